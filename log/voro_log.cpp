@@ -1,0 +1,69 @@
+#include "log/voro_log.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <ctime>
+
+#include "serial/host.h"
+
+namespace vorobsl {
+
+namespace {
+
+constexpr const char* kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+}  // namespace
+
+VoroLog::VoroLog(const char* path, uint32_t level, bool truncate)
+    : path_(path != nullptr ? path : "error.txt"), level_(IsLevel(level) ? level : kErrors) {
+  if (truncate) std::remove(path_.c_str());
+}
+
+bool VoroLog::IsLevel(uint32_t level) {
+  return level == kSilent || level == kErrors || level == kMilestones || level == kVerbose ||
+         level == kTraces;
+}
+
+bool VoroLog::SetLevel(uint32_t level) {
+  if (!IsLevel(level)) return false;
+  level_ = level;
+  return true;
+}
+
+long VoroLog::FileSize() const {
+  std::FILE* file = std::fopen(path_.c_str(), "rb");
+  if (file == nullptr) return -errno;
+  std::fflush(file);
+  long size = -1;
+  if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
+  const int error = errno;
+  std::fclose(file);
+  return size < 0 ? -error : size;
+}
+
+int VoroLog::Write(uint32_t level, const char* module, const char* format, ...) const {
+  if (level_ < level) return 0;
+  std::FILE* file = std::fopen(path_.c_str(), "ab");
+  if (file == nullptr) return 0;
+
+  const std::time_t now = HostCalendarTime();
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[64];
+  std::snprintf(stamp, sizeof stamp, "%d %s %d %d:%02d:%02d", local.tm_mday,
+                kMonths[local.tm_mon], local.tm_year + 1900, local.tm_hour, local.tm_min,
+                local.tm_sec);
+
+  int written = std::fprintf(file, "%s - %s: ", stamp, module != nullptr ? module : "");
+  std::va_list args;
+  va_start(args, format);
+  written += std::vfprintf(file, format, args);
+  va_end(args);
+  written += std::fprintf(file, "\r\n");
+  std::fclose(file);
+  return written;
+}
+
+}  // namespace vorobsl

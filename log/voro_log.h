@@ -1,0 +1,52 @@
+// VoroLog: the one diagnostic log every layer appends to.
+//
+// Each line is opened, appended and closed on its own, so whatever happened up
+// to a crash or a pulled cable is on disk, and other programs can read the file
+// while we run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vorobsl {
+
+class VoroLog {
+ public:
+  // Levels in use. A message is written when its level is at or below the log's.
+  static constexpr uint32_t kSilent = 0;
+  static constexpr uint32_t kErrors = 1;
+  static constexpr uint32_t kMilestones = 10;
+  static constexpr uint32_t kVerbose = 30;
+  static constexpr uint32_t kTraces = 40;
+
+  // A null path logs to "error.txt" in the current directory. A level that is
+  // not one of the five above becomes kErrors. truncate deletes an existing file.
+  VoroLog(const char* path, uint32_t level, bool truncate);
+
+  VoroLog(const VoroLog&) = delete;
+  VoroLog& operator=(const VoroLog&) = delete;
+
+  // False, and the level unchanged, for a level that is not one of the five.
+  bool SetLevel(uint32_t level);
+  uint32_t Level() const { return level_; }
+  const std::string& Path() const { return path_; }
+
+  // True when a message of this level would be written: callers test it
+  // before formatting anything costly.
+  bool Enabled(uint32_t level) const { return level <= level_; }
+
+  // Size of the file in bytes, or the negated errno when it cannot be opened.
+  long FileSize() const;
+
+  // printf-style; returns the characters written, 0 when nothing was written.
+  int Write(uint32_t level, const char* module, const char* format, ...) const
+      __attribute__((format(printf, 4, 5)));
+
+ private:
+  static bool IsLevel(uint32_t level);
+
+  std::string path_;
+  uint32_t level_;
+};
+
+}  // namespace vorobsl

@@ -1,0 +1,25 @@
+#!/bin/sh
+# Installs what building and testing need on Debian 12, then configures and builds.
+# Usage: scripts/setup.sh [preset...]   (default: the "default" preset)
+set -eu
+cd "$(dirname "$0")/.."
+
+packages="build-essential cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev srecord"
+
+missing=""
+for p in $packages; do
+  dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+  if [ "$(id -u)" -eq 0 ]; then as_root=""; else as_root="sudo"; fi
+  export DEBIAN_FRONTEND=noninteractive
+  $as_root apt-get update -q
+  # shellcheck disable=SC2086
+  $as_root apt-get install -y -q --no-install-recommends $missing
+fi
+
+[ "$#" -gt 0 ] || set -- default
+for preset in "$@"; do
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset"
+done

@@ -1,0 +1,192 @@
+#include "serial/posix_port.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <string>
+
+#include "serial/result_codes.h"
+
+namespace vorobsl {
+
+namespace {
+
+constexpr int kFirstByteWaitMs = 100;
+
+int OpenError(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+    case EIO:  // a ttyS port without hardware behind it
+    case ENOTDIR:
+      return kPortNotFound;
+    case EBUSY:
+    case EWOULDBLOCK:
+      return kPortInUse;
+    case EACCES:
+    case EPERM:
+      return kPortNoPermission;
+    default:
+      return -error;
+  }
+}
+
+// Errors once the port is open: a vanished device or a closed far end means
+// the port is gone, which the layers above know as a closed port.
+int IoError(int error) {
+  switch (error) {
+    case EIO:
+    case ENXIO:
+    case ENODEV:
+    case EBADF:
+      return kPortClosed;
+    default:
+      return -error;
+  }
+}
+
+speed_t SpeedFor(uint32_t baud) {
+  switch (baud) {
+    case 1200: return B1200;
+    case 2400: return B2400;
+    case 4800: return B4800;
+    case 9600: return B9600;
+    case 19200: return B19200;
+    case 38400: return B38400;
+    case 57600: return B57600;
+    case 115200: return B115200;
+    default: return B0;
+  }
+}
+
+// Real time, whatever clock the engine runs on: the kernel waits in real time.
+int ElapsedMs(std::chrono::steady_clock::time_point since) {
+  return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                              std::chrono::steady_clock::now() - since)
+                              .count());
+}
+
+// Waits up to timeoutMs for events on fd; retries after signals.
+int PollFor(int fd, short events, int timeoutMs, short* revents) {
+  const auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    pollfd entry{fd, events, 0};
+    const int left = timeoutMs - ElapsedMs(start);
+    const int r = poll(&entry, 1, left > 0 ? left : 0);
+    if (r >= 0 || errno != EINTR) {
+      *revents = entry.revents;
+      return r;
+    }
+  }
+}
+
+}  // namespace
+
+PosixPort::~PosixPort() {
+  if (fd_ >= 0) Close();
+}
+
+int PosixPort::Open(const char* name) {
+  if (std::strlen(name) >= kPortNameLimit) return kOutOfRange;
+  const std::string path = std::strchr(name, '/') != nullptr ? name : std::string("/dev/") + name;
+  const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return OpenError(errno);
+  // Exclusive use: the advisory lock keeps out every program that also locks
+  // (and other records of ours); TIOCEXCL keeps out the rest, except root.
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    close(fd);
+    return OpenError(error == EWOULDBLOCK ? EBUSY : error);
+  }
+  ioctl(fd, TIOCEXCL);
+  fd_ = fd;
+  return 1;
+}
+
+int PosixPort::Configure(uint32_t baud, ConfigureStep* failedStep) {
+  termios settings{};
+  if (tcgetattr(fd_, &settings) != 0) {
+    *failedStep = ConfigureStep::kReadSettings;
+    return IoError(errno);
+  }
+  *failedStep = ConfigureStep::kApplySettings;
+  const speed_t speed = SpeedFor(baud);
+  if (speed == B0) return -EINVAL;
+  cfmakeraw(&settings);
+  settings.c_cflag &= ~(PARENB | CSTOPB | CSIZE | CRTSCTS);
+  settings.c_cflag |= CS8 | CLOCAL | CREAD;
+  settings.c_iflag &= ~(IXON | IXOFF | IXANY);
+  settings.c_cc[VMIN] = 0;
+  settings.c_cc[VTIME] = 0;
+  cfsetispeed(&settings, speed);
+  cfsetospeed(&settings, speed);
+  if (tcsetattr(fd_, TCSANOW, &settings) != 0) return IoError(errno);
+  int lines = TIOCM_DTR | TIOCM_RTS;
+  // Pseudo-terminals have no modem lines and say so; that is no failure.
+  if (ioctl(fd_, TIOCMBIS, &lines) != 0 && errno != ENOTTY && errno != EINVAL) {
+    return IoError(errno);
+  }
+  return 1;
+}
+
+int PosixPort::Read(uint8_t* destination, size_t capacity) {
+  if (fd_ < 0) return kPortClosed;
+  if (capacity == 0) return 0;
+  ssize_t n = read(fd_, destination, capacity);
+  if (n > 0) return static_cast<int>(n);
+  if (n < 0 && errno != EAGAIN && errno != EINTR) return IoError(errno);
+
+  short revents = 0;
+  const int ready = PollFor(fd_, POLLIN, kFirstByteWaitMs, &revents);
+  if (ready < 0) return IoError(errno);
+  if (ready == 0) return 0;
+  n = read(fd_, destination, capacity);
+  if (n > 0) return static_cast<int>(n);
+  if (n < 0 && errno != EAGAIN && errno != EINTR) return IoError(errno);
+  // Woken without data: the far end hung up. Report it rather than let the
+  // caller poll a dead line in a loop.
+  if (revents & (POLLHUP | POLLERR | POLLNVAL)) return kPortClosed;
+  return n == 0 ? kPortClosed : 0;
+}
+
+int PosixPort::Write(const uint8_t* source, size_t count) {
+  if (fd_ < 0) return kPortClosed;
+  const int limitMs = 100 + 10 * static_cast<int>(count);
+  const auto start = std::chrono::steady_clock::now();
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t n = write(fd_, source + done, count - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno != EAGAIN && errno != EINTR) return IoError(errno);
+    const int left = limitMs - ElapsedMs(start);
+    short revents = 0;
+    if (left <= 0 || PollFor(fd_, POLLOUT, left, &revents) <= 0) break;  // write time-out
+    if (revents & (POLLHUP | POLLERR | POLLNVAL)) return kPortClosed;
+  }
+  return static_cast<int>(done);
+}
+
+void PosixPort::Purge() {
+  if (fd_ >= 0) tcflush(fd_, TCIFLUSH);
+}
+
+int PosixPort::Close() {
+  if (fd_ < 0) return 0;
+  ioctl(fd_, TIOCNXCL);  // the exclusive flag outlives our descriptor on some drivers
+  const int r = close(fd_);
+  fd_ = -1;
+  return r == 0 ? 1 : IoError(errno);
+}
+
+}  // namespace vorobsl

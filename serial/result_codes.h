@@ -1,0 +1,69 @@
+// Result codes shared by every layer of the engine.
+//
+// Every operation returns a signed 32-bit integer: positive is success (1, a
+// count, a version or a character), 0 a neutral outcome the operation defines,
+// negative an error. Operating-system errors are passed up negated; the codes
+// below are the system's own. The numbers are part of the product: messages
+// quote them and callers compare against them, so never renumber.
+#pragma once
+
+namespace vorobsl {
+
+// Generic refusals.
+inline constexpr int kNotSupported = -1;     // capability missing; nothing obtained; rejected
+inline constexpr int kPortNotFound = -2;     // the port does not exist
+inline constexpr int kPortNoPermission = -4; // the port exists but this user may not open it
+inline constexpr int kPortInUse = -5;        // another program or record holds the port
+inline constexpr int kNoPortName = -6;       // baud change on a record that was never named
+inline constexpr int kMissingArgument = -10;
+inline constexpr int kOutOfRange = -11;  // value, mode or length out of range
+inline constexpr int kCannotWrite = -12; // traits; serial number refused
+inline constexpr int kUnsupportedKind = -13;
+
+// Talking to an instrument.
+inline constexpr int kNotListening = -20;       // nothing is listening
+inline constexpr int kNoAnswer = -21;           // no answer on any attempt; port closed
+inline constexpr int kPortClosed = kNoAnswer;   // the serial layer's name for the same code
+inline constexpr int kLastAttemptSilent = -22;  // the last attempt got no answer
+inline constexpr int kNoRadioTraits = -23;      // no radio by the traits; no AT command mode
+inline constexpr int kLoginRefused = -25;
+inline constexpr int kNotUnderstood = -30;  // answer not understood; unknown model; other file type
+inline constexpr int kPromptOnly = -31;     // the logger answered only with its prompt
+inline constexpr int kEchoedCommand = -32;  // broken device or active relay
+inline constexpr int kRelayActive = -33;
+inline constexpr int kErrorAnswer = -34;  // "ERROR", "Unsupported" or "?"
+inline constexpr int kPartlyDone = -35;
+inline constexpr int kEmptyName = -36;  // empty name answer; no serial number
+inline constexpr int kIdentityMismatch = -37;
+inline constexpr int kCancelled = -40;
+inline constexpr int kNoRadio = -45;
+
+// Device names.
+inline constexpr int kNameBadCharacter = -50;
+inline constexpr int kNameForbiddenPunctuation = -51;
+inline constexpr int kNameReserved = -52;
+inline constexpr int kNameEmpty = -53;
+inline constexpr int kNameTooLong = -54;
+
+inline constexpr int kOutOfMemory = -60;  // also: no read buffer
+inline constexpr int kDataFlashFail = -65;
+
+// The resident bootloader answered instead of the firmware.
+inline constexpr int kBootloaderActive = -80;
+inline constexpr int kBootloaderWaiting = -81;
+
+// Firmware images and settings files.
+inline constexpr int kNotTiText = -100;
+inline constexpr int kImageCorrupt = -101;
+inline constexpr int kSettingsFileNotFound = -102;
+inline constexpr int kSettingsFileDenied = -105;
+inline constexpr int kSettingsFileBadHandle = -106;
+
+// Bootloader and update workflow.
+inline constexpr int kBootloaderUnexpected = -110;
+inline constexpr int kNoBootloader = -112;
+inline constexpr int kFirmwareTooOld = -120;
+inline constexpr int kWrongModel = -121;
+inline constexpr int kBatteryLow = -130;
+
+}  // namespace vorobsl

@@ -1,0 +1,271 @@
+#include "serial/voro_serial.h"
+
+#include <cstring>
+#include <new>
+
+#include "log/voro_log.h"
+#include "serial/host.h"
+#include "serial/result_codes.h"
+
+namespace vorobsl {
+
+namespace {
+
+constexpr const char* kModule = "VoroSerial";
+
+// Passes this many reads without pause before long waits start to back off.
+constexpr int kQuickPasses = 7;
+constexpr uint32_t kBackOffMs = 200;
+constexpr uint32_t kBackOffAboveMs = 1000;
+
+// What a record holds after a failed open: not open, and every operation on it
+// fails the way an invalid handle does.
+class FailedOpenDevice final : public PortDevice {
+ public:
+  int Open(const char*) override { return kPortClosed; }
+  int Configure(uint32_t, ConfigureStep* failedStep) override {
+    *failedStep = ConfigureStep::kReadSettings;
+    return kPortClosed;
+  }
+  int Read(uint8_t*, size_t) override { return kPortClosed; }
+  int Write(const uint8_t*, size_t) override { return kPortClosed; }
+  void Purge() override {}
+  int Close() override { return kPortClosed; }
+  long Id() const override { return -1; }
+};
+
+bool IsFailedOpen(const VoroSerial* port) {
+  return dynamic_cast<const FailedOpenDevice*>(port->handle.get()) != nullptr;
+}
+
+void ReleaseReadBuffer(VoroSerial* port) {
+  if (!port->ownsReadBuffer) return;
+  delete[] port->readBuffer;
+  port->readBuffer = nullptr;
+  port->ownsReadBuffer = false;
+}
+
+}  // namespace
+
+VoroSerial::~VoroSerial() {
+  if (handle && !IsFailedOpen(this)) handle->Close();
+  ReleaseReadBuffer(this);
+}
+
+bool VSIsOpen(const VoroSerial* port) { return port->handle && !IsFailedOpen(port); }
+
+int VSOpen(VoroSerial* port, const char* name, uint32_t baud) {
+  VoroLog* log = port->log;
+  if (port->handle) {
+    if (log) {
+      log->Write(VoroLog::kTraces, kModule, "VSOpen found port \"%ld\" already open",
+                 port->handle->Id());
+    }
+    VSClose(port);
+    port->handle.reset();
+    HostWait(100);
+  }
+  std::strncpy(port->name, name != nullptr ? name : "", kPortNameMax);
+  port->name[kPortNameMax] = '\0';
+
+  std::unique_ptr<PortDevice> device = VSMakeDevice();
+  int r = device->Open(port->name);
+  if (r < 0) {
+    port->handle = std::make_unique<FailedOpenDevice>();
+    if (log) {
+      log->Write(VoroLog::kErrors, port->name, "VSOpen failed to open comm port (error %d)", -r);
+    }
+    return r;
+  }
+  port->handle = std::move(device);
+
+  const uint32_t rate = baud != 0 ? baud : 9600;
+  port->baud = rate;
+  ConfigureStep failedStep = ConfigureStep::kReadSettings;
+  r = port->handle->Configure(rate, &failedStep);
+  if (r < 0) {
+    if (log) {
+      log->Write(VoroLog::kErrors, port->name,
+                 failedStep == ConfigureStep::kReadSettings
+                     ? "VSOpen failed to retreive DCB on comm port (error %d)"
+                     : "VSOpen failed to apply DCB on comm port (error %d)",
+                 -r);
+    }
+    return r;
+  }
+
+  if (port->readBuffer == nullptr) {
+    port->readBuffer = new (std::nothrow) char[kReadBufferSize];
+    if (port->readBuffer == nullptr) return kOutOfMemory;
+    port->ownsReadBuffer = true;
+  } else {
+    port->ownsReadBuffer = false;
+  }
+  std::memset(port->readBuffer, 0, kReadBufferSize);
+  port->answerComplete = false;
+  if (log) {
+    log->Write(VoroLog::kVerbose, port->name,
+               "VSOpen successfully opened and configured comm port at %u baud", rate);
+  }
+  return 1;
+}
+
+int VSClose(VoroSerial* port) {
+  if (!VSIsOpen(port)) return 0;
+  const int r = port->handle->Close();
+  port->handle.reset();
+  ReleaseReadBuffer(port);
+  if (r < 0) {
+    if (port->log) {
+      port->log->Write(VoroLog::kErrors, port->name, "VSClose failed to close comm port (error %d)",
+                       -r);
+    }
+    return r;
+  }
+  if (port->log) port->log->Write(VoroLog::kVerbose, port->name, "VSClose closed comm port");
+  return 1;
+}
+
+int VSWrite(VoroSerial* port, const void* bytes, size_t count, size_t* written) {
+  if (written != nullptr) *written = 0;
+  if (!port->handle) {
+    if (port->log) {
+      port->log->Write(VoroLog::kErrors, kModule, "VSWrite tried to write to a closed port");
+    }
+    return kPortClosed;
+  }
+  const int r = port->handle->Write(static_cast<const uint8_t*>(bytes), count);
+  if (r < 0) {
+    if (port->log) {
+      port->log->Write(VoroLog::kErrors, port->name, "VSWrite WriteFile failed (error %d)", -r);
+    }
+    return r;
+  }
+  if (written != nullptr) *written = static_cast<size_t>(r);
+  if (port->log) port->log->Write(VoroLog::kTraces, port->name, "VSWrite wrote %d bytes", r);
+  return r;
+}
+
+int VSWait(VoroSerial* port, uint32_t timeoutMs, char terminator) {
+  VoroLog* log = port->log;
+  if (!port->handle) {
+    if (log) log->Write(VoroLog::kErrors, kModule, "VSWait tried to operate on a closed port");
+    return kPortClosed;
+  }
+  if (port->readBuffer == nullptr) return kOutOfMemory;
+  if (!HostCurrentClock().Precise()) {
+    HostWait(timeoutMs);
+    port->answerComplete = false;
+    if (log) {
+      log->Write(VoroLog::kErrors, port->name, "VSWait forced to wait msTimeout (%u ms)",
+                 timeoutMs);
+    }
+    return 0;
+  }
+
+  const uint32_t start = HostMilliseconds();
+  // Each wait collects from the buffer's first byte, so a terminator left from
+  // an earlier answer is never found again.
+  size_t collected = 0;
+  for (int pass = 1;; ++pass) {
+    const size_t room = kReadBufferSize - 1 - collected;
+    int r = 0;
+    if (room > 0) {
+      r = port->handle->Read(reinterpret_cast<uint8_t*>(port->readBuffer) + collected, room);
+    } else {
+      HostWait(100);  // a full buffer takes nothing more: let the time-out run without spinning
+    }
+    if (r < 0) {
+      if (log) log->Write(VoroLog::kErrors, port->name, "VSWait ReadFile failed (error %d)", -r);
+      return r;
+    }
+    const uint32_t elapsed = HostMilliseconds() - start;
+    if (r > 0) {
+      collected += static_cast<size_t>(r);
+      port->readBuffer[collected] = '\0';
+      if (std::memchr(port->readBuffer, terminator, collected) != nullptr) {
+        port->answerComplete = true;
+        if (log) {
+          log->Write(VoroLog::kTraces, port->name, "VSWait found '%c' in %u ms", terminator,
+                     elapsed);
+        }
+        return static_cast<unsigned char>(terminator);
+      }
+    }
+    if (elapsed > timeoutMs) {
+      if (log) {
+        log->Write(VoroLog::kTraces, port->name, "VSWait read %zu bytes, but never found '%c' in %u ms",
+                   collected, terminator, elapsed);
+      }
+      return 0;
+    }
+    // Seven quick passes catch a fast answer; after them a long wait backs off
+    // so a slow instrument costs no CPU.
+    if (pass >= kQuickPasses && timeoutMs > kBackOffAboveMs) HostWait(kBackOffMs);
+  }
+}
+
+int VSRead(VoroSerial* port, void* destination, size_t capacity, size_t* got) {
+  *got = 0;
+  if (port->readBuffer == nullptr) return kOutOfMemory;
+  char* out = static_cast<char*>(destination);
+  if (port->readBuffer[0] != '\0') {
+    size_t length = std::strlen(port->readBuffer);
+    if (length > capacity) {
+      length = capacity;
+      port->answerComplete = true;
+    }
+    std::memcpy(out, port->readBuffer, length);
+    *got = length;
+    port->readBuffer[0] = '\0';
+    if (port->log) {
+      port->log->Write(VoroLog::kTraces, port->name, "VSRead read %zu bytes from gReadBuffer",
+                       length);
+    }
+  }
+  if (port->answerComplete) {
+    port->answerComplete = false;
+    return static_cast<int>(*got);
+  }
+  if (!port->handle) {
+    if (port->log) {
+      port->log->Write(VoroLog::kErrors, kModule, "VSRead tried to read from a closed port");
+    }
+    return kPortClosed;
+  }
+  if (*got == capacity) return static_cast<int>(*got);
+  const int r = port->handle->Read(reinterpret_cast<uint8_t*>(out) + *got, capacity - *got);
+  if (r < 0) {
+    if (port->log) {
+      port->log->Write(VoroLog::kErrors, port->name, "VSRead ReadFile failed (error %d)", -r);
+    }
+    return r;
+  }
+  *got += static_cast<size_t>(r);
+  if (port->log) port->log->Write(VoroLog::kTraces, port->name, "VSRead read %zu btyes", *got);
+  return static_cast<int>(*got);
+}
+
+int VSPurge(VoroSerial* port, int mode) {
+  if (mode == 1 && port->handle) port->handle->Purge();
+  if (port->readBuffer != nullptr) port->readBuffer[0] = '\0';
+  return 0;
+}
+
+int VSHostBaud(VoroSerial* port, uint32_t baud) {
+  if (baud == port->baud) return 0;
+  if (port->name[0] == '\0') return kNoPortName;
+  ConfigureStep failedStep = ConfigureStep::kReadSettings;
+  const int r = port->handle ? port->handle->Configure(baud, &failedStep) : kPortClosed;
+  if (r < 0) {
+    if (port->log) {
+      port->log->Write(VoroLog::kErrors, port->name,
+                       "VSHostBaud failed to apply new baud rate \"%u\" (error %d)", baud, -r);
+    }
+    return r;
+  }
+  port->baud = baud;
+  return 1;
+}
+
+}  // namespace vorobsl

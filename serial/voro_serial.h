@@ -1,0 +1,67 @@
+// VoroSerial: the record of one comm port and the operations on it.
+//
+// Solum_Protocol and VoroBSLHost both begin with this record, so one set of
+// operations serves the logger protocol and the bootloader. The usual
+// transaction above this layer is VSPurge, VSWrite, VSWait for a terminator,
+// then VSRead of the answer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "serial/port_device.h"
+
+namespace vorobsl {
+
+class VoroLog;
+
+inline constexpr size_t kReadBufferSize = 2048;
+inline constexpr size_t kPortNameSize = 68;
+inline constexpr size_t kPortNameMax = 64;  // characters copied into name
+
+struct VoroSerial {
+  VoroLog* log = nullptr;  // not owned; null disables logging
+  // Null when closed. After a failed open it holds a device that is not open
+  // (as an invalid handle would): VSClose sees "not open", the others get -21.
+  std::unique_ptr<PortDevice> handle;
+  uint32_t baud = 0;
+  char name[kPortNameSize] = {};  // as the user chose it; the module text of most log lines
+  // The receive buffer: VSWait collects an answer here, zero-terminated, and
+  // VSRead hands it to the caller.
+  char* readBuffer = nullptr;
+  // The buffered text is a whole answer (terminator seen, or cut to the
+  // caller's capacity): the next VSRead must not go to the port.
+  bool answerComplete = false;
+  bool ownsReadBuffer = false;  // VSOpen allocated readBuffer; VSClose frees it
+
+  VoroSerial() = default;
+  explicit VoroSerial(VoroLog* portLog) : log(portLog) {}
+  ~VoroSerial();
+  VoroSerial(const VoroSerial&) = delete;
+  VoroSerial& operator=(const VoroSerial&) = delete;
+};
+
+// True while the record holds a port that is open.
+bool VSIsOpen(const VoroSerial* port);
+
+// 1 when open and configured at baud (0 means 9600); kOutOfMemory; or the
+// failing step's code. After a configuration failure the port stays open in
+// the record until the next VSOpen or VSClose.
+int VSOpen(VoroSerial* port, const char* name, uint32_t baud);
+// 1 closed; 0 when not open; negative when closing failed.
+int VSClose(VoroSerial* port);
+// The count written; kPortClosed; negative code.
+int VSWrite(VoroSerial* port, const void* bytes, size_t count, size_t* written);
+// The terminator (positive) once it arrived; 0 when timeoutMs passed first, the
+// partial answer staying buffered for VSRead; kPortClosed; kOutOfMemory; negative code.
+int VSWait(VoroSerial* port, uint32_t timeoutMs, char terminator);
+// Bytes copied to destination (not zero-terminated, so it must hold capacity + 1
+// for the caller's terminator); kPortClosed; kOutOfMemory; negative code.
+int VSRead(VoroSerial* port, void* destination, size_t capacity, size_t* got);
+// mode 1 discards received input at the port; every mode empties the read buffer. Always 0.
+int VSPurge(VoroSerial* port, int mode);
+// 0 when already at baud; 1 when changed; kNoPortName; negative code.
+int VSHostBaud(VoroSerial* port, uint32_t baud);
+
+}  // namespace vorobsl

@@ -1,0 +1,89 @@
+#include "serial/host.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include "tests/support/virtual_clock.h"
+
+namespace vorobsl {
+namespace {
+
+using testing::ScopedVirtualClock;
+
+class ScopedPump {
+ public:
+  explicit ScopedPump(HostPump pump) { HostSetPump(std::move(pump)); }
+  ~ScopedPump() { HostSetPump(nullptr); }
+};
+
+TEST(HostWaitTest, ShortWaitsSleepWithoutPumping) {
+  ScopedVirtualClock clock;
+  int pumps = 0;
+  ScopedPump pump([&](uint32_t) { ++pumps; });
+  HostWait(150);
+  EXPECT_EQ(pumps, 0);
+  EXPECT_EQ(clock->SleptMs(), 150u);
+}
+
+TEST(HostWaitTest, LongWaitsPumpUntilTheFullTimeHasPassed) {
+  ScopedVirtualClock clock;
+  int pumps = 0;
+  // Events keep arriving: every pump returns after 30 ms, long before it was allowed to wait.
+  ScopedPump pump([&](uint32_t maxWaitMs) {
+    ++pumps;
+    EXPECT_LE(maxWaitMs, 1000u);
+    clock->Advance(30);
+  });
+  const uint32_t start = clock->Milliseconds();
+  HostWait(1000);
+  EXPECT_GE(clock->Milliseconds() - start, 1000u);
+  EXPECT_EQ(pumps, 34);
+}
+
+TEST(HostWaitTest, WithoutAPumpALongWaitIsOneSleep) {
+  ScopedVirtualClock clock;
+  clock->RecordSleeps();
+  HostWait(1000);
+  EXPECT_EQ(clock->Sleeps(), std::vector<uint32_t>{1000});
+}
+
+TEST(HostWaitTest, SystemClockNeverReturnsEarly) {
+  const uint32_t start = HostMilliseconds();
+  HostWait(210);
+  EXPECT_GE(HostMilliseconds() - start, 210u);
+}
+
+TEST(HostUtcOffsetTest, FollowsTheZoneAndDaylightSaving) {
+  ScopedVirtualClock clock;
+  const char* saved = std::getenv("TZ");
+  const std::string previous = saved != nullptr ? saved : "";
+  struct Case {
+    const char* zone;
+    std::time_t when;
+    long offset;
+  };
+  const Case cases[] = {
+      {"UTC", 1796036703, 0},
+      {"CET-1CEST,M3.5.0,M10.5.0/3", 1796036703, 3600},  // November: standard time
+      {"CET-1CEST,M3.5.0,M10.5.0/3", 1783000000, 7200},  // July: daylight saving
+      {"EST5EDT,M3.2.0,M11.1.0", 1783000000, -4 * 3600},
+  };
+  for (const Case& c : cases) {
+    setenv("TZ", c.zone, 1);
+    tzset();
+    clock->SetCalendarTime(c.when);
+    EXPECT_EQ(HostUtcOffset(), c.offset) << c.zone;
+  }
+  if (saved != nullptr) {
+    setenv("TZ", previous.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
+}
+
+}  // namespace
+}  // namespace vorobsl
