@@ -52,9 +52,8 @@ int VoroLog::Write(uint32_t level, const char* module, const char* format, ...) 
   std::tm local{};
   localtime_r(&now, &local);
   char stamp[64];
-  std::snprintf(stamp, sizeof stamp, "%d %s %d %d:%02d:%02d", local.tm_mday,
-                kMonths[local.tm_mon], local.tm_year + 1900, local.tm_hour, local.tm_min,
-                local.tm_sec);
+  std::snprintf(stamp, sizeof stamp, "%d %s %d %d:%02d:%02d", local.tm_mday, kMonths[local.tm_mon],
+                local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec);
 
   int written = std::fprintf(file, "%s - %s: ", stamp, module != nullptr ? module : "");
   std::va_list args;

@@ -13,8 +13,8 @@ class SystemClock final : public HostClock {
   uint32_t Milliseconds() override {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    const uint64_t ms = static_cast<uint64_t>(now.tv_sec) * 1000u +
-                        static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+    const uint64_t ms =
+        static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
     return static_cast<uint32_t>(ms);
   }
 
@@ -39,13 +39,21 @@ HostPump gPump;
 
 }  // namespace
 
-HostClock& HostCurrentClock() { return *gClock; }
+HostClock& HostCurrentClock() {
+  return *gClock;
+}
 
-void HostSetClock(HostClock* clock) { gClock = clock != nullptr ? clock : &gSystemClock; }
+void HostSetClock(HostClock* clock) {
+  gClock = clock != nullptr ? clock : &gSystemClock;
+}
 
-void HostSetPump(HostPump pump) { gPump = std::move(pump); }
+void HostSetPump(HostPump pump) {
+  gPump = std::move(pump);
+}
 
-uint32_t HostMilliseconds() { return gClock->Milliseconds(); }
+uint32_t HostMilliseconds() {
+  return gClock->Milliseconds();
+}
 
 void HostWait(uint32_t ms) {
   if (ms < 200) {
@@ -68,7 +76,9 @@ void HostWait(uint32_t ms) {
   }
 }
 
-std::time_t HostCalendarTime() { return gClock->CalendarTime(); }
+std::time_t HostCalendarTime() {
+  return gClock->CalendarTime();
+}
 
 long HostUtcOffset() {
   const std::time_t now = HostCalendarTime();

@@ -12,7 +12,9 @@ PortDeviceFactory gFactory;
 
 }  // namespace
 
-void VSSetDeviceFactory(PortDeviceFactory factory) { gFactory = std::move(factory); }
+void VSSetDeviceFactory(PortDeviceFactory factory) {
+  gFactory = std::move(factory);
+}
 
 std::unique_ptr<PortDevice> VSMakeDevice() {
   if (gFactory) return gFactory();

@@ -13,7 +13,9 @@ namespace {
 constexpr uint32_t kFirstByteWaitMs = 100;
 
 // Unsigned clock readings compare by their signed difference, across a wrap.
-bool Arrived(uint32_t arrivalMs, uint32_t now) { return static_cast<int32_t>(now - arrivalMs) >= 0; }
+bool Arrived(uint32_t arrivalMs, uint32_t now) {
+  return static_cast<int32_t>(now - arrivalMs) >= 0;
+}
 
 }  // namespace
 
@@ -49,7 +51,8 @@ size_t TimedInbox::Read(uint8_t* destination, size_t capacity) {
 
 void TimedInbox::Purge() {
   const uint32_t now = HostMilliseconds();
-  while (!chunks_.empty() && Arrived(chunks_.front().arrivalMs, now)) chunks_.pop_front();
+  while (!chunks_.empty() && Arrived(chunks_.front().arrivalMs, now))
+    chunks_.pop_front();
 }
 
 }  // namespace vorobsl

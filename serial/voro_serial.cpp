@@ -52,7 +52,9 @@ VoroSerial::~VoroSerial() {
   ReleaseReadBuffer(this);
 }
 
-bool VSIsOpen(const VoroSerial* port) { return port->handle && !IsFailedOpen(port); }
+bool VSIsOpen(const VoroSerial* port) {
+  return port->handle && !IsFailedOpen(port);
+}
 
 int VSOpen(VoroSerial* port, const char* name, uint32_t baud) {
   VoroLog* log = port->log;
@@ -194,8 +196,9 @@ int VSWait(VoroSerial* port, uint32_t timeoutMs, char terminator) {
     }
     if (elapsed > timeoutMs) {
       if (log) {
-        log->Write(VoroLog::kTraces, port->name, "VSWait read %zu bytes, but never found '%c' in %u ms",
-                   collected, terminator, elapsed);
+        log->Write(VoroLog::kTraces, port->name,
+                   "VSWait read %zu bytes, but never found '%c' in %u ms", collected, terminator,
+                   elapsed);
       }
       return 0;
     }

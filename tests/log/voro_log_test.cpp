@@ -52,7 +52,7 @@ TEST_F(VoroLogTest, WritesOnlyMessagesAtOrBelowItsLevel) {
     bool written;
   };
   const Case cases[] = {
-      {0, 1, false},  {1, 1, true},   {1, 10, false}, {10, 10, true}, {10, 30, false},
+      {0, 1, false},  {1, 1, true},    {1, 10, false}, {10, 10, true}, {10, 30, false},
       {30, 30, true}, {30, 40, false}, {40, 40, true}, {40, 1, true},
   };
   for (const Case& c : cases) {
@@ -85,7 +85,8 @@ TEST_F(VoroLogTest, LineHasUnpaddedDayAndHourAndEndsInCrLf) {
   const std::string path = dir_.File("stamp.txt");
   VoroLog log(path.c_str(), VoroLog::kMilestones, false);
 
-  const std::string expected = "7 Dec 2026 9:05:03 - VoroBSL: BSLSendVectors successful (412 ms)\r\n";
+  const std::string expected =
+      "7 Dec 2026 9:05:03 - VoroBSL: BSLSendVectors successful (412 ms)\r\n";
   EXPECT_EQ(log.Write(10, "VoroBSL", "BSLSendVectors successful (%d ms)", 412),
             static_cast<int>(expected.size()));
   log.Write(1, "COM3", "second %s", "line");

@@ -47,7 +47,8 @@ TEST_F(VoroSerialTest, OpensAt9600ByDefaultAndClosesOnce) {
   EXPECT_EQ(port_.baud, 9600u);
   EXPECT_EQ(line_.LastConfiguredBaud(), 9600u);
   EXPECT_TRUE(port_.ownsReadBuffer);
-  EXPECT_TRUE(capture_.Has("COM3", "VSOpen successfully opened and configured comm port at 9600 baud"));
+  EXPECT_TRUE(
+      capture_.Has("COM3", "VSOpen successfully opened and configured comm port at 9600 baud"));
 
   EXPECT_EQ(VSClose(&port_), 1);
   EXPECT_EQ(port_.readBuffer, nullptr);
@@ -165,8 +166,8 @@ TEST_F(VoroSerialTest, LongWaitsBackOffAfterSevenQuickPasses) {
   EXPECT_EQ(VSWait(&port_, 1500, '>'), 0);
   const std::vector<uint32_t> paced(clock_->Sleeps().begin() + static_cast<long>(before),
                                     clock_->Sleeps().end());
-  const std::vector<uint32_t> expected = {100, 100, 100, 100, 100, 100, 100, 200,
-                                          100, 200, 100, 200, 100};
+  const std::vector<uint32_t> expected = {100, 100, 100, 100, 100, 100, 100,
+                                          200, 100, 200, 100, 200, 100};
   EXPECT_EQ(paced, expected);
 }
 

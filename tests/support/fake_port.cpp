@@ -113,17 +113,22 @@ int FakeLine::TakeWrite(const std::string& bytes) {
   }
   if (step.writeError != 0) return step.writeError;
   const uint32_t now = HostMilliseconds();
-  for (auto& [afterMs, reply] : step.replies) inbox_.Push(now + afterMs, std::move(reply));
+  for (auto& [afterMs, reply] : step.replies)
+    inbox_.Push(now + afterMs, std::move(reply));
   pendingReadError_ = step.readError;
   return static_cast<int>(bytes.size());
 }
 
-std::unique_ptr<PortDevice> FakeLine::MakeDevice() { return std::make_unique<Device>(this); }
+std::unique_ptr<PortDevice> FakeLine::MakeDevice() {
+  return std::make_unique<Device>(this);
+}
 
 ScopedFakeLine::ScopedFakeLine() {
   VSSetDeviceFactory([this] { return MakeDevice(); });
 }
 
-ScopedFakeLine::~ScopedFakeLine() { VSSetDeviceFactory(nullptr); }
+ScopedFakeLine::~ScopedFakeLine() {
+  VSSetDeviceFactory(nullptr);
+}
 
 }  // namespace vorobsl::testing
