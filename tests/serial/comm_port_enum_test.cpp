@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -12,37 +11,16 @@
 #include "serial/result_codes.h"
 #include "serial/voro_serial.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/scripted_port_source.h"
 #include "tests/support/temp_dir.h"
 
 namespace vorobsl {
 namespace {
 
 using testing::LogCapture;
+using testing::ScriptedPortSource;
 using testing::TempDir;
 using testing::WriteFileBytes;
-
-// Ports as a test says the system has them: (name, friendly name, USB) and what opening each gives.
-class ScriptedSource final : public PortSource {
- public:
-  int List(std::vector<PortCandidate>* ports) override {
-    *ports = listed;
-    return listResult >= 0 ? static_cast<int>(listed.size()) : listResult;
-  }
-  int Probe(const std::string& name) override {
-    const auto it = opens.find(name);
-    return it != opens.end() ? it->second : kPortNotFound;
-  }
-  std::vector<std::string> ProbeNames() override {
-    std::vector<std::string> names;
-    for (int i = 0; i < 16; ++i)
-      names.push_back("ttyS" + std::to_string(i));
-    return names;
-  }
-
-  std::vector<PortCandidate> listed;
-  std::map<std::string, int> opens;
-  int listResult = 0;
-};
 
 std::vector<std::string> Names(const CommPortEntry* list, int count) {
   std::vector<std::string> names;
@@ -52,7 +30,7 @@ std::vector<std::string> Names(const CommPortEntry* list, int count) {
 }
 
 TEST(CommPortEnumTest, BuildsEntriesFromTheSystemList) {
-  ScriptedSource source;
+  ScriptedPortSource source;
   source.listed = {{"ttyS0", "Serial Port", false},
                    {"ttyUSB0", "FTDI FT232R USB UART", true},
                    {"ttyUSB1", "", true},
@@ -77,7 +55,7 @@ TEST(CommPortEnumTest, BuildsEntriesFromTheSystemList) {
 }
 
 TEST(CommPortEnumTest, CapacityKeepsTheFirstPortsAndNamesStayInTheirFields) {
-  ScriptedSource source;
+  ScriptedPortSource source;
   source.listed.push_back({std::string(32, 'n'), "Too Long To Open", false});
   source.opens[std::string(32, 'n')] = 1;
   for (int i = 0; i < 10; ++i) {
@@ -95,7 +73,7 @@ TEST(CommPortEnumTest, CapacityKeepsTheFirstPortsAndNamesStayInTheirFields) {
 }
 
 TEST(CommPortEnumTest, ForcedProbingAddsPortsOnlyWhenItFindsMore) {
-  ScriptedSource source;
+  ScriptedPortSource source;
   source.listed = {{"ttyS0", "Serial Port", false}};
   source.opens = {{"ttyS0", 1}, {"ttyS2", kPortInUse}};
   CommPortEntry list[8];
@@ -116,7 +94,7 @@ TEST(CommPortEnumTest, ForcedProbingAddsPortsOnlyWhenItFindsMore) {
 }
 
 TEST(CommPortEnumTest, ArgumentsAndSourceFailures) {
-  ScriptedSource source;
+  ScriptedPortSource source;
   CommPortEntry list[2];
   list[0].name[0] = 'Z';
   int count = 0;
