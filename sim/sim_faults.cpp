@@ -1,0 +1,113 @@
+#include "sim/sim_faults.h"
+
+#include <charconv>
+
+namespace vorobsl::sim {
+
+namespace {
+
+struct PhaseName {
+  const char* name;
+  DropPhase phase;
+  char letter;
+};
+
+constexpr PhaseName kPhases[] = {
+    {"boot", DropPhase::kBoot, 0},         {"version", DropPhase::kVersion, 'g'},
+    {"erase", DropPhase::kErase, 'X'},     {"program", DropPhase::kProgram, 'W'},
+    {"vectors", DropPhase::kVectors, 'V'},
+};
+
+// A decimal count with nothing around it.
+bool ParseCount(std::string_view text, uint32_t* value) {
+  if (text.empty()) return false;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), *value);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
+}  // namespace
+
+bool FaultSet::AnswersError(std::string_view line) const {
+  if (errorAll) return true;
+  for (const std::string& word : errorWords) {
+    if (line.find(word) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+bool AddFault(FaultSet* faults, std::string_view spec, std::string* error) {
+  const size_t equals = spec.find('=');
+  const std::string_view name = spec.substr(0, equals);
+  const bool hasArgument = equals != std::string_view::npos;
+  const std::string_view argument = hasArgument ? spec.substr(equals + 1) : std::string_view();
+
+  struct Flag {
+    const char* name;
+    bool FaultSet::*member;
+  };
+  static constexpr Flag kFlags[] = {
+      {"silence", &FaultSet::silence},
+      {"echo", &FaultSet::echo},
+      {"no-bootloader", &FaultSet::noBootloader},
+      {"dataflash", &FaultSet::dataFlash},
+      {"settings-fail", &FaultSet::settingsFail},
+      {"uninitialized", &FaultSet::uninitialized},
+  };
+  for (const Flag& flag : kFlags) {
+    if (name != flag.name) continue;
+    if (hasArgument) {
+      *error = "fault \"" + std::string(name) + "\" takes no argument";
+      return false;
+    }
+    faults->*flag.member = true;
+    return true;
+  }
+
+  if (name == "error") {
+    if (!hasArgument) {
+      faults->errorAll = true;
+    } else if (argument.empty()) {
+      *error = "fault \"error=\" needs a word";
+      return false;
+    } else {
+      faults->errorWords.emplace_back(argument);
+    }
+    return true;
+  }
+  if (name == "drop") {
+    uint32_t count = 0;
+    if (ParseCount(argument, &count)) {
+      faults->dropAfterFrames = count;
+      return true;
+    }
+    for (const PhaseName& phase : kPhases) {
+      if (argument == phase.name) {
+        faults->dropPhase = phase.phase;
+        return true;
+      }
+    }
+    *error =
+        "fault \"drop\" needs a frame count or a phase (boot, version, erase, program, vectors)";
+    return false;
+  }
+  if (name == "corrupt") {
+    uint32_t frame = 1;
+    if (hasArgument && (!ParseCount(argument, &frame) || frame == 0)) {
+      *error = "fault \"corrupt\" needs a write frame number from 1";
+      return false;
+    }
+    faults->corruptWriteFrame = frame;
+    return true;
+  }
+  *error = "unknown fault \"" + std::string(name) + "\"";
+  return false;
+}
+
+DropPhase PhaseOfLetter(char letter) {
+  for (const PhaseName& entry : kPhases) {
+    if (entry.letter != 0 && entry.letter == letter) return entry.phase;
+  }
+  return letter == '@' ? DropPhase::kProgram : DropPhase::kNone;
+}
+
+}  // namespace vorobsl::sim
