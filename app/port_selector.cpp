@@ -1,0 +1,75 @@
+#include "app/port_selector.h"
+
+namespace vorobsl {
+
+namespace {
+
+// A negative result lists nothing; otherwise the count written back holds,
+// even with a zero result (forced probing may have filled entries).
+void Enumerate(PortSelector* selector, VoroSerial* record, PortSource& source) {
+  selector->items.clear();
+  selector->count = kPortTableSize;
+  if (CommPortEnum(record, selector->portTable, &selector->count, selector->findAllComms, source) <
+      0) {
+    selector->count = 0;
+  }
+}
+
+void ListEntries(PortSelector* selector) {
+  for (int i = 0; i < selector->count; ++i) {
+    selector->items.emplace_back(selector->portTable[i].displayName);
+  }
+}
+
+}  // namespace
+
+void PortSelectorInitialFill(PortSelector* selector, VoroSerial* record,
+                             const std::string* storedName, PortSource& source) {
+  Enumerate(selector, record, source);
+  ListEntries(selector);
+  selector->selectedPort = 0;
+  if (storedName != nullptr) {
+    for (int i = 0; i < selector->count; ++i) {
+      if (*storedName == selector->portTable[i].name) {
+        selector->selectedPort = i;
+        break;
+      }
+    }
+  }
+  if (selector->count == 0) {
+    selector->items.emplace_back(kNoCommPortsFound);
+    selector->selectedItem = -1;
+    selector->commPortName.clear();
+    selector->startEnabled = false;
+    return;
+  }
+  selector->selectedItem = selector->selectedPort;
+  selector->commPortName = selector->portTable[selector->selectedPort].name;
+}
+
+void PortSelectorDropDown(PortSelector* selector, VoroSerial* record, PortSource& source) {
+  Enumerate(selector, record, source);
+  if (selector->count > 0) {
+    ListEntries(selector);
+    selector->selectedItem = selector->count > selector->selectedPort ? selector->selectedPort : 0;
+  } else {
+    selector->items.emplace_back(kNoCommPortsFound);
+    selector->selectedItem = 0;
+  }
+}
+
+void PortSelectorPick(PortSelector* selector, int index) {
+  if (index < 0 || index >= kPortTableSize) return;
+  selector->selectedPort = index;
+  selector->selectedItem = index;
+  // Picking "No Comm Ports Found" gives an empty name: the table was cleared.
+  selector->commPortName = selector->portTable[index].name;
+  if (!selector->commPortName.empty()) selector->startEnabled = true;
+}
+
+std::string PortSelectorDisplayName(const PortSelector& selector) {
+  if (selector.selectedPort < 0 || selector.selectedPort >= kPortTableSize) return "";
+  return selector.portTable[selector.selectedPort].displayName;
+}
+
+}  // namespace vorobsl

@@ -1,0 +1,28 @@
+// What the update sequence needs of whoever shows it: the window, or the
+// terminal of the command line. The sequence is written once against this.
+#pragma once
+
+#include <string>
+
+namespace vorobsl {
+
+// The icon (and sound) of a notice.
+enum class NoticeKind { kWarning = 0, kError = 1, kInformation = 2, kQuestion = 3, kPlain = 4 };
+
+class UpdateView {
+ public:
+  virtual ~UpdateView() = default;
+  // Shows the status line with this text, repaints at once and lets pending events run.
+  virtual void ShowStatus(const std::string& text) = 0;
+  virtual void HideStatus() = 0;
+  // The progress bar, 0..100.
+  virtual void SetProgress(int position) = 0;
+  // Repaints at once and lets pending events run.
+  virtual void Pump() = 0;
+  // A message with one OK button; returns when the user has seen it.
+  virtual void Notice(const std::string& text, const std::string& title, NoticeKind kind) = 0;
+  // A question with OK and Cancel: true for OK.
+  virtual bool Confirm(const std::string& text, const std::string& title) = 0;
+};
+
+}  // namespace vorobsl

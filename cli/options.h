@@ -1,0 +1,35 @@
+// The command line of vorobsl: which command, with which options.
+#pragma once
+
+#include <string>
+
+namespace vorobsl::cli {
+
+enum class Command { kNone, kUpdate, kPorts, kInfo, kImage };
+
+struct Options {
+  Command command = Command::kNone;
+  bool help = false;
+  std::string port;
+  std::string firmware;  // update: a TI-TXT file in place of the built-in image
+  bool rep = false;
+  bool factory = false;
+  std::string newSerial;
+  bool dontEraseData = false;
+  bool yes = false;  // answer OK to every question
+  std::string dataDir;
+  bool verbose = false;
+  bool all = false;       // ports: probe ttyS0..ttyS15 as well
+  std::string imageFile;  // image: the file to describe, empty for the built-in image
+};
+
+// Exit status of a usage error.
+inline constexpr int kUsageError = 2;
+
+// True when the words make a valid command line; otherwise error says why.
+bool ParseOptions(int argc, const char* const* argv, Options* options, std::string* error);
+
+// The help text of a command (kNone: the overview).
+std::string HelpText(Command command);
+
+}  // namespace vorobsl::cli

@@ -1,0 +1,46 @@
+// The update sequence on a terminal: a one-line progress bar with the status
+// text when output goes to a terminal, one line per status step otherwise;
+// messages as "Title: text"; questions answered at the terminal.
+#pragma once
+
+#include <istream>
+#include <ostream>
+#include <string>
+
+#include "app/update_view.h"
+
+namespace vorobsl::cli {
+
+class TerminalView final : public UpdateView {
+ public:
+  struct Setup {
+    std::ostream* out;
+    std::ostream* err;
+    std::istream* in;
+    bool outIsTerminal;  // draw the bar in place
+    bool inIsTerminal;   // questions can be asked
+    bool assumeYes;      // --yes: every question is answered OK
+  };
+  explicit TerminalView(const Setup& setup);
+
+  void ShowStatus(const std::string& text) override;
+  void HideStatus() override;
+  void SetProgress(int position) override;
+  void Pump() override {}
+  void Notice(const std::string& text, const std::string& title, NoticeKind kind) override;
+  bool Confirm(const std::string& text, const std::string& title) override;
+
+  // Ends the bar's line so what follows starts on a fresh one.
+  void FinishLine();
+
+ private:
+  void Draw();
+
+  Setup setup_;
+  std::string status_;
+  bool statusShown_ = false;
+  int progress_ = 0;
+  bool lineOpen_ = false;
+};
+
+}  // namespace vorobsl::cli

@@ -1,0 +1,110 @@
+#include "serial/linux_port_source.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+
+#include "serial/posix_port.h"
+
+namespace vorobsl {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAttribute(const fs::path& file) {
+  std::ifstream in(file);
+  std::string value;
+  std::getline(in, value);
+  while (!value.empty() && std::isspace(static_cast<unsigned char>(value.back())))
+    value.pop_back();
+  return value;
+}
+
+// "ttyS2" < "ttyS10": digit runs compare as numbers.
+bool NaturalLess(const std::string& a, const std::string& b) {
+  size_t i = 0;
+  size_t j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (std::isdigit(static_cast<unsigned char>(a[i])) &&
+        std::isdigit(static_cast<unsigned char>(b[j]))) {
+      size_t endA = i;
+      size_t endB = j;
+      while (endA < a.size() && std::isdigit(static_cast<unsigned char>(a[endA])))
+        ++endA;
+      while (endB < b.size() && std::isdigit(static_cast<unsigned char>(b[endB])))
+        ++endB;
+      const std::string numberA = a.substr(i, endA - i);
+      const std::string numberB = b.substr(j, endB - j);
+      if (numberA.size() != numberB.size()) return numberA.size() < numberB.size();
+      if (numberA != numberB) return numberA < numberB;
+      i = endA;
+      j = endB;
+      continue;
+    }
+    if (a[i] != b[j]) return a[i] < b[j];
+    ++i;
+    ++j;
+  }
+  return a.size() - i < b.size() - j;
+}
+
+// The USB device a tty hangs off carries the product and maker strings a
+// person recognises; its interface and the tty itself do not.
+std::string UsbFriendlyName(const fs::path& device) {
+  std::error_code error;
+  for (fs::path dir = device; !dir.empty() && dir != dir.root_path(); dir = dir.parent_path()) {
+    if (!fs::exists(dir / "idVendor", error)) continue;
+    const std::string product = ReadAttribute(dir / "product");
+    const std::string maker = ReadAttribute(dir / "manufacturer");
+    if (product.empty()) return maker.empty() ? "USB Serial Port" : maker;
+    if (maker.empty() || product.rfind(maker, 0) == 0) return product;
+    return maker + " " + product;
+  }
+  return "USB Serial Port";
+}
+
+}  // namespace
+
+LinuxPortSource::LinuxPortSource(std::string ttyClassDir, std::string deviceDir)
+    : ttyClassDir_(std::move(ttyClassDir)), deviceDir_(std::move(deviceDir)) {}
+
+int LinuxPortSource::List(std::vector<PortCandidate>* ports) {
+  std::error_code error;
+  fs::directory_iterator entries(ttyClassDir_, error);
+  if (error) return -error.value();
+  for (const fs::directory_entry& entry : entries) {
+    const fs::path tty = entry.path();
+    const std::string name = tty.filename().string();
+    if (!fs::exists(tty / "device", error)) continue;
+    if (fs::exists(tty / "type", error) && ReadAttribute(tty / "type") == "0") continue;
+    if (!fs::exists(fs::path(deviceDir_) / name, error)) continue;
+    const fs::path device = fs::canonical(tty / "device", error);
+    PortCandidate port;
+    port.name = name;
+    port.isUsb = !error && device.string().find("/usb") != std::string::npos;
+    port.friendlyName = port.isUsb ? UsbFriendlyName(device) : "Serial Port";
+    ports->push_back(std::move(port));
+  }
+  std::sort(ports->begin(), ports->end(), [](const PortCandidate& a, const PortCandidate& b) {
+    return NaturalLess(a.name, b.name);
+  });
+  return static_cast<int>(ports->size());
+}
+
+int LinuxPortSource::Probe(const std::string& name) {
+  PosixPort port;
+  const int r = port.Open((fs::path(deviceDir_) / name).c_str());
+  if (r > 0) port.Close();
+  return r;
+}
+
+std::vector<std::string> LinuxPortSource::ProbeNames() {
+  std::vector<std::string> names;
+  for (int i = 0; i < 16; ++i)
+    names.push_back("ttyS" + std::to_string(i));
+  return names;
+}
+
+}  // namespace vorobsl

@@ -1,0 +1,31 @@
+// Where Linux keeps its serial ports: /sys/class/tty for what exists, /dev for
+// opening it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "serial/comm_port_enum.h"
+
+namespace vorobsl {
+
+class LinuxPortSource final : public PortSource {
+ public:
+  // The folders are parameters so tests can hand in a tree of their own.
+  explicit LinuxPortSource(std::string ttyClassDir = "/sys/class/tty",
+                           std::string deviceDir = "/dev");
+
+  // Ports with hardware behind them, in natural order (ttyS2 before ttyS10).
+  // Virtual terminals and pseudo-terminals have no device link and are left
+  // out; so are the ttyS ports the kernel reserves without a UART (type 0).
+  int List(std::vector<PortCandidate>* ports) override;
+  int Probe(const std::string& name) override;
+  // ttyS0 to ttyS15, the sixteen legacy serial ports.
+  std::vector<std::string> ProbeNames() override;
+
+ private:
+  std::string ttyClassDir_;
+  std::string deviceDir_;
+};
+
+}  // namespace vorobsl

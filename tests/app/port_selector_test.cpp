@@ -1,0 +1,89 @@
+#include "app/port_selector.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/scripted_port_source.h"
+
+namespace vorobsl {
+namespace {
+
+using testing::ScriptedPortSource;
+
+class PortSelectorTest : public ::testing::Test {
+ protected:
+  ScriptedPortSource source_;
+  PortSelector selector_;
+};
+
+TEST_F(PortSelectorTest, StoredPortIsPreselectedByExactName) {
+  source_.Add("ttyS0");
+  source_.Add("ttyS2");
+  source_.Add("ttyUSB0", "FTDI FT232R USB UART", true);
+  const std::string stored = "ttyUSB0";
+  PortSelectorInitialFill(&selector_, nullptr, &stored, source_);
+  EXPECT_EQ(selector_.items,
+            (std::vector<std::string>{"ttyS0", "ttyS2", "ttyUSB0 FTDI FT232R USB UART"}));
+  EXPECT_EQ(selector_.selectedPort, 2);
+  EXPECT_EQ(selector_.selectedItem, 2);
+  EXPECT_EQ(selector_.commPortName, "ttyUSB0");
+  EXPECT_TRUE(selector_.startEnabled);
+  EXPECT_EQ(PortSelectorDisplayName(selector_), "ttyUSB0 FTDI FT232R USB UART");
+
+  const std::string otherCase = "TTYUSB0";
+  PortSelectorInitialFill(&selector_, nullptr, &otherCase, source_);
+  EXPECT_EQ(selector_.selectedPort, 0);
+  EXPECT_EQ(selector_.commPortName, "ttyS0");
+}
+
+TEST_F(PortSelectorTest, NoPortsDisablesStartAndPickingTheNoticeChangesNothing) {
+  const std::string stored = "ttyUSB0";
+  PortSelectorInitialFill(&selector_, nullptr, &stored, source_);
+  EXPECT_EQ(selector_.items, std::vector<std::string>{"No Comm Ports Found"});
+  EXPECT_EQ(selector_.commPortName, "");
+  EXPECT_FALSE(selector_.startEnabled);
+
+  PortSelectorDropDown(&selector_, nullptr, source_);
+  PortSelectorPick(&selector_, 0);
+  EXPECT_EQ(selector_.commPortName, "");
+  EXPECT_FALSE(selector_.startEnabled);
+}
+
+TEST_F(PortSelectorTest, DropDownRebuildsTheListAndKeepsTheIndex) {
+  source_.Add("ttyS0");
+  source_.Add("ttyUSB0");
+  PortSelectorInitialFill(&selector_, nullptr, nullptr, source_);
+  PortSelectorPick(&selector_, 1);
+  EXPECT_EQ(selector_.commPortName, "ttyUSB0");
+
+  // An adapter plugged in meanwhile sorts before the chosen one: the index stays,
+  // the chosen name only changes with a pick.
+  source_.listed.insert(source_.listed.begin() + 1, {"ttyACM0", "", true});
+  source_.opens["ttyACM0"] = 1;
+  PortSelectorDropDown(&selector_, nullptr, source_);
+  EXPECT_EQ(selector_.items.size(), 3u);
+  EXPECT_EQ(selector_.selectedItem, 1);
+  EXPECT_EQ(selector_.commPortName, "ttyUSB0");
+  PortSelectorPick(&selector_, 1);
+  EXPECT_EQ(selector_.commPortName, "ttyACM0");
+
+  // Fewer ports than the index: the first item is shown selected.
+  source_.listed.resize(1);
+  PortSelectorPick(&selector_, 2);
+  PortSelectorDropDown(&selector_, nullptr, source_);
+  EXPECT_EQ(selector_.selectedItem, 0);
+}
+
+TEST_F(PortSelectorTest, PortsFoundOnlyByProbingAreListed) {
+  source_.opens["ttyS3"] = 1;
+  selector_.findAllComms = true;
+  PortSelectorInitialFill(&selector_, nullptr, nullptr, source_);
+  EXPECT_EQ(selector_.items, std::vector<std::string>{"ttyS3 Comm Port (UKN)"});
+  PortSelectorDropDown(&selector_, nullptr, source_);
+  EXPECT_EQ(selector_.items, std::vector<std::string>{"ttyS3 Comm Port (UKN)"});
+}
+
+}  // namespace
+}  // namespace vorobsl
