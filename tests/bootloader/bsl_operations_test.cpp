@@ -261,6 +261,12 @@ TEST_F(BSLOperationsTest, ConnectFailsAndLetsThePortGo) {
   line_.FailOpen(kPortNotFound);
   EXPECT_EQ(BSLConnect(&host_, "ttyUSB9", true, 3), kPortNotFound);
   EXPECT_TRUE(capture_.Has("VoroBSL", "BSLConnect received error while opening serial port (-2)"));
+
+  // A port that opened but would not take its settings is not kept.
+  line_.FailOpen(1);
+  line_.FailConfigure(-22, ConfigureStep::kApplySettings);
+  EXPECT_EQ(BSLConnect(&host_, "ttyUSB0", true, 3), -22);
+  EXPECT_FALSE(line_.IsOpen());
 }
 
 TEST_F(BSLOperationsTest, EachCommandIsRetriedUntilAccepted) {
