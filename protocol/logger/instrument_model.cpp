@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "protocol/logger/answer_text.h"
 #include "serial/result_codes.h"
 
 namespace vorobsl {
@@ -34,11 +35,6 @@ constexpr InstrumentModelRow kRows[kInstrumentModelRows] = {
 };
 // clang-format on
 
-void CopyText(char* destination, size_t size, const char* source) {
-  std::strncpy(destination, source, size - 1);
-  destination[size - 1] = '\0';
-}
-
 }  // namespace
 
 const InstrumentModelRow& InstrumentModelAt(int row) {
@@ -58,7 +54,7 @@ int LookupInstrumentModel(const char* line, InstrumentModel* record) {
     if (std::sscanf(line, "%32s %d.%1d%1d", code, &major, &minor, &revision) < 3) {
       return kNotUnderstood;
     }
-    record->version = static_cast<uint32_t>(major * 100 + minor * 10 + revision);
+    record->version = static_cast<uint32_t>(VersionNumber(major, minor, revision));
     for (int row = 1; row < kInstrumentModelRows; ++row) {
       if (strcasecmp(code, kRows[row].code) != 0) continue;
       const InstrumentModelRow& found = kRows[row];

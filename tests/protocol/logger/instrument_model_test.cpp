@@ -87,6 +87,11 @@ TEST(InstrumentModelTest, LongLinesAndCodesStayInsideTheRecord) {
   const std::string longCode(200, 'A');
   EXPECT_EQ(LookupInstrumentModel((longCode + " 1.00").c_str(), &record), kNotUnderstood);
   EXPECT_EQ(std::string(record.versionLine), longCode.substr(0, 21));
+
+  // Numbers beyond 32 bits are held at the largest version, not wrapped.
+  EXPECT_EQ(LookupInstrumentModel("TZ30 99999999999.9", &record), 1);
+  EXPECT_EQ(record.version, 2147483647u);
+  EXPECT_EQ(record.supported, 1);
 }
 
 TEST(InstrumentModelTest, FindsCodesExactly) {

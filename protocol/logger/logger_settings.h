@@ -1,0 +1,48 @@
+// LoggerSettings: everything the link knows about the connected logger.
+//
+// The record is copied whole between the link, the settings transfer and the
+// settings file, so it stays a plain record of fixed-size, NUL-terminated texts.
+#pragma once
+
+#include <cstdint>
+
+namespace vorobsl {
+
+// Logger model codes (LoggerSettings::model).
+inline constexpr int kLoggerUnknown = 0;
+inline constexpr int kLoggerUnknownLogger = 1;  // never assigned
+inline constexpr int kLoggerTz3 = 2;
+inline constexpr int kLoggerTz30 = 3;
+inline constexpr int kLoggerRelaymaster = 4;
+inline constexpr int kLoggerWebmarshal = 5;
+inline constexpr int kLoggerTz3k = 6;
+inline constexpr int kLoggerGeneric = 7;  // never assigned
+inline constexpr int kLoggerCommDevice = 8;
+
+struct LoggerSettings {
+  uint32_t validMask;
+  uint32_t capabilities;
+  int8_t model;
+  char modelName[32];
+  uint8_t newFirmware;  // understood "get -ver"; clear for the older "show" command set
+  char deviceName[9];
+  char serialNumber[16];
+  char versionText[24];  // identification line, e.g. "TZ3K 2.04" (up to 20 characters)
+  int32_t version;       // major*100 + minor*10 + revision; 0 when unknown
+  int32_t traits;
+  char buildInfo[17];
+  uint32_t measureInterval;
+  uint8_t ports[5];
+  int32_t padcHz;
+  uint8_t adc30First[5];
+  uint8_t adc30Second[5];
+  uint8_t adc15First[5];
+  uint8_t adc15Second[5];
+  int32_t dataParameter;
+  uint32_t radioMode;
+  int32_t radioChannel;
+  int32_t radioSubChannel;
+  char radioVersion[9];  // four hexadecimal digits
+};
+
+}  // namespace vorobsl

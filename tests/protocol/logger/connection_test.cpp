@@ -1,0 +1,209 @@
+#include "protocol/logger/connection.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "serial/result_codes.h"
+#include "tests/protocol/logger/link_fixture.h"
+#include "tests/support/pty_pair.h"
+
+namespace vorobsl {
+namespace {
+
+ConnectParams SerialRequest(const char* port = "COM3") {
+  ConnectParams params{};
+  std::strcpy(params.portName, port);
+  params.kind = kLinkSerial;
+  return params;
+}
+
+class ConnectionTest : public LinkTest {
+ protected:
+  void StaleSettings() {
+    std::strcpy(link_.settings.deviceName, "OLDONE");
+    link_.settings.version = 123;
+    link_.resetCount = 7;
+  }
+  void ExpectSettingsCleared() {
+    EXPECT_STREQ(link_.settings.deviceName, "");
+    EXPECT_EQ(link_.settings.version, 0);
+    EXPECT_EQ(link_.resetCount, 0);
+  }
+};
+
+TEST_F(ConnectionTest, ConnectsIdentifiesAndDisconnects) {
+  StaleSettings();
+  ConnectParams params = SerialRequest();
+  line_.Expect("get -ver\r").Reply("\rTZ3K 2.04\r>");
+  ASSERT_EQ(ConnectDevice(&link_, &params), 1);
+  EXPECT_EQ(params.baudCode, 2);
+  EXPECT_EQ(link_.params.kind, kLinkSerial);
+  EXPECT_STREQ(link_.params.portName, "COM3");
+  EXPECT_EQ(line_.LastConfiguredBaud(), 9600u);
+  EXPECT_STREQ(link_.settings.versionText, "TZ3K 2.04");
+  EXPECT_STREQ(link_.settings.deviceName, "");
+  EXPECT_EQ(link_.resetCount, 0);
+  EXPECT_TRUE(Logged("DeviceLogin communicating with a device running TZ3K 2.04 at 9600 baud"));
+
+  EXPECT_EQ(DisconnectDevice(&link_), 1);
+  EXPECT_FALSE(line_.IsOpen());
+  EXPECT_EQ(link_.params.kind, kLinkNotConnected);
+  EXPECT_EQ(link_.settings.version, 0);
+  EXPECT_TRUE(Logged("DisconnectDevice successful"));
+  EXPECT_EQ(DisconnectDevice(&link_), 0);
+}
+
+TEST_F(ConnectionTest, NothingListeningClosesThePortAgain) {
+  ConnectParams params = SerialRequest();
+  for (int i = 0; i < 3; ++i)
+    line_.Expect("get -ver\r");
+  EXPECT_EQ(ConnectDevice(&link_, &params), kNotListening);
+  EXPECT_TRUE(line_.ScriptDone());
+  EXPECT_TRUE(Logged("DeviceLogin: nothing is listening over the serial port"));
+  EXPECT_FALSE(line_.IsOpen());
+  EXPECT_EQ(link_.params.kind, kLinkNotConnected);
+}
+
+TEST_F(ConnectionTest, TheBootloaderListeningFailsTheConnect) {
+  ConnectParams params = SerialRequest();
+  line_.Expect("get -ver\r").Reply("+");
+  EXPECT_EQ(ConnectDevice(&link_, &params), kBootloaderActive);
+  EXPECT_TRUE(Logged("DeviceLogin failed with error -80"));
+  EXPECT_FALSE(line_.IsOpen());
+  EXPECT_EQ(link_.params.kind, kLinkNotConnected);
+}
+
+TEST_F(ConnectionTest, LinkKindsOtherThanSerialAreRefusedWithoutOpening) {
+  struct Case {
+    uint8_t kind;
+    int result;
+  };
+  const Case cases[] = {
+      {0, kOutOfRange},       {4, kUnsupportedKind},   {20, kUnsupportedKind},
+      {40, kUnsupportedKind}, {120, kUnsupportedKind}, {7, kMissingArgument},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.kind));
+    StaleSettings();
+    ConnectParams params = SerialRequest();
+    params.kind = c.kind;
+    EXPECT_EQ(ConnectDevice(&link_, &params), c.result);
+    ExpectSettingsCleared();
+  }
+  EXPECT_EQ(line_.Opens(), 0);
+  EXPECT_EQ(ConnectDevice(&link_, nullptr), kMissingArgument);
+}
+
+TEST_F(ConnectionTest, ARadioLinkOpensButItsLoginIsRefused) {
+  ConnectParams params = SerialRequest();
+  params.kind = kLinkRadio;
+  EXPECT_EQ(ConnectDevice(&link_, &params), kUnsupportedKind);
+  EXPECT_EQ(link_.tries, 5u);
+  EXPECT_EQ(line_.Opens(), 1);
+  EXPECT_FALSE(line_.IsOpen());
+  EXPECT_TRUE(line_.Writes().empty());
+}
+
+TEST_F(ConnectionTest, AFailedOpenLeavesTheLinkClosed) {
+  StaleSettings();
+  line_.FailOpen(kPortNotFound);
+  ConnectParams params = SerialRequest();
+  EXPECT_EQ(ConnectDevice(&link_, &params), kPortNotFound);
+  EXPECT_EQ(link_.params.kind, kLinkNotConnected);
+  ExpectSettingsCleared();
+}
+
+TEST_F(ConnectionTest, ConnectingAgainLogsInOnTheOpenPort) {
+  ConnectParams params = SerialRequest();
+  line_.Expect("get -ver\r").Reply("\rTZ3K 2.04\r>");
+  line_.Expect("get -ver\r").Reply("\rTZ3K 2.05\r>");
+  ASSERT_EQ(ConnectDevice(&link_, &params), 1);
+  ASSERT_EQ(ConnectDevice(&link_, &params), 1);
+  EXPECT_EQ(line_.Opens(), 1);
+  EXPECT_EQ(link_.settings.version, 205);
+}
+
+TEST_F(ConnectionTest, DisconnectLeavesALinkWithoutFirmwareVersionAlone) {
+  ConnectParams params = SerialRequest();
+  line_.Expect("get -ver\r").Reply("\rTZ3K 2.04\r>");
+  ASSERT_EQ(ConnectDevice(&link_, &params), 1);
+  link_.settings.version = 0;
+  EXPECT_EQ(DisconnectDevice(&link_), 0);
+  EXPECT_TRUE(line_.IsOpen());
+  EXPECT_EQ(link_.params.kind, kLinkSerial);
+}
+
+TEST_F(ConnectionTest, LoginSetsTheHostBackTo9600) {
+  OpenPort();
+  ASSERT_EQ(VSHostBaud(&link_, 19200), 1);
+  link_.params = SerialRequest();
+  int8_t baudCode = 0;
+  line_.Expect("get -ver\r").Reply("\rTZ30 1.13\r>");
+  EXPECT_EQ(DeviceLogin(&link_, "", &baudCode), 1);
+  EXPECT_EQ(baudCode, 2);
+  EXPECT_EQ(link_.baud, 9600u);
+  EXPECT_EQ(DeviceLogin(&link_, nullptr, &baudCode), kMissingArgument);
+}
+
+TEST_F(ConnectionTest, DestroyingAConnectedLinkClosesItsPort) {
+  {
+    Solum_Protocol link(capture_.Log());
+    ConnectParams params = SerialRequest();
+    line_.Expect("get -ver\r").Reply("\rTZ3K 2.04\r>");
+    ASSERT_EQ(ConnectDevice(&link, &params), 1);
+    EXPECT_TRUE(line_.IsOpen());
+  }
+  EXPECT_FALSE(line_.IsOpen());
+  EXPECT_TRUE(Logged("DisconnectDevice successful"));
+  { Solum_Protocol never(capture_.Log()); }
+  EXPECT_EQ(line_.Opens(), 1);
+  EXPECT_EQ(line_.Closes(), 1);
+}
+
+// The real termios backend against a small responder on the far end of a pseudo-terminal.
+TEST(ConnectionPtyTest, IdentifiesATz3kOverAPseudoTerminal) {
+  testing::PtyPair pty;
+  ASSERT_TRUE(pty.Ok());
+  ConnectParams params{};
+  if (pty.Path().size() >= sizeof params.portName) GTEST_SKIP() << "pty path too long";
+  std::strcpy(params.portName, pty.Path().c_str());
+  params.kind = kLinkSerial;
+
+  std::atomic<bool> done{false};
+  std::thread responder([&] {
+    std::string heard;
+    while (!done) {
+      const std::string got = pty.Receive(50);
+      if (got.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      heard += got;
+      const size_t at = heard.find("get -ver\r");
+      if (at == std::string::npos) continue;
+      heard.erase(0, at + 9);
+      pty.Send("\rTZ3K 2.04\r>");
+    }
+  });
+
+  testing::LogCapture capture;
+  Solum_Protocol link(capture.Log());
+  const int connected = ConnectDevice(&link, &params);
+  const int disconnected = DisconnectDevice(&link);
+  done = true;
+  responder.join();
+
+  EXPECT_EQ(connected, 1);
+  EXPECT_EQ(link.settings.model, 0);  // forgotten on disconnect
+  EXPECT_TRUE(capture.Contains("VerCommand found \"TZ3K 2.04\" ver 204"));
+  EXPECT_EQ(disconnected, 1);
+  EXPECT_FALSE(VSIsOpen(&link));
+  // The port was really let go: another record may open it now.
+  VoroSerial other(nullptr);
+  EXPECT_EQ(VSOpen(&other, pty.Path().c_str(), 9600), 1);
+}
+
+}  // namespace
+}  // namespace vorobsl
