@@ -105,11 +105,13 @@ void Instrument::HandleAppByte(char c, uint32_t atMs) {
     sensorCommand_ = true;
     return;
   }
-  if (sensorCommand_) {
+  // SDI-12 commands hold no carriage return: one means the host speaks text again.
+  if (sensorCommand_ && c != '\r') {
     Append(c, kSensorCommandLimit);
     if (c == '!') HandleSensorCommand(atMs);
     return;
   }
+  sensorCommand_ = false;
   if (c == '\r') {
     HandleAppLine(atMs);
   } else if (c != '\n') {

@@ -145,6 +145,8 @@ TEST_F(InstrumentTest, CommDeviceRelaysSdi12ToTheSensor) {
   EXPECT_EQ(Ask("1!", '\r', 1200), "1\r\n");
   EXPECT_EQ(instrument_->State().settings.at(kSensorCalibrationKey), "CAL 1 2 3");
   EXPECT_EQ(Ask("get -ver\r"), "\rSolum-TE 1.21\r>") << "text commands still work";
+  Ask("|");
+  EXPECT_EQ(Ask("get -batt\r"), "\r85\r>") << "a lead-in without an SDI-12 command";
 }
 
 TEST_F(InstrumentTest, BootloaderStateSurvivesClosingThePort) {

@@ -21,13 +21,15 @@ inline constexpr const char* kPortName = "simport";
 
 inline std::unique_ptr<Instrument> MakeInstrument(const char* model, FaultSet faults = {},
                                                   SimMode mode = SimMode::kApp,
-                                                  SimTiming timing = WireTiming()) {
+                                                  SimTiming timing = WireTiming(),
+                                                  int battery = 85) {
   const SimModel* found = FindSimModel(model);
   InstrumentState state = MakeInstrumentState(*found, found->version, mode, faults.uninitialized);
+  state.battery = battery;
   return std::make_unique<Instrument>(std::move(state), std::move(faults), timing);
 }
 
-inline FaultSet Faults(std::initializer_list<const char*> specs) {
+inline FaultSet Faults(const std::vector<const char*>& specs) {
   FaultSet faults;
   std::string error;
   for (const char* spec : specs)
