@@ -27,7 +27,7 @@ class InstrumentTest : public SimTest {
   void Program(const TestImage& image) {
     for (const TestImage::Section& section : image.sections) {
       for (uint32_t a = section.start; a < section.start + section.length; a += 0x200u) {
-        char address[8];
+        char address[12];
         std::snprintf(address, sizeof address, "%04X", a);
         ASSERT_EQ(Ask(Frame('X', address), '\r'), "+\r");
       }
