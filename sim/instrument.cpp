@@ -76,10 +76,11 @@ void Instrument::HandleByte(char c, uint32_t atMs) {
       bool connect = false;
       Send(StartOfWork(atMs) + timing_.frameMs,
            bootloader_.WaitingByte(c, line_.empty(), &connect));
+      // Only whether a line has begun matters here.
       if (c == '\r' || connect) {
         line_.clear();
-      } else {
-        Append(c, kFrameLineLimit);
+      } else if (line_.empty()) {
+        line_.push_back(c);
       }
       if (connect) {
         state_.mode = SimMode::kActiveBootloader;
@@ -196,6 +197,7 @@ void Instrument::Restart(uint32_t atMs) {
   loggedIn_ = false;
   bootloader_.Reset();
   line_.clear();
+  overflow_ = false;
   Changed();
   Event(atMs, "restarting into " +
                   (firmware_.startable ? firmware_.identification : std::string("the bootloader")));

@@ -18,6 +18,8 @@
 //   time it hears nothing, then the new firmware runs with its settings reset
 //   to their defaults, or, when the reset vector points at no code, the
 //   bootloader waits again.
+// - The command set is the model's own, whatever firmware was programmed; only
+//   the identification and the self-check follow the flash (firmware_check.h).
 // - A line longer than the instrument's input buffer is thrown away unanswered.
 // - The service login lasts until "logout" or until the port is closed.
 #pragma once

@@ -12,11 +12,13 @@
 //                       name and no serial number
 //   drop=N              the connection drops after N bootloader frames
 //   drop=PHASE          ... at the first command of PHASE: boot (the boot request),
-//                       version, erase, program, vectors
+//                       version ('g'), erase ('X'), program ('@' or 'W'), vectors ('V')
 //   corrupt[=N]         the N-th write frame (default the first) arrives with a
 //                       damaged character, so its checksum fails once
-// A dropped connection leaves the instrument deaf and silent until the port is
-// closed and opened again (a cable pulled and plugged back); it drops once.
+// Frames are counted from the simulation's start, retries included. A dropped
+// connection leaves the instrument deaf and silent until the port is closed
+// and opened again (a cable pulled and plugged back); it drops once. The
+// command that met the drop was not heard and changed nothing.
 #pragma once
 
 #include <cstdint>

@@ -102,6 +102,7 @@ TEST_F(InstrumentTest, LoggerSettingsAreReadWrittenAndChecked) {
   };
   for (const Refusal& r : refusals)
     EXPECT_EQ(Ask(r.command), r.answer) << r.command;
+  EXPECT_EQ(Ask("set -i " + std::string(300, 'A') + "\r"), "") << "more than its input buffer";
   EXPECT_EQ(Ask("get -w\r"), "\r600\r>");
   EXPECT_EQ(Ask("get -batt\r"), "\r85\r>");
   EXPECT_EQ(Ask("post -init\r"), "\rCode Good!\r>");
@@ -155,8 +156,10 @@ TEST_F(InstrumentTest, BootloaderStateSurvivesClosingThePort) {
   Reopen();
   EXPECT_EQ(Ask("get -ver\r"), "$") << "a waiting bootloader prompts with '$'";
   EXPECT_EQ(Ask("\r", '$'), "$");
+  EXPECT_EQ(Ask(std::string(600, 'x') + "\r", '$'), "$") << "a long line is no trouble";
   EXPECT_EQ(Ask("P", '#'), "#");
   EXPECT_EQ(instrument_->State().mode, SimMode::kActiveBootloader);
+  EXPECT_EQ(Ask(Frame('g', ""), '\r'), "+3+\r");
   Reopen();
   EXPECT_EQ(Ask("\r", '\r'), "?\r") << "the connection is still open";
   EXPECT_EQ(Ask("boot ZUPH\r", '\r'), "?\r");
