@@ -3,6 +3,7 @@
 #include <iostream>
 #include <string>
 
+#include "cli/image_command.h"
 #include "cli/options.h"
 #include "cli/ports_command.h"
 #include "serial/linux_port_source.h"
@@ -25,6 +26,8 @@ int main(int argc, char** argv) {
       LinuxPortSource source;
       return RunPorts(options, source, std::cout);
     }
+    case Command::kImage:
+      return RunImage(options, std::cout, std::cerr);
     default:
       std::cerr << "vorobsl: this command is not available yet\n";
       return kUsageError;

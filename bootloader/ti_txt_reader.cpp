@@ -1,0 +1,236 @@
+#include "bootloader/ti_txt_reader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "bootloader/voro_bsl_host.h"
+#include "log/voro_log.h"
+#include "protocol/logger/instrument_model.h"
+#include "serial/host.h"
+#include "serial/result_codes.h"
+
+namespace vorobsl {
+
+namespace {
+
+constexpr uint32_t kVectorBase = 0xFFE0;
+constexpr uint32_t kSkipFirst = 0xFA00;  // the bootloader's own flash: never in an image
+constexpr uint32_t kSkipLast = 0xFDFE;
+constexpr int kMaxTokens = 16;       // bytes on one data line
+constexpr size_t kAddressToken = 5;  // "@CC00"
+
+// One line of the file split at white space, however long the line. Only what
+// the rules can use is kept: one token more than a data line may hold, and the
+// first five characters of each token with its length (counted to six, so an
+// oversized token is still noticed).
+struct Line {
+  int first = EOF;
+  int count = 0;
+  struct Token {
+    char text[kAddressToken + 1];
+    size_t length;
+  } tokens[kMaxTokens + 1] = {};
+};
+
+// False at the end of the file.
+bool ReadLine(FILE* file, Line* line) {
+  *line = Line{};
+  int c = std::getc(file);
+  if (c == EOF) return false;
+  line->first = c;
+  Line::Token* token = nullptr;
+  bool inToken = false;
+  for (; c != EOF && c != '\n'; c = std::getc(file)) {
+    if (std::isspace(c)) {
+      inToken = false;
+      continue;
+    }
+    if (!inToken) {
+      inToken = true;
+      token = line->count <= kMaxTokens ? &line->tokens[line->count++] : nullptr;
+    }
+    if (token == nullptr || token->length > kAddressToken) continue;
+    if (token->length < kAddressToken) token->text[token->length] = static_cast<char>(c);
+    ++token->length;
+  }
+  return true;
+}
+
+bool IsHex(const char* text, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    if (!std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
+  }
+  return true;
+}
+
+enum class Mode { kData, kSkip, kVectors };
+
+struct Reading {
+  uint32_t* vectors;
+  char* image;
+  size_t capacity;
+  size_t length = 0;
+  Mode mode = Mode::kData;
+  int vectorIndex = 0;
+  bool sawVectors = false;
+  bool sawQuit = false;
+
+  bool Append(const char* chars, size_t count) {
+    if (count > capacity - length) return false;
+    std::memcpy(image + length, chars, count);
+    length += count;
+    return true;
+  }
+};
+
+int TakeAddressLine(Reading* reading, const Line& line) {
+  const Line::Token& token = line.tokens[0];
+  if (line.count != 1 || token.length != kAddressToken || !IsHex(token.text + 1, 4)) {
+    return kNotTiText;
+  }
+  const uint32_t address = static_cast<uint32_t>(std::strtoul(token.text + 1, nullptr, 16));
+  if (address >= kVectorBase) {
+    reading->mode = Mode::kVectors;
+    reading->vectorIndex = static_cast<int>((address - kVectorBase) / 2);
+    reading->sawVectors = true;
+  } else if (address >= kSkipFirst && address <= kSkipLast) {
+    reading->mode = Mode::kSkip;
+  } else {
+    reading->mode = Mode::kData;
+    if (!reading->Append(token.text, kAddressToken)) return kNotTiText;
+  }
+  return 1;
+}
+
+// Bytes go in pairs, each pair one word written high byte first; an odd byte
+// is paired with 0xFF.
+int TakeDataLine(Reading* reading, const Line& line) {
+  if (reading->mode == Mode::kSkip) return 1;
+  if (line.count > kMaxTokens) return kNotTiText;
+  for (int i = 0; i < line.count; ++i) {
+    if (line.tokens[i].length != 2 || !IsHex(line.tokens[i].text, 2)) return kNotTiText;
+  }
+  for (int i = 0; i < line.count; i += 2) {
+    const char* low = line.tokens[i].text;
+    const char* high = i + 1 < line.count ? line.tokens[i + 1].text : "FF";
+    const char word[5] = {high[0], high[1], low[0], low[1], '\0'};
+    if (reading->mode == Mode::kData) {
+      if (!reading->Append(word, 4)) return kNotTiText;
+    } else {
+      if (reading->vectorIndex >= kVectorCount) return kNotTiText;
+      reading->vectors[reading->vectorIndex++] =
+          static_cast<uint32_t>(std::strtoul(word, nullptr, 16));
+    }
+  }
+  return 1;
+}
+
+int ReadSections(FILE* file, Reading* reading) {
+  Line line;
+  bool firstLine = true;
+  while (ReadLine(file, &line)) {
+    if (firstLine && line.first != '@') return kNotTiText;
+    firstLine = false;
+    if (line.first == 'q') {
+      reading->sawQuit = true;
+      break;
+    }
+    const int r = line.first == '@' ? TakeAddressLine(reading, line) : TakeDataLine(reading, line);
+    if (r < 0) return r;
+  }
+  return !firstLine && reading->sawVectors && reading->sawQuit ? 1 : kNotTiText;
+}
+
+int Digit(char c) {
+  return c >= '0' && c <= '9' ? c - '0' : 0;
+}
+
+// Title, target model and version from the file's name (the last part of path).
+void TakeName(VoroBSLHost* host, const char* path) {
+  const char* name = path;
+  for (const char* p = path; *p != '\0'; ++p) {
+    if (*p == '/' || *p == '\\') name = p + 1;
+  }
+  char title[kImageTitleSize] = {};
+  std::strncpy(title, name, kImageTitleSize - 1);
+  if (char* dot = std::strrchr(title, '.')) *dot = '\0';
+
+  char code[kImageTitleSize] = {};
+  for (size_t i = 0; title[i] != '\0' && std::strchr(" -_", title[i]) == nullptr; ++i)
+    code[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(title[i])));
+  host->modelIndex = static_cast<uint8_t>(FindInstrumentModelCode(code));
+
+  // "Tz3k-2-04" reads "Tz3k 2.04": one digit before the point, two after.
+  host->version = 0;
+  if (char* dash = std::strchr(title, '-')) {
+    *dash = ' ';
+    if (char* point = std::strchr(dash + 1, '-')) {
+      *point = '.';
+      host->version = 100 * Digit(point[-1]) + 10 * Digit(point[1]);
+      if (point[1] != '\0') host->version += Digit(point[2]);
+    }
+  }
+  std::memcpy(host->title, title, sizeof title);
+}
+
+}  // namespace
+
+int BSLLoadTIFile(VoroBSLHost* host, const char* path) {
+  if (path == nullptr) return kMissingArgument;
+  VoroLog* log = host->log;
+  const uint32_t start = HostMilliseconds();
+  FILE* file = std::fopen(path, "rb");
+  if (file == nullptr) {
+    const int error = errno;
+    if (log) {
+      log->Write(VoroLog::kErrors, kBslModule,
+                 "BSLLoadTIFile got error %d trying to open datafile %s", error, path);
+    }
+    return -error;
+  }
+  long size = 0;
+  if (std::fseek(file, 0, SEEK_END) == 0) size = std::max(std::ftell(file), 0L);
+  std::rewind(file);
+  // A one-byte data line ("12\n") becomes a four-character word ("FF12"): the
+  // text never outgrows four thirds of the file, plus the last line's lack of
+  // a line end.
+  const size_t capacity = static_cast<size_t>(size) + static_cast<size_t>(size) / 3 + 8;
+  std::unique_ptr<char[]> buffer;
+  if (capacity <= UINT32_MAX) buffer.reset(new (std::nothrow) char[capacity]);
+  if (!buffer) {
+    std::fclose(file);
+    return kOutOfMemory;
+  }
+  for (uint32_t& vector : host->vectors)
+    vector = kNoVector;
+
+  Reading reading{host->vectors, buffer.get(), capacity};
+  const int result = ReadSections(file, &reading);
+  std::fclose(file);
+  const int elapsed = static_cast<int>(HostMilliseconds() - start);
+  if (result < 0) {
+    if (log) {
+      log->Write(VoroLog::kMilestones, kBslModule,
+                 "BSLLoadTIFile: file %s is not a valid TI-Text file (%d ms)", path, elapsed);
+    }
+    return result;
+  }
+  host->image = std::move(buffer);
+  host->imageLength = static_cast<uint32_t>(reading.length);
+  host->imageFromFile = true;
+  TakeName(host, path);
+  if (log) {
+    log->Write(VoroLog::kMilestones, kBslModule, "BSLLoadTIFile loaded file %s (%d ms)", path,
+               elapsed);
+  }
+  return 1;
+}
+
+}  // namespace vorobsl

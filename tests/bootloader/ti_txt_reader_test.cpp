@@ -1,0 +1,334 @@
+#include "bootloader/ti_txt_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "bootloader/voro_bsl_host.h"
+#include "firmware/builtin_firmware.h"
+#include "protocol/logger/instrument_model.h"
+#include "serial/result_codes.h"
+#include "tests/support/image_memory.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/virtual_clock.h"
+
+namespace vorobsl {
+namespace {
+
+using testing::LogCapture;
+using testing::Memory;
+using testing::ScopedVirtualClock;
+using testing::TempDir;
+
+std::string Fixture(const std::string& name) {
+  return std::string(VOROBSL_SOURCE_DIR) + "/tests/bootloader/fixtures/" + name;
+}
+
+std::string Image(const VoroBSLHost& host) {
+  return std::string(host.image.get(), host.imageLength);
+}
+
+std::vector<uint32_t> Vectors(const VoroBSLHost& host) {
+  return std::vector<uint32_t>(host.vectors, host.vectors + kVectorCount);
+}
+
+// The vector table with only the given entries set.
+std::vector<uint32_t> VectorTable(std::initializer_list<std::pair<int, uint32_t>> entries) {
+  std::vector<uint32_t> table(kVectorCount, kNoVector);
+  for (const auto& [index, value] : entries)
+    table[index] = value;
+  return table;
+}
+
+class TiTxtReaderTest : public ::testing::Test {
+ protected:
+  ScopedVirtualClock clock_;
+  LogCapture capture_;
+  VoroBSLHost host_{capture_.Log()};
+};
+
+TEST_F(TiTxtReaderTest, SampleFileIsTheBuiltInImage) {
+  const std::string path = std::string(VOROBSL_SOURCE_DIR) + "/firmware/Tz3k-2-04.txt";
+  const std::string builtin = Image(host_);
+  const std::vector<uint32_t> builtinVectors = Vectors(host_);
+
+  ASSERT_EQ(BSLLoadTIFile(&host_, path.c_str()), 1);
+  EXPECT_EQ(Image(host_), builtin);
+  EXPECT_EQ(Vectors(host_), builtinVectors);
+  EXPECT_STREQ(host_.title, "Tz3k 2.04");
+  EXPECT_EQ(host_.modelIndex, kModelTz3k);
+  EXPECT_EQ(host_.version, 204);
+  EXPECT_TRUE(host_.imageFromFile);
+  EXPECT_TRUE(capture_.Has("VoroBSL", "BSLLoadTIFile loaded file " + path + " (0 ms)"));
+}
+
+struct GoodFile {
+  const char* fixture;
+  const char* image;
+  std::vector<uint32_t> vectors;
+};
+
+TEST_F(TiTxtReaderTest, ReadsEachRuleOfTheFormat) {
+  const GoodFile cases[] = {
+      // An odd byte is paired with 0xFF; the table fills 0xFFE0..0xFFFE in order.
+      {"padding.txt",
+       "@CC003412FF56",
+       {0x0100, 0x0302, 0x0504, 0x0706, 0x0908, 0x0B0A, 0x0D0C, 0x0F0E, 0x1110, 0x1312, 0x1514,
+        0x1716, 0x1918, 0x1B1A, 0x1D1C, 0xCC00}},
+      // The bootloader's own flash starts no section; 0xFDFF is past it.
+      {"skipped_and_kept.txt", "@11000201@FDFF6655", VectorTable({{15, 0x1100}})},
+      {"vectors_at_fffe.txt", "@C0004031", VectorTable({{15, 0xC000}})},
+      // Tabs, runs of spaces, CR LF and lower case; a line past 63 characters is still one line.
+      {"long_spaced_line.txt", "@c00040310a00060508070a090c0b0e0d100f",
+       VectorTable({{15, 0xC000}})},
+  };
+  for (const GoodFile& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    ASSERT_EQ(BSLLoadTIFile(&host_, Fixture(c.fixture).c_str()), 1);
+    EXPECT_EQ(Image(host_), c.image);
+    EXPECT_EQ(Vectors(host_), c.vectors);
+  }
+}
+
+TEST_F(TiTxtReaderTest, RejectsABrokenFileAndKeepsTheImage) {
+  const char* broken[] = {
+      "missing_q.txt",
+      "missing_vectors.txt",
+      "first_line_not_address.txt",
+      "token_one_digit.txt",
+      "token_three_digits.txt",
+      "token_not_hex.txt",
+      "address_three_digits.txt",
+      "address_five_digits.txt",
+      "address_not_hex.txt",
+      "address_missing.txt",
+      "vectors_past_index_15.txt",
+      "seventeen_bytes_on_a_line.txt",
+  };
+  const std::string builtin = Image(host_);
+  for (const char* fixture : broken) {
+    SCOPED_TRACE(fixture);
+    const std::string path = Fixture(fixture);
+    EXPECT_EQ(BSLLoadTIFile(&host_, path.c_str()), kNotTiText);
+    EXPECT_EQ(Image(host_), builtin);
+    EXPECT_STREQ(host_.title, "Tz3k 2.04");
+    EXPECT_EQ(host_.modelIndex, kModelTz3k);
+    EXPECT_EQ(host_.version, 204);
+    EXPECT_FALSE(host_.imageFromFile);
+    EXPECT_TRUE(capture_.Has(
+        "VoroBSL", "BSLLoadTIFile: file " + path + " is not a valid TI-Text file (0 ms)"));
+  }
+}
+
+TEST_F(TiTxtReaderTest, VectorsAreResetEvenWhenTheFileFails) {
+  EXPECT_EQ(BSLLoadTIFile(&host_, Fixture("first_line_not_address.txt").c_str()), kNotTiText);
+  EXPECT_EQ(Vectors(host_), VectorTable({}));
+  // The table fills as the file is read: what came before the fault stays.
+  EXPECT_EQ(BSLLoadTIFile(&host_, Fixture("vectors_past_index_15.txt").c_str()), kNotTiText);
+  EXPECT_EQ(Vectors(host_), VectorTable({{14, 0x1111}, {15, 0xCC00}}));
+}
+
+TEST_F(TiTxtReaderTest, TitleModelAndVersionComeFromTheFileName) {
+  struct Name {
+    const char* name;
+    const char* title;
+    int modelIndex;
+    int version;
+  };
+  const Name names[] = {
+      {"Tz3k-2-04.txt", "Tz3k 2.04", kModelTz3k, 204},
+      {"Tz3k_new.txt", "Tz3k_new", kModelTz3k, 0},
+      // One digit before the point counts: "10.05" reads as 005.
+      {"Tz30-10-05.txt", "Tz30 10.05", kModelTz30, 5},
+      {"tz3k-2-1", "tz3k 2.1", kModelTz3k, 210},
+      {"Tz3k-2-", "Tz3k 2.", kModelTz3k, 200},
+      {"Relay.v2-1-x0.txt", "Relay.v2 1.x0", kModelUnknown, 100},
+      {"TZ3 1-10.firmware.txt", "TZ3 1 10.firmware", kModelTz3, 0},
+  };
+  TempDir dir;
+  const std::string sample = testing::ReadFileBytes(Fixture("vectors_at_fffe.txt"));
+  for (const Name& n : names) {
+    SCOPED_TRACE(n.name);
+    const std::string path = dir.File(n.name);
+    testing::WriteFileBytes(path, sample);
+    ASSERT_EQ(BSLLoadTIFile(&host_, path.c_str()), 1);
+    EXPECT_STREQ(host_.title, n.title);
+    EXPECT_EQ(host_.modelIndex, n.modelIndex);
+    EXPECT_EQ(host_.version, n.version);
+  }
+
+  const std::string longName = std::string(70, 'A') + "-1-23.txt";
+  testing::WriteFileBytes(dir.File(longName), sample);
+  ASSERT_EQ(BSLLoadTIFile(&host_, dir.File(longName).c_str()), 1);
+  EXPECT_EQ(std::string(host_.title), std::string(64, 'A'));
+  EXPECT_EQ(host_.version, 0);
+}
+
+TEST_F(TiTxtReaderTest, AFileThatCannotBeOpenedGivesItsError) {
+  TempDir dir;
+  const std::string path = dir.File("absent.txt");
+  EXPECT_EQ(BSLLoadTIFile(&host_, path.c_str()), -ENOENT);
+  EXPECT_TRUE(capture_.Has("VoroBSL", "BSLLoadTIFile got error 2 trying to open datafile " + path));
+  EXPECT_STREQ(host_.title, "Tz3k 2.04");
+}
+
+// A one-byte line grows to a four-character word: the image outgrows the file.
+TEST_F(TiTxtReaderTest, ImageLargerThanItsFileStaysInItsBuffer) {
+  TempDir dir;
+  std::string file = "@CC00\n";
+  std::string expected = "@CC00";
+  for (int i = 0; i < 3000; ++i) {
+    file += "5A\n";
+    expected += "FF5A";
+  }
+  file += "@FFFE\n00\nq";  // and a last line without its line end
+  const std::string path = dir.File("Tz3k-9-99.txt");
+  testing::WriteFileBytes(path, file);
+  ASSERT_GT(expected.size(), file.size());
+  ASSERT_EQ(BSLLoadTIFile(&host_, path.c_str()), 1);
+  EXPECT_EQ(Image(host_), expected);
+  EXPECT_EQ(host_.vectors[15], 0xFF00u);
+}
+
+// Random TI-TXT files against what srecord's srec_cat reads from them.
+class SrecCrossCheck {
+ public:
+  explicit SrecCrossCheck(uint32_t seed) : random_(seed) {}
+
+  // A file of data sections below the bootloader's flash, perhaps one in it
+  // (skipped) and one just past it (kept), and a vector section.
+  std::string Make() {
+    uint32_t address = Pick(0x1000, 0x3000);
+    for (int n = Pick(1, 5); n > 0; --n) {
+      const uint32_t length = Pick(1, 400);
+      AddSection(address, length, true);
+      address += length + Pick(2, 0x800);
+    }
+    if (Pick(0, 1) == 1) AddSection(Pick(0xFA00, 0xFD00), Pick(1, 64), false);
+    if (Pick(0, 1) == 1) AddSection(0xFDFF, Pick(1, 100), true);
+    const uint32_t firstVector = Pick(0, 15);
+    AddSection(0xFFE0 + 2 * firstVector, Pick(1, 2 * (16 - firstVector)), true);
+    return text_ + "q" + lineEnd_;
+  }
+
+  // What srec_cat reads, less the skipped section, plus the 0xFF our image
+  // pairs with the odd last byte of a section.
+  Memory Expected(const Memory& srec) const {
+    Memory expected;
+    for (const auto& [address, byte] : srec) {
+      if (skipped_.count(address) == 0) expected[address] = byte;
+    }
+    for (uint32_t pad : pads_)
+      expected[pad] = 0xFF;
+    return expected;
+  }
+
+ private:
+  uint32_t Pick(uint32_t low, uint32_t high) {
+    return std::uniform_int_distribution<uint32_t>(low, high)(random_);
+  }
+
+  std::string Byte() {
+    char text[3];
+    std::snprintf(text, sizeof text, Pick(0, 3) == 0 ? "%02x" : "%02X", Pick(0, 255));
+    return text;
+  }
+
+  std::string Separator() {
+    static const char* separators[] = {" ", " ", " ", "  ", "\t", " \t "};
+    return separators[Pick(0, 5)];
+  }
+
+  // Lines of up to 16 bytes; only the last may hold an odd count, as a
+  // mid-section odd line would move the rest of the section by its pad byte.
+  void AddSection(uint32_t start, uint32_t length, bool kept) {
+    lineEnd_ = Pick(0, 1) == 1 ? "\r\n" : "\n";
+    char address[8];
+    std::snprintf(address, sizeof address, "@%04X", start);
+    text_ += address + lineEnd_;
+    for (uint32_t done = 0; done < length;) {
+      uint32_t count = std::min<uint32_t>(length - done, Pick(0, 3) == 0 ? 2 * Pick(1, 8) : 16);
+      if (done + count < length) count &= ~1u;
+      for (uint32_t i = 0; i < count; ++i)
+        text_ += Byte() + (i + 1 < count ? Separator() : "");
+      text_ += (Pick(0, 4) == 0 ? " " : "") + lineEnd_;
+      done += count;
+    }
+    for (uint32_t a = start; a < start + length; ++a) {
+      if (!kept) skipped_.insert(a);
+    }
+    if (kept && length % 2 == 1) pads_.push_back(start + length);
+  }
+
+  std::mt19937 random_;
+  std::string text_;
+  std::string lineEnd_ = "\n";
+  std::set<uint32_t> skipped_;
+  std::vector<uint32_t> pads_;
+};
+
+// srec_cat's reading of a file, from its Intel hex output.
+Memory SrecRead(const std::string& path) {
+  Memory memory;
+  const std::string command = "srec_cat '" + path + "' -ti_txt -o - -intel 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) {
+    ADD_FAILURE() << "cannot run srec_cat";
+    return memory;
+  }
+  char line[600];
+  while (std::fgets(line, sizeof line, pipe) != nullptr) {
+    unsigned count = 0, address = 0, type = 0;
+    if (std::sscanf(line, ":%2x%4x%2x", &count, &address, &type) != 3) {
+      ADD_FAILURE() << "srec_cat said: " << line;
+      continue;
+    }
+    for (unsigned i = 0; type == 0 && i < count; ++i) {
+      unsigned byte = 0;
+      std::sscanf(line + 9 + 2 * i, "%2x", &byte);
+      memory[address + i] = static_cast<uint8_t>(byte);
+    }
+  }
+  EXPECT_EQ(pclose(pipe), 0) << "srec_cat failed (scripts/setup.sh installs package srecord)";
+  return memory;
+}
+
+TEST_F(TiTxtReaderTest, ReadsRandomFilesAsSrecCatDoes) {
+  TempDir dir;
+  for (uint32_t seed = 1; seed <= 40; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    SrecCrossCheck check(seed);
+    const std::string path = dir.File("Random-" + std::to_string(seed) + ".txt");
+    testing::WriteFileBytes(path, check.Make());
+    ASSERT_EQ(BSLLoadTIFile(&host_, path.c_str()), 1) << testing::ReadFileBytes(path);
+
+    const Memory srec = SrecRead(path);
+    ASSERT_FALSE(srec.empty());
+    Memory expected = check.Expected(srec);
+    Memory expectedTop;
+    for (uint32_t a = 0xFFE0; a <= 0xFFFF; ++a) {
+      if (expected.count(a) == 0) continue;
+      expectedTop[a] = expected[a];
+      expected.erase(a);
+    }
+    EXPECT_EQ(testing::ImageTextMemory(Image(host_)), expected);
+    // Vector words the file leaves out read as erased flash on both sides.
+    Memory top;
+    testing::AddVectors(&top, host_.vectors);
+    const std::vector<uint8_t> ours = testing::FlashOf(top);
+    const std::vector<uint8_t> theirs = testing::FlashOf(expectedTop);
+    EXPECT_EQ(std::vector<uint8_t>(ours.begin() + 0xFFE0, ours.end()),
+              std::vector<uint8_t>(theirs.begin() + 0xFFE0, theirs.end()));
+  }
+}
+
+}  // namespace
+}  // namespace vorobsl
