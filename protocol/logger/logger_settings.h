@@ -1,4 +1,5 @@
-// LoggerSettings: everything the link knows about the connected logger.
+// LoggerSettings: everything the link knows about the connected logger, and
+// the bit sets that describe it (capabilities, valid settings, traits).
 //
 // The record is copied whole between the link, the settings transfer and the
 // settings file, so it stays a plain record of fixed-size, NUL-terminated texts.
@@ -18,6 +19,45 @@ inline constexpr int kLoggerWebmarshal = 5;
 inline constexpr int kLoggerTz3k = 6;
 inline constexpr int kLoggerGeneric = 7;  // never assigned
 inline constexpr int kLoggerCommDevice = 8;
+
+// Capability bits (LoggerSettings::capabilities): which commands the logger understands.
+inline constexpr uint32_t kCapBaudChange = 0x00001;
+inline constexpr uint32_t kCapWake = 0x00010;  // measurement interval and PADC
+inline constexpr uint32_t kCapPorts = 0x00020;
+inline constexpr uint32_t kCapTraitCommand = 0x00040;  // "get -trait"; otherwise derived
+inline constexpr uint32_t kCapRadio = 0x00100;
+inline constexpr uint32_t kCapRadioMode = 0x00200;
+inline constexpr uint32_t kCapClock = 0x01000;
+inline constexpr uint32_t kCapAdcCalibration = 0x10000;
+inline constexpr uint32_t kCapDataAndBuild = 0x20000;  // data parameter and build number
+
+// Setting bits: what a caller asks the settings transfer for, what it obtained
+// (LoggerSettings::validMask).
+inline constexpr uint32_t kSettingName = 0x1;
+inline constexpr uint32_t kSettingSerialNumber = 0x2;
+inline constexpr uint32_t kSettingIdentity = 0x4;  // read only
+inline constexpr uint32_t kSettingTraits = 0x8;    // read only
+inline constexpr uint32_t kSettingWake = 0x10;
+inline constexpr uint32_t kSettingPorts = 0x20;
+inline constexpr uint32_t kSettingPadc = 0x40;
+inline constexpr uint32_t kSettingDataParameter = 0x100;
+inline constexpr uint32_t kSettingRadioMode = 0x200;
+inline constexpr uint32_t kSettingRadioChannel = 0x400;
+inline constexpr uint32_t kSettingRadioSubChannel = 0x800;
+inline constexpr uint32_t kSettingRadioVersion = 0x1000;  // read only
+inline constexpr uint32_t kSettingAdc30 = 0x2000000;
+inline constexpr uint32_t kSettingAdc15 = 0x4000000;
+inline constexpr uint32_t kSettingBuild = 0x8000000;
+inline constexpr uint32_t kSettingRadioBits =
+    kSettingRadioChannel | kSettingRadioSubChannel | kSettingRadioVersion;
+
+// Trait word bits (LoggerSettings::traits).
+inline constexpr int32_t kTraitsKnown = 0x4000;
+inline constexpr int32_t kTraitRadio = 0x0001;
+
+// The mode argument of every settings command and of the settings transfer.
+inline constexpr int kReadFromLogger = 0;
+inline constexpr int kWriteToLogger = 1;
 
 struct LoggerSettings {
   uint32_t validMask;

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "tests/support/scoped_time_zone.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/virtual_clock.h"
 
@@ -14,6 +15,7 @@ namespace vorobsl {
 namespace {
 
 using testing::ReadFileBytes;
+using testing::ScopedTimeZone;
 using testing::ScopedVirtualClock;
 using testing::TempDir;
 using testing::WriteFileBytes;
@@ -21,28 +23,9 @@ using testing::WriteFileBytes;
 // Local time is what the stamp shows; pin the zone so the test means the same everywhere.
 class VoroLogTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* zone = std::getenv("TZ");
-    savedZone_ = zone != nullptr ? zone : "";
-    hadZone_ = zone != nullptr;
-    setenv("TZ", "UTC", 1);
-    tzset();
-  }
-  void TearDown() override {
-    if (hadZone_) {
-      setenv("TZ", savedZone_.c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-
+  ScopedTimeZone zone_{"UTC"};
   TempDir dir_;
   ScopedVirtualClock clock_;
-
- private:
-  std::string savedZone_;
-  bool hadZone_ = false;
 };
 
 TEST_F(VoroLogTest, WritesOnlyMessagesAtOrBelowItsLevel) {

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <string>
 
+#include "tests/support/scoped_time_zone.h"
 #include "tests/support/virtual_clock.h"
 
 namespace vorobsl {
@@ -58,8 +59,7 @@ TEST(HostWaitTest, SystemClockNeverReturnsEarly) {
 
 TEST(HostUtcOffsetTest, FollowsTheZoneAndDaylightSaving) {
   ScopedVirtualClock clock;
-  const char* saved = std::getenv("TZ");
-  const std::string previous = saved != nullptr ? saved : "";
+  testing::ScopedTimeZone zone("UTC");
   struct Case {
     const char* zone;
     std::time_t when;
@@ -72,17 +72,10 @@ TEST(HostUtcOffsetTest, FollowsTheZoneAndDaylightSaving) {
       {"EST5EDT,M3.2.0,M11.1.0", 1783000000, -4 * 3600},
   };
   for (const Case& c : cases) {
-    setenv("TZ", c.zone, 1);
-    tzset();
+    zone.Set(c.zone);
     clock->SetCalendarTime(c.when);
     EXPECT_EQ(HostUtcOffset(), c.offset) << c.zone;
   }
-  if (saved != nullptr) {
-    setenv("TZ", previous.c_str(), 1);
-  } else {
-    unsetenv("TZ");
-  }
-  tzset();
 }
 
 }  // namespace

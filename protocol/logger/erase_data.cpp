@@ -1,0 +1,75 @@
+#include "protocol/logger/erase_data.h"
+
+#include <cstring>
+
+#include "log/voro_log.h"
+#include "protocol/logger/answer_text.h"
+#include "protocol/logger/device_command.h"
+#include "protocol/logger/identification.h"
+#include "protocol/logger/settings_commands.h"
+#include "serial/result_codes.h"
+
+namespace vorobsl {
+
+namespace {
+
+constexpr uint32_t kEraseTimeoutMs = 6000;
+constexpr size_t kIdentityLength = sizeof LoggerSettings::deviceName - 1;
+
+}  // namespace
+
+int EraseData(Solum_Protocol* link) {
+  VoroLog* log = link->log;
+  char identity[kIdentityLength + 1] = {};
+  // Older firmware ends its erase question with "!" instead of the prompt.
+  char terminator = '>';
+  int r = 0;
+  if (link->settings.newFirmware) {
+    r = NameCommand(link, identity, kReadFromLogger);
+  } else {
+    r = ParseShowCommand(link, identity);
+    terminator = '!';
+  }
+  if (r <= 0) {
+    if (log) {
+      log->Write(VoroLog::kErrors, link->name,
+                 "EraseData failed checking the identity of device (error %d)", r);
+    }
+    return kIdentityMismatch;
+  }
+  if (std::strncmp(identity, link->settings.deviceName, kIdentityLength) != 0) {
+    if (log) {
+      log->Write(VoroLog::kErrors, link->name,
+                 "EraseData: Identity mismatch. Class: %s, Device: %s", link->settings.deviceName,
+                 identity);
+    }
+    return kIdentityMismatch;
+  }
+
+  CommandAnswer<32> answer;
+  int result = Ask(link, "yes\r", terminator, kEraseTimeoutMs, &answer);
+  if (result > 0) {
+    if (Contains(answer.text, "OK")) {
+      if (log) {
+        log->Write(VoroLog::kVerbose, link->name, "InitializeDevice erased device data (%u ms)",
+                   answer.elapsedMs);
+      }
+      return 1;
+    }
+    result = Contains(answer.text, "DataFlash FAIL") ? kDataFlashFail : kNotUnderstood;
+  } else if (result == kErrorAnswer || result == kLastAttemptSilent || result == kNoAnswer) {
+    result = kDataFlashFail;  // a logger busy failing to erase does not answer sensibly
+  }
+  if (log) {
+    if (result == kDataFlashFail) {
+      log->Write(VoroLog::kErrors, link->name, "EraseData failed due to a broken DataFlash (%u ms)",
+                 answer.elapsedMs);
+    } else {
+      log->Write(VoroLog::kErrors, link->name, "EraseData failed with error %d (%u ms)", result,
+                 answer.elapsedMs);
+    }
+  }
+  return result;
+}
+
+}  // namespace vorobsl

@@ -1,0 +1,377 @@
+#include "protocol/logger/radio_commands.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "log/voro_log.h"
+#include "protocol/logger/answer_text.h"
+#include "protocol/logger/device_command.h"
+#include "serial/host.h"
+#include "serial/result_codes.h"
+
+namespace vorobsl {
+
+namespace {
+
+constexpr uint32_t kRadioTimeoutMs = 2000;
+constexpr uint32_t kPassThroughPauseMs = 500;
+constexpr uint32_t kTermTimeoutMs = 1000;
+constexpr uint32_t kAtEnterTimeoutMs = 1500;
+constexpr uint32_t kAtTimeoutMs = 1000;
+constexpr uint32_t kAtSaveTimeoutMs = 2000;
+constexpr uint32_t kAtLeavePauseMs = 100;
+constexpr uint32_t kMaximumChannel = 6;
+constexpr uint32_t kMaximumSubChannel = 0xFFFF;
+constexpr size_t kVersionDigits = 4;
+
+const char* RadioValueName(uint32_t bit) {
+  switch (bit) {
+    case kSettingRadioChannel:
+      return "rch";
+    case kSettingRadioSubChannel:
+      return "rsch";
+    default:
+      return "rver";
+  }
+}
+
+bool IsRadioVersion(const char* word) {
+  if (std::strlen(word) != kVersionDigits) return false;
+  for (const char* c = word; *c != '\0'; ++c) {
+    if (!std::isxdigit(static_cast<unsigned char>(*c))) return false;
+  }
+  return true;
+}
+
+// What one MSRadioCommand call has achieved so far.
+struct RadioRun {
+  Solum_Protocol* link;
+  int result = 1;
+  uint32_t done = 0;
+  uint32_t failed = 0;
+};
+
+void WriteRadioValue(RadioRun* run, uint32_t bit, int32_t value) {
+  Solum_Protocol* link = run->link;
+  const char* name = RadioValueName(bit);
+  char command[32];
+  std::snprintf(command, sizeof command, "set -%s %X\r", name, static_cast<unsigned>(value));
+  const int before = run->result;
+  bool failed = false;
+  for (uint32_t attempt = 0; attempt < link->tries; ++attempt) {
+    CommandAnswer<32> answer;
+    const int r = Ask(link, command, '>', kRadioTimeoutMs, &answer);
+    if (r < 0) {
+      failed = true;
+      run->result = r;
+      continue;
+    }
+    if (!Contains(answer.text, "OK")) {  // a Tz3 says "OK\r\rOK"
+      failed = true;
+      continue;
+    }
+    if (link->log) {
+      link->log->Write(VoroLog::kVerbose, link->name, "MSRadioCommand set %s to %d (%u ms)", name,
+                       value, answer.elapsedMs);
+    }
+    run->done |= bit;
+    failed = false;
+    run->result = before;  // a value set in the end leaves no failure behind
+    break;
+  }
+  if (failed) run->failed |= bit;
+}
+
+// Reads the version (into version) or a channel (into number).
+void ReadRadioValue(RadioRun* run, uint32_t bit, int32_t* number, char* version) {
+  Solum_Protocol* link = run->link;
+  const char* name = RadioValueName(bit);
+  const bool isVersion = bit == kSettingRadioVersion;
+  const uint32_t maximum = bit == kSettingRadioChannel ? kMaximumChannel : kMaximumSubChannel;
+  char query[16];
+  std::snprintf(query, sizeof query, "get -%s\r", name);
+  const uint32_t start = HostMilliseconds();
+  const int before = run->result;
+  bool failed = false;
+  for (uint32_t attempt = 0; attempt < link->tries; ++attempt) {
+    CommandAnswer<32> answer;
+    const int r = Ask(link, query, '>', kRadioTimeoutMs, &answer);
+    if (r == kPromptOnly) {
+      run->result = 0;
+      if (!isVersion) failed = true;
+      continue;
+    }
+    if (r < 0) {
+      failed = true;
+      run->result = r;
+      continue;
+    }
+    if (Contains(answer.text, "No Radio")) {
+      run->result = kNoRadio;
+      failed = true;
+      break;
+    }
+    // The value follows the "OK" and its line end.
+    const char* k = std::strchr(answer.text, 'K');
+    const char* value = k != nullptr ? SkipAtMost(k, 2) : answer.text;
+    if (isVersion) {
+      char word[sizeof LoggerSettings::radioVersion];
+      if (std::sscanf(value, "%8s", word) != 1) {
+        failed = true;
+        continue;
+      }
+      if (std::strncmp(word, "00", 2) == 0) {  // the logger's way of saying "no module"
+        run->result = kNoRadio;
+        failed = true;
+        version[0] = '\0';
+        break;
+      }
+      if (!IsRadioVersion(word)) continue;
+      CopyText(version, sizeof word, word);
+      if (link->log) {
+        link->log->Write(VoroLog::kVerbose, link->name, "MSRadioCommand found rver %s (%u ms)",
+                         version, answer.elapsedMs);
+      }
+    } else {
+      unsigned scanned = 0;
+      if (std::sscanf(value, "%x", &scanned) != 1) {
+        failed = true;
+        continue;
+      }
+      if (scanned > maximum) continue;
+      *number = static_cast<int32_t>(scanned);
+      if (link->log) {
+        link->log->Write(VoroLog::kVerbose, link->name, "MSRadioCommand found %s %d (%u ms)", name,
+                         *number, answer.elapsedMs);
+      }
+    }
+    run->done |= bit;
+    failed = false;
+    run->result = before;
+    break;
+  }
+  if (failed) {
+    run->failed |= bit;
+    if (link->log) {
+      link->log->Write(VoroLog::kVerbose, link->name, "MSRadioCommand could not find %s (%u ms)",
+                       name, HostMilliseconds() - start);
+    }
+  }
+}
+
+// What one Rq7Config call has achieved so far; failures weighs rch 1, rsch 2,
+// rver 4 and the save 8.
+struct AtRun {
+  Solum_Protocol* link;
+  int result = 1;
+  uint32_t done = 0;
+  int failures = 0;
+};
+
+void AtWriteValue(AtRun* run, uint32_t bit, int weight, const char* format, int32_t value) {
+  Solum_Protocol* link = run->link;
+  char command[32];
+  std::snprintf(command, sizeof command, format, static_cast<unsigned>(value));
+  CommandAnswer<32> answer;
+  const int r = Ask(link, command, 'K', kAtTimeoutMs, &answer);
+  if (r > 0 && Contains(answer.text, "OK")) {
+    if (link->log) {
+      link->log->Write(VoroLog::kVerbose, link->name, "Rq7Config set %s to %d (%u ms)",
+                       RadioValueName(bit), value, answer.elapsedMs);
+    }
+    run->done |= bit;
+    return;
+  }
+  run->failures += weight;
+  if (r < 0) run->result = r;
+}
+
+void AtReadValue(AtRun* run, uint32_t bit, int weight, const char* command, int32_t* number,
+                 char* version) {
+  Solum_Protocol* link = run->link;
+  CommandAnswer<32> answer;
+  if (Ask(link, command, '\r', kAtTimeoutMs, &answer) < 0) {
+    run->failures += weight;
+    return;
+  }
+  VoroLog* log = link->log;
+  const char* name = RadioValueName(bit);
+  bool found = false;
+  if (version != nullptr) {
+    char word[sizeof LoggerSettings::radioVersion];
+    found = std::sscanf(answer.text, "%8s", word) == 1;
+    if (found) {
+      CopyText(version, sizeof word, word);
+      if (log) {
+        log->Write(VoroLog::kVerbose, link->name, "Rq7Config found rver %s (%u ms)", version,
+                   answer.elapsedMs);
+      }
+    }
+  } else {
+    unsigned scanned = 0;
+    found = std::sscanf(answer.text, "%x", &scanned) == 1;
+    if (found) {
+      *number = static_cast<int32_t>(scanned);
+      if (log) {
+        log->Write(VoroLog::kVerbose, link->name, "Rq7Config found %s %d (%u ms)", name, *number,
+                   answer.elapsedMs);
+      }
+    }
+  }
+  if (found) {
+    run->done |= bit;
+    return;
+  }
+  if (log) {
+    log->Write(VoroLog::kVerbose, link->name, "Rq7Config could not find %s (%u ms)", name,
+               answer.elapsedMs);
+  }
+  run->failures += weight;
+}
+
+}  // namespace
+
+int MSRadioCommand(Solum_Protocol* link, int32_t* channel, int32_t* subChannel, char* version,
+                   int mode, uint32_t* bits) {
+  if (bits == nullptr) return kMissingArgument;
+  const LoggerSettings& settings = link->settings;
+  if ((settings.capabilities & kCapRadio) == 0) {
+    *bits = 0;
+    return kNotSupported;
+  }
+  if (!settings.newFirmware) {
+    if (settings.model != kLoggerTz3) {
+      *bits = 0;
+      return kNoAnswer;  // only the Tz3 passes bytes through to its module
+    }
+    size_t written = 0;
+    VSWrite(link, "term\r", 5, &written);  // into pass-through; the module does not answer it
+    HostWait(kPassThroughPauseMs);
+    const int result = Rq7Config(link, channel, subChannel, version, mode, bits);
+    HostWait(kPassThroughPauseMs);
+    DeviceCommand(link, "term\r", '>', kTermTimeoutMs, nullptr, nullptr, nullptr);
+    return result;
+  }
+
+  const uint32_t start = HostMilliseconds();
+  const uint32_t wanted = *bits;
+  RadioRun run{link};
+  if (mode == kWriteToLogger) {
+    if ((wanted & kSettingRadioChannel) != 0 && channel != nullptr) {
+      WriteRadioValue(&run, kSettingRadioChannel, *channel);
+    }
+    if ((wanted & kSettingRadioSubChannel) != 0 && subChannel != nullptr) {
+      WriteRadioValue(&run, kSettingRadioSubChannel, *subChannel);
+    }
+  } else {
+    if ((wanted & kSettingRadioVersion) != 0 && version != nullptr) {
+      ReadRadioValue(&run, kSettingRadioVersion, nullptr, version);
+    }
+    if ((wanted & kSettingRadioChannel) != 0 && channel != nullptr && run.result != kNoRadio) {
+      ReadRadioValue(&run, kSettingRadioChannel, channel, nullptr);
+    }
+    if ((wanted & kSettingRadioSubChannel) != 0 && subChannel != nullptr &&
+        run.result != kNoRadio) {
+      ReadRadioValue(&run, kSettingRadioSubChannel, subChannel, nullptr);
+    }
+  }
+
+  VoroLog* log = link->log;
+  if ((run.result != 0 && run.result != kNoRadio) || run.done != 0) {
+    if (run.result < 0 || run.failed != 0) {
+      if (run.done != 0) run.result = kPartlyDone;
+      if (log) {
+        log->Write(VoroLog::kErrors, link->name,
+                   "MSRadioCommand failed with error %d setting %u (%u ms)", run.result, run.failed,
+                   HostMilliseconds() - start);
+      }
+    }
+  } else if (log) {
+    log->Write(VoroLog::kVerbose, link->name, "MSRadioCommand couldn't find a radio (%u ms)",
+               HostMilliseconds() - start);
+  }
+  *bits = run.done;
+  return run.result;
+}
+
+int Rq7Config(Solum_Protocol* link, int32_t* channel, int32_t* subChannel, char* version, int mode,
+              uint32_t* bits) {
+  if (bits == nullptr) return kMissingArgument;
+  const uint32_t start = HostMilliseconds();
+  VoroLog* log = link->log;
+  CommandAnswer<32> answer;
+  int r = Ask(link, "+++", 'K', kAtEnterTimeoutMs, &answer);
+  if (r <= 0 || !Contains(answer.text, "OK")) {
+    if (log) {
+      log->Write(VoroLog::kErrors, link->name,
+                 "Rq7Config failed to get into AT command mode: %d (%u ms)",
+                 r <= 0 ? r : kNoRadioTraits, answer.elapsedMs);
+    }
+    *bits = 0;
+    return kNoRadioTraits;
+  }
+
+  const uint32_t wanted = *bits;
+  AtRun run{link};
+  if (mode == kWriteToLogger) {
+    if ((wanted & kSettingRadioChannel) != 0 && channel != nullptr) {
+      AtWriteValue(&run, kSettingRadioChannel, 1, "ATHP%X\r", *channel);
+    }
+    if ((wanted & kSettingRadioSubChannel) != 0 && subChannel != nullptr) {
+      AtWriteValue(&run, kSettingRadioSubChannel, 2, "ATDT%X\r", *subChannel);
+    }
+    // Stored whatever was asked: the module keeps its settings only when told to.
+    r = Ask(link, "ATWR\r", 'K', kAtSaveTimeoutMs, &answer);
+    if (r > 0 && Contains(answer.text, "OK")) {
+      if (log) {
+        log->Write(VoroLog::kVerbose, link->name, "Rq7Config saved configuration (%u ms)",
+                   answer.elapsedMs);
+      }
+      run.result = 1;
+    } else {
+      run.failures += 8;
+      if (r < 0) run.result = r;
+    }
+  } else {
+    if ((wanted & kSettingRadioChannel) != 0 && channel != nullptr) {
+      AtReadValue(&run, kSettingRadioChannel, 1, "ATHP\r", channel, nullptr);
+    }
+    if ((wanted & kSettingRadioSubChannel) != 0 && subChannel != nullptr) {
+      AtReadValue(&run, kSettingRadioSubChannel, 2, "ATDT\r", subChannel, nullptr);
+    }
+    if ((wanted & kSettingRadioVersion) != 0 && version != nullptr) {
+      AtReadValue(&run, kSettingRadioVersion, 4, "ATVR\r", nullptr, version);
+    }
+  }
+
+  r = Ask(link, "ATCN\r", 'K', kAtTimeoutMs, &answer);
+  if (r <= 0 || !Contains(answer.text, "OK")) {
+    const int code = r <= 0 ? r : kNotSupported;
+    if (log) {
+      log->Write(VoroLog::kErrors, link->name,
+                 "Rq7Config failed to get out of AT command mode: %d (%u ms)", code,
+                 answer.elapsedMs);
+    }
+    *bits = run.done;
+    return code;
+  }
+  if (run.result < 0 || run.failures != 0) {
+    if (run.done != 0) run.result = kPartlyDone;
+    if (log) {
+      log->Write(VoroLog::kErrors, link->name, "Rq7Config failed with error %d and %d (%u ms)",
+                 run.result, run.failures, HostMilliseconds() - start);
+    }
+  }
+  *bits = run.done;
+  HostWait(kAtLeavePauseMs);
+  return run.result;
+}
+
+int TraitRadioState(const Solum_Protocol* link) {
+  const int32_t traits = link->settings.traits;
+  if ((traits & kTraitsKnown) == 0) return -1;
+  return (traits & kTraitRadio) != 0 ? 1 : 0;
+}
+
+}  // namespace vorobsl

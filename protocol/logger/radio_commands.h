@@ -1,0 +1,33 @@
+// The logger's radio module: channel ("rch", 0..6), sub-channel ("rsch",
+// 0..0xFFFF) and firmware version ("rver", four hexadecimal digits).
+//
+// Current firmware relays "get -rch" and its like; on an older Tz3 the module
+// is configured directly in its AT command mode, through the logger's
+// pass-through. bits (kSettingRadioChannel, kSettingRadioSubChannel,
+// kSettingRadioVersion) says on entry what to do and on return what was done;
+// a value whose pointer is null is left out.
+#pragma once
+
+#include <cstdint>
+
+#include "protocol/logger/solum_protocol.h"
+
+namespace vorobsl {
+
+// Reads or writes the radio values (the version is read only). 1; kNoRadio;
+// kPartlyDone when some were done and others failed; 0 when the logger gave
+// only empty answers; kNotSupported without the radio capability;
+// kNoAnswer for an older logger other than the Tz3; kMissingArgument without
+// bits; or the failing command's code.
+int MSRadioCommand(Solum_Protocol* link, int32_t* channel, int32_t* subChannel, char* version,
+                   int mode, uint32_t* bits);
+
+// The same in the module's AT command mode; the logger must already pass
+// bytes through. kNoRadioTraits when the module does not enter command mode.
+int Rq7Config(Solum_Protocol* link, int32_t* channel, int32_t* subChannel, char* version, int mode,
+              uint32_t* bits);
+
+// -1 while the traits are unknown, 1 when they say a radio is fitted, else 0.
+int TraitRadioState(const Solum_Protocol* link);
+
+}  // namespace vorobsl
