@@ -12,8 +12,11 @@
 #include "bootloader/voro_bsl_host.h"
 #include "protocol/logger/connection.h"
 #include "protocol/logger/device_command.h"
+#include "protocol/logger/erase_data.h"
 #include "protocol/logger/identification.h"
 #include "protocol/logger/instrument_model.h"
+#include "protocol/logger/settings_commands.h"
+#include "protocol/logger/settings_transfer.h"
 #include "serial/host.h"
 #include "serial/result_codes.h"
 #include "sim/state_file.h"
@@ -27,6 +30,7 @@ namespace {
 
 using testing::Faults;
 using testing::MakeInstrument;
+using testing::MakeTestImage;
 using testing::ServedInstrument;
 using testing::SimProcess;
 using vorobsl::testing::TempDir;
@@ -34,6 +38,8 @@ using vorobsl::testing::TempDir;
 constexpr uint32_t kEraseFrom = 0x1000;
 constexpr uint32_t kEraseTo = 0xF9FF;
 constexpr uint32_t kTz3kRestartDelayMs = 1000;
+// What the update saves of a Tz3k.
+constexpr uint32_t kTz3kSelection = 0x08000077;
 
 // Connects as the instrument layer does: 3 tries a command, a serial cable, 9600 baud.
 int Connect(Solum_Protocol* link, const std::string& port) {
@@ -101,6 +107,27 @@ void ExpectFlash(const FlashMemory& flash, const std::vector<uint8_t>& expected)
     ASSERT_EQ(flash.At(a), expected[a]) << std::hex << a;
 }
 
+// A firmware for the host made from a test image: its text, vectors and check values.
+class HostFirmware {
+ public:
+  explicit HostFirmware(const testing::TestImage& image) : text_(image.Text()) {
+    int32_t sum = 0;
+    for (char c : text_)
+      sum += static_cast<signed char>(c);
+    const auto length = static_cast<uint32_t>(text_.size());
+    firmware_ = {"test image", 0, 0, text_.c_str(), length, length, sum, {}};
+    for (int i = 0; i < kVectorCount; ++i)
+      firmware_.vectors[i] = image.vectors[i];
+  }
+  HostFirmware(const HostFirmware&) = delete;
+  HostFirmware& operator=(const HostFirmware&) = delete;
+  const BuiltinFirmware& Firmware() const { return firmware_; }
+
+ private:
+  std::string text_;
+  BuiltinFirmware firmware_{};
+};
+
 FlashMemory FlashInStateFile(const std::string& path) {
   InstrumentState state;
   std::string error;
@@ -162,6 +189,8 @@ TEST(EngineOverPtyTest, EveryModelIsIdentifiedByTheLoggerLayer) {
 enum class Step {
   kConnect,       // ConnectDevice
   kCommand,       // DeviceCommand after a good connect
+  kSaveSettings,  // DeviceSettings reading what the update saves
+  kEraseData,     // EraseData, once the name is known
   kLoadFirmware,  // BSLConnect, BSLEraseFlash, BSLSendFirmware, BSLSendVectors
 };
 
@@ -201,6 +230,21 @@ TEST_P(EngineFaultTest, GivesTheCodeOfTheLayerThatMeetsIt) {
       }
       break;
     }
+    case Step::kSaveSettings: {
+      ASSERT_EQ(Connect(&link, served.Path()), 1);
+      LoggerSettings saved{};
+      uint32_t mask = kTz3kSelection;
+      EXPECT_EQ(DeviceSettings(&link, &saved, &mask, kReadFromLogger), c.code);
+      break;
+    }
+    case Step::kEraseData: {
+      ASSERT_EQ(Connect(&link, served.Path()), 1);
+      LoggerSettings saved{};
+      uint32_t mask = kSettingName;
+      ASSERT_EQ(DeviceSettings(&link, &saved, &mask, kReadFromLogger), 1);
+      EXPECT_EQ(EraseData(&link), c.code);
+      break;
+    }
     case Step::kLoadFirmware: {
       VoroBSLHost host(nullptr);
       EXPECT_EQ(LoadFirmware(&host, served.Path()), c.code);
@@ -226,9 +270,9 @@ std::vector<FaultCase> FaultCases() {
        kBootloaderActive,
        ""},
       {"ErrorAnswer", {"error=post"}, app, 85, kCommand, "post -init\r", 6000, kErrorAnswer, ""},
-      {"SettingsReadFails", {"settings-fail"}, app, 85, kCommand, "get -i\r", 1000, kNoAnswer, ""},
-      {"Uninitialized", {"uninitialized"}, app, 85, kCommand, "get -i\r", 1000, kPromptOnly, ""},
-      {"DataFlash", {"dataflash"}, app, 85, kCommand, "yes\r", 6000, 1, "\rDataFlash FAIL\r>"},
+      {"SettingsReadFails", {"settings-fail"}, app, 85, kSaveSettings, "", 0, kNoAnswer, ""},
+      {"Uninitialized", {"uninitialized"}, app, 85, kSaveSettings, "", 0, kEmptyName, ""},
+      {"DataFlash", {"dataflash"}, app, 85, kEraseData, "", 0, kDataFlashFail, ""},
       {"BatteryLow", {}, app, 9, kCommand, "get -batt\r", 1000, 1, "\r9\r>"},
       {"NoBootloader", {"no-bootloader"}, app, 85, kLoadFirmware, "", 0, kNoBootloader, ""},
       {"BootRefused", {"error=boot"}, app, 85, kLoadFirmware, "", 0, kBootloaderUnexpected, ""},
@@ -306,6 +350,68 @@ TEST(EngineInProcessTest, InterruptedUpdateAtWireSpeedRunsInVirtualTime) {
   ExpectFlash(instrument->State().flash, ExpectedFlash(host));
   // 20 KiB of image text and 238 erase frames at 9600 baud take their time.
   EXPECT_GT(clock->Milliseconds() - start, 30000u);
+}
+
+// The update's save and restore, in-process: what the updater saves of each
+// logger reads back the same after new firmware reset it to its defaults.
+TEST(EngineInProcessTest, LoggerSettingsSurviveAnUpdate) {
+  struct Case {
+    const char* model;
+    uint32_t selection;  // what the update saves of the model
+    int readResult;
+    const char* newFirmware;
+  };
+  const Case cases[] = {
+      // A Tz3k has no build number command: the save is partial.
+      {"Tz3k", kTz3kSelection, kPartlyDone, "TZ3K 2.04"},
+      {"Tz30", 0x0E001E7F, 1, "TZ30 1.14"},
+      {"Relaymaster", 0x08000D07, 1, "VS 1.11"},
+  };
+  for (const Case& c : cases) {
+    vorobsl::testing::ScopedVirtualClock clock;
+    auto instrument = MakeInstrument(c.model);
+    ScopedSimLine line(instrument.get(), "ttyS4");
+    Solum_Protocol link(nullptr);
+    ASSERT_EQ(Connect(&link, "ttyS4"), 1) << c.model;
+    LoggerSettings saved{};
+    uint32_t mask = c.selection;
+    EXPECT_EQ(DeviceSettings(&link, &saved, &mask, kReadFromLogger), c.readResult) << c.model;
+    EXPECT_EQ(mask & c.selection, saved.validMask & c.selection);
+    EXPECT_STREQ(saved.deviceName, InitialSettings(*FindSimModel(c.model)).at("i").c_str());
+    DisconnectDevice(&link);
+
+    const HostFirmware firmware(MakeTestImage(c.newFirmware, 0x4000, 0x800));
+    VoroBSLHost host(nullptr, firmware.Firmware());
+    ASSERT_EQ(LoadFirmware(&host, "ttyS4"), 1) << c.model;
+    HostWait(InstrumentModelAt(FindSimModel(c.model)->row).restartDelayMs);
+    ASSERT_EQ(Connect(&link, "ttyS4"), 1) << c.model;
+    EXPECT_STREQ(link.settings.versionText, c.newFirmware);
+    char name[9] = {};
+    EXPECT_EQ(NameCommand(&link, name, kReadFromLogger), kEmptyName) << "defaults: no name";
+
+    uint32_t restore = saved.validMask;
+    EXPECT_EQ(DeviceSettings(&link, &saved, &restore, kWriteToLogger), 1) << c.model;
+    LoggerSettings again{};
+    mask = c.selection;
+    EXPECT_EQ(DeviceSettings(&link, &again, &mask, kReadFromLogger), c.readResult) << c.model;
+    EXPECT_EQ(mask, saved.validMask) << c.model;
+    EXPECT_STREQ(again.deviceName, saved.deviceName);
+    EXPECT_STREQ(again.serialNumber, saved.serialNumber);
+    EXPECT_STREQ(again.buildInfo, saved.buildInfo);
+    EXPECT_STREQ(again.radioVersion, saved.radioVersion);
+    EXPECT_EQ(again.measureInterval, saved.measureInterval);
+    EXPECT_EQ(again.padcHz, saved.padcHz);
+    EXPECT_EQ(std::memcmp(again.ports, saved.ports, sizeof saved.ports), 0);
+    EXPECT_EQ(again.radioMode, saved.radioMode);
+    EXPECT_EQ(again.radioChannel, saved.radioChannel);
+    EXPECT_EQ(again.radioSubChannel, saved.radioSubChannel);
+    EXPECT_EQ(again.dataParameter, saved.dataParameter);
+    EXPECT_EQ(std::memcmp(again.adc30First, saved.adc30First, 5), 0);
+    EXPECT_EQ(std::memcmp(again.adc30Second, saved.adc30Second, 5), 0);
+    EXPECT_EQ(std::memcmp(again.adc15First, saved.adc15First, 5), 0);
+    EXPECT_EQ(std::memcmp(again.adc15Second, saved.adc15Second, 5), 0);
+    DisconnectDevice(&link);
+  }
 }
 
 }  // namespace
