@@ -12,6 +12,7 @@
 #include "bootloader/voro_bsl_host.h"
 #include "protocol/logger/connection.h"
 #include "protocol/logger/device_command.h"
+#include "protocol/logger/device_time.h"
 #include "protocol/logger/erase_data.h"
 #include "protocol/logger/identification.h"
 #include "protocol/logger/instrument_model.h"
@@ -352,20 +353,23 @@ TEST(EngineInProcessTest, InterruptedUpdateAtWireSpeedRunsInVirtualTime) {
   EXPECT_GT(clock->Milliseconds() - start, 30000u);
 }
 
-// The update's save and restore, in-process: what the updater saves of each
-// logger reads back the same after new firmware reset it to its defaults.
+// The update's logger steps, in-process: what the updater saves of each
+// logger reads back the same after new firmware reset it to its defaults, and
+// the clock and the data erase that follow work.
 TEST(EngineInProcessTest, LoggerSettingsSurviveAnUpdate) {
   struct Case {
     const char* model;
     uint32_t selection;  // what the update saves of the model
     int readResult;
     const char* newFirmware;
+    int clockResult;
   };
   const Case cases[] = {
       // A Tz3k has no build number command: the save is partial.
-      {"Tz3k", kTz3kSelection, kPartlyDone, "TZ3K 2.04"},
-      {"Tz30", 0x0E001E7F, 1, "TZ30 1.14"},
-      {"Relaymaster", 0x08000D07, 1, "VS 1.11"},
+      {"Tz3k", kTz3kSelection, kPartlyDone, "TZ3K 2.04", 1},
+      {"Tz30", 0x0E001E7F, 1, "TZ30 1.14", 1},
+      // A Relaymaster's clock is not set by the updater: it lacks the command.
+      {"Relaymaster", 0x08000D07, 1, "VS 1.11", kNotSupported},
   };
   for (const Case& c : cases) {
     vorobsl::testing::ScopedVirtualClock clock;
@@ -410,6 +414,14 @@ TEST(EngineInProcessTest, LoggerSettingsSurviveAnUpdate) {
     EXPECT_EQ(std::memcmp(again.adc30Second, saved.adc30Second, 5), 0);
     EXPECT_EQ(std::memcmp(again.adc15First, saved.adc15First, 5), 0);
     EXPECT_EQ(std::memcmp(again.adc15Second, saved.adc15Second, 5), 0);
+
+    int32_t seconds = 0;
+    EXPECT_EQ(DeviceTime(&link, &seconds, 1), c.clockResult) << c.model;
+    if (c.clockResult == 1) {
+      EXPECT_TRUE(instrument->State().settings.at("d").starts_with("2026-")) << "the host's date";
+    }
+    EXPECT_EQ(EraseData(&link), 1) << c.model;
+    EXPECT_EQ(instrument->State().records, 0u);
     DisconnectDevice(&link);
   }
 }
