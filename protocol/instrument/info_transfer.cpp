@@ -39,6 +39,21 @@ const InfoSetting* NextSetting(uint32_t pending, std::span<const uint32_t> order
 
 using ValueText = char[64];
 
+int EmptySelection(const VoroLog* log, const char* operation) {
+  if (log) {
+    log->Write(VoroLog::kMilestones, kProtocolModule, "%s should be called with non-zero flags",
+               operation);
+  }
+  return 0;
+}
+
+// The overall result: the last command's own code when only it failed.
+int Outcome(const VoroLog* log, int result, int last, const char* failure) {
+  if (result == 1 && last < 0) result = last;
+  if (result < 0 && log) log->Write(VoroLog::kMilestones, kProtocolModule, "%s", failure);
+  return result;
+}
+
 // Stores the value of a "get" answer: it starts after the first CR (and a LF
 // right behind it), or at the start when there is none. False when there is
 // no number, or no character before the next CR.
@@ -98,13 +113,7 @@ int Voro_protocol::ReadInstInfo(const InfoSetting& setting) {
 }
 
 int Voro_protocol::GetInstInfo(uint32_t selection) {
-  if (selection == 0) {
-    if (log) {
-      log->Write(VoroLog::kMilestones, kProtocolModule,
-                 "GetInstInfo should be called with non-zero flags");
-    }
-    return 0;
-  }
+  if (selection == 0) return EmptySelection(log, "GetInstInfo");
   if (!link) return kOutOfMemory;
   info.type = kind;
   uint32_t pending = selection;
@@ -136,11 +145,7 @@ int Voro_protocol::GetInstInfo(uint32_t selection) {
     last = ReadInstInfo(*setting);
     pending &= ~setting->bit;
   }
-  if (result == 1 && last < 0) result = last;
-  if (result < 0 && log) {
-    log->Write(VoroLog::kMilestones, kProtocolModule, "GetInstInfo could not collect all settings");
-  }
-  return result;
+  return Outcome(log, result, last, "GetInstInfo could not collect all settings");
 }
 
 // 1 when confirmed with "OK"; the positive byte count of an answer without
@@ -169,13 +174,7 @@ int Voro_protocol::WriteInstInfo(const InfoSetting& setting) {
 }
 
 int Voro_protocol::SetInstInfo(uint32_t selection) {
-  if (selection == 0) {
-    if (log) {
-      log->Write(VoroLog::kMilestones, kProtocolModule,
-                 "SetInstInfo should be called with non-zero flags");
-    }
-    return 0;
-  }
+  if (selection == 0) return EmptySelection(log, "SetInstInfo");
   if (!link) return kOutOfMemory;
   uint32_t pending = selection;
   uint32_t previous = 0;
@@ -194,11 +193,7 @@ int Voro_protocol::SetInstInfo(uint32_t selection) {
     last = WriteInstInfo(*setting);
     pending &= ~setting->bit;
   }
-  if (result == 1 && last < 0) result = last;
-  if (result < 0 && log) {
-    log->Write(VoroLog::kMilestones, kProtocolModule, "SetInstInfo could not store all settings");
-  }
-  return result;
+  return Outcome(log, result, last, "SetInstInfo could not store all settings");
 }
 
 }  // namespace vorobsl
