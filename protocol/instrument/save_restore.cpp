@@ -43,7 +43,7 @@ uint32_t SettingsToSave(int kind) {
 }  // namespace
 
 int Voro_protocol::VPSaveInfo(const char* path) {
-  if (!link || !sdi) return kOutOfMemory;
+  if (!link) return kOutOfMemory;
   uint32_t selection = SettingsToSave(kind);
   int r = kUnsupportedKind;
   switch (FamilyOf(kind)) {
@@ -60,7 +60,7 @@ int Voro_protocol::VPSaveInfo(const char* path) {
       }
       break;
     case InstrumentFamily::kSensor:
-      r = sdi->SDIGetSensorSettings();
+      r = sdi ? sdi->SDIGetSensorSettings() : kOutOfMemory;
       selection = 0;
       break;
     case InstrumentFamily::kBench:
@@ -130,6 +130,7 @@ int Voro_protocol::RestoreLoggerSettings(const char* newSerial) {
 
 // The calibration step's result: the address change only prepares it.
 int Voro_protocol::RestoreSensorSettings() {
+  if (!sdi) return kOutOfMemory;
   if (IsControlCharacter(sdi->address)) {
     LogUnsendable("VPRestoreInfo", "sensor address");
   } else {
@@ -147,7 +148,7 @@ int Voro_protocol::VPRestoreInfo(const char* path, const char* newSerial) {
     LogUnsendable("VPRestoreInfo", "serial number");
     return kUnsendableValue;
   }
-  if (!link || !sdi) return kOutOfMemory;
+  if (!link) return kOutOfMemory;
   if (haveSettings == 0) {
     const int r = ReadInfoFile(path);
     if (r < 0) {

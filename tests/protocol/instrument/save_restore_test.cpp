@@ -11,6 +11,7 @@
 #include "protocol/instrument/settings_file.h"
 #include "protocol/instrument/voro_protocol.h"
 #include "serial/result_codes.h"
+#include "tests/protocol/instrument/file_size_limit.h"
 #include "tests/protocol/instrument/protocol_fixture.h"
 
 namespace vorobsl {
@@ -302,6 +303,43 @@ TEST_F(SaveRestoreTest, AnUninitializedLoggerIsNotSaved) {
   EXPECT_EQ(protocol_.haveSettings, 0);
   EXPECT_TRUE(Logged("VPSaveInfo does not save data for an uninitialized device"));
   EXPECT_FALSE(std::filesystem::exists(SettingsPath()));
+}
+
+TEST_F(SaveRestoreTest, ASaveThatFailsPartWayKeepsThePreviousFile) {
+  const std::string previous = kHeader + "type=\"HM3\"\r\nadccal=\"1 2 3\"\r\n";
+  testing::WriteFileBytes(SettingsPath(), previous);
+  Connect("HM3 3.51");
+  Play({{"get -config\r", Line("C1")}, {"get -adccal\r", Line(std::string(60, '7'))}});
+  int result = 0;
+  {
+    testing::FileSizeLimit limit(previous.size() + 20);  // the log cannot grow either
+    result = protocol_.VPSaveInfo(SettingsPath().c_str());
+  }
+  EXPECT_EQ(result, -EFBIG);
+  EXPECT_EQ(FileBytes(), previous);
+}
+
+TEST_F(SaveRestoreTest, SavedValuesWithAControlCharacterAreNotSent) {
+  Connect("TZ30 1.13");
+  protocol_.haveSettings = 1;
+  protocol_.settings.validMask = kSettingName | kSettingSerialNumber;
+  std::strcpy(protocol_.settings.deviceName, "NORTH3");
+  std::strcpy(protocol_.settings.serialNumber, "T30\n771");
+  line_.Expect("set -i NORTH3\r").Reply("\rOK\r>");
+  EXPECT_EQ(protocol_.VPRestoreInfo(SettingsPath().c_str(), nullptr), kPartlyDone);
+  EXPECT_TRUE(line_.ScriptDone());
+  EXPECT_TRUE(
+      Logged("VPRestoreInfo will not send serial number: its value holds a control character"));
+
+  // A sensor address from a damaged file: the calibration still goes out.
+  Connect("Solum-TE 1.21");
+  WriteFile("type=\"Solum-TE\"\r\naddressInt=\"13\"\r\ncalibration=\"xyz\"\r\n");
+  protocol_.haveSettings = 0;
+  Play({{"|", ""}, {"?X5xyz!", "0OK\r\n"}});
+  EXPECT_EQ(protocol_.VPRestoreInfo(SettingsPath().c_str(), nullptr), 1);
+  EXPECT_TRUE(line_.ScriptDone());
+  EXPECT_TRUE(
+      Logged("VPRestoreInfo will not send sensor address: its value holds a control character"));
 }
 
 TEST_F(SaveRestoreTest, FileErrors) {

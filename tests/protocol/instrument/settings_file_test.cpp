@@ -1,14 +1,13 @@
 #include "protocol/instrument/settings_file.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "serial/result_codes.h"
+#include "tests/protocol/instrument/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 
 namespace vorobsl {
@@ -99,27 +98,6 @@ TEST(SettingsFileTest, AReplacementTakesTheOldFilesPlaceWhenCommitted) {
   EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
 }
 
-// The file size limit makes the write fail part-way, as a full disk would,
-// whatever the user's rights.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    previousHandler_ = signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &previous_);
-    rlimit limit = previous_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &previous_);
-    signal(SIGXFSZ, previousHandler_);
-  }
-
- private:
-  rlimit previous_{};
-  sighandler_t previousHandler_;
-};
-
 TEST(SettingsFileTest, AWriteFailingPartWayLeavesThePreviousFileIntact) {
   testing::TempDir dir;
   const std::string path = dir.File("Tz3k.settings.txt");
@@ -127,7 +105,7 @@ TEST(SettingsFileTest, AWriteFailingPartWayLeavesThePreviousFileIntact) {
   testing::WriteFileBytes(path, previous);
   int result = 0;
   {
-    FileSizeLimit limit(100);
+    testing::FileSizeLimit limit(100);
     FileReplacement replacement;
     ASSERT_EQ(replacement.Open(path.c_str()), 1);
     result = replacement.Commit(std::string(kSettingsFileHeader) + std::string(200, 'x'));
