@@ -54,7 +54,10 @@ int LookupInstrumentModel(const char* line, InstrumentModel* record) {
     if (std::sscanf(line, "%32s %d.%1d%1d", code, &major, &minor, &revision) < 3) {
       return kNotUnderstood;
     }
-    record->version = static_cast<uint32_t>(VersionNumber(major, minor, revision));
+    // A negative version is no version: taken unsigned it would pass every threshold.
+    const int32_t version = VersionNumber(major, minor, revision);
+    if (version < 0) return kNotUnderstood;
+    record->version = static_cast<uint32_t>(version);
     for (int row = 1; row < kInstrumentModelRows; ++row) {
       if (strcasecmp(code, kRows[row].code) != 0) continue;
       const InstrumentModelRow& found = kRows[row];

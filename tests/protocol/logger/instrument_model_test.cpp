@@ -73,6 +73,8 @@ TEST(InstrumentModelTest, UnknownAndUnreadableLines) {
 
   EXPECT_EQ(LookupInstrumentModel("TZ3K", &record), kNotUnderstood);  // no "."
   EXPECT_STREQ(record.modelName, "UNKNOWN");
+  EXPECT_EQ(LookupInstrumentModel("TZ30 -1.05", &record), kNotUnderstood);
+  EXPECT_EQ(record.supported, 0);
   EXPECT_EQ(LookupInstrumentModel("TZ3K .x", &record), kNotUnderstood);  // fewer than 3 fields
   EXPECT_STREQ(record.versionLine, "TZ3K .x");
   EXPECT_STREQ(record.modelName, "");
