@@ -17,11 +17,11 @@ inline constexpr int kPortInUse = -5;         // another program or record holds
 inline constexpr int kNoPortName = -6;        // baud change on a record that was never named
 inline constexpr int kMissingArgument = -10;
 inline constexpr int kOutOfRange = -11;   // value, mode or length out of range
-// A value that holds a control character is never sent: it could end the
-// command early and start another one.
-inline constexpr int kUnsendableValue = kOutOfRange;
 inline constexpr int kCannotWrite = -12;  // traits; serial number refused
 inline constexpr int kUnsupportedKind = -13;
+// A value holding a control character is never sent: it could end the command
+// early and make the rest a second command.
+inline constexpr int kUnsendableValue = kOutOfRange;
 
 // Talking to an instrument.
 inline constexpr int kNotListening = -20;       // nothing is listening
