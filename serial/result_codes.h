@@ -19,6 +19,9 @@ inline constexpr int kMissingArgument = -10;
 inline constexpr int kOutOfRange = -11;   // value, mode or length out of range
 inline constexpr int kCannotWrite = -12;  // traits; serial number refused
 inline constexpr int kUnsupportedKind = -13;
+// A value holding a control character is never sent: it could end the command
+// early and make the rest a second command.
+inline constexpr int kUnsendableValue = kOutOfRange;
 
 // Talking to an instrument.
 inline constexpr int kNotListening = -20;       // nothing is listening

@@ -1,0 +1,262 @@
+// WriteInfoFile and ReadInfoFile: the settings of the connected kind in the
+// settings file, one block per instrument family.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "log/voro_log.h"
+#include "protocol/instrument/instrument_family.h"
+#include "protocol/instrument/settings_file.h"
+#include "protocol/instrument/voro_protocol.h"
+#include "protocol/logger/answer_text.h"
+#include "serial/result_codes.h"
+
+namespace vorobsl {
+
+namespace {
+
+constexpr size_t kFileTextMax = 64;  // the widest value a reader takes
+
+// The bench-instrument block, after its type line.
+constexpr uint32_t kBenchFileOrder[] = {
+    kInfoSerialNumber, kInfoLanguage, kInfoContrast, kInfoConfig, kInfoFvals,
+    kInfoUvals,        kInfoUnits,    kInfoAdc,      kInfoAdcCal,
+};
+
+// What the bench-instrument reader takes back, by kind.
+uint32_t BenchFileSettings(int kind) {
+  switch (kind) {
+    case kModelHygrometerL:
+      return kInfoSerialNumber | kInfoLanguage | kInfoContrast | kInfoFvals | kInfoUvals;
+    case kModelStomaGauge:
+      return kInfoSerialNumber | kInfoContrast | kInfoUnits;
+    case kModelTc3Max:
+      return kInfoSerialNumber | kInfoContrast | kInfoUnits | kInfoAdc;
+    case kModelIsothermVx:
+      return kInfoSerialNumber | kInfoAdcCal;
+    default:  // Hygrometer Mk 3B
+      return kInfoAdcCal | kInfoConfig;
+  }
+}
+
+// Whether the file was written for this type: it holds type="<type>".
+bool HoldsType(const char* file, const char* type) {
+  const std::string line = std::string("type=\"") + type + "\"";
+  return std::strstr(file, line.c_str()) != nullptr;
+}
+
+// Five bytes written as "a b c d e"; stored only when all five are there.
+bool LookUpFive(const char* file, const char* key, uint8_t (&bytes)[5]) {
+  char text[kFileTextMax];
+  unsigned v[5];
+  if (!LookUpText(file, key, text, sizeof text) ||
+      std::sscanf(text, "%u %u %u %u %u", &v[0], &v[1], &v[2], &v[3], &v[4]) != 5) {
+    return false;
+  }
+  for (int i = 0; i < 5; ++i)
+    bytes[i] = static_cast<uint8_t>(v[i]);
+  return true;
+}
+
+// A calibration counts as valid when the first factors are neither 0 nor 255,
+// the values the logger gives for "none" and "unreadable".
+bool CalibrationValid(const uint8_t (&first)[5], const uint8_t (&second)[5]) {
+  return first[0] != 0 && first[0] != 255 && second[0] != 0 && second[0] != 255;
+}
+
+}  // namespace
+
+void Voro_protocol::WriteLoggerBlock(std::string* file) const {
+  AppendSetting(file, "type", settings.modelName);
+  AppendSetting(file, "name", settings.deviceName);
+  AppendSetting(file, "sn", settings.serialNumber);
+  AppendSetting(file, "wake", static_cast<int32_t>(settings.measureInterval));
+  AppendSetting(file, "padc", settings.padcHz);
+  AppendSetting(file, "ports", settings.ports);
+  if (settings.validMask & kSettingAdc15) {
+    AppendSetting(file, "ADC15 slopes", settings.adc15First);
+    AppendSetting(file, "ADC15 offsets", settings.adc15Second);
+  }
+  if (settings.validMask & kSettingAdc30) {
+    AppendSetting(file, "ADC30 slopes", settings.adc30First);
+    AppendSetting(file, "ADC30 offsets", settings.adc30Second);
+  }
+  AppendSetting(file, "rmode", static_cast<int32_t>(settings.radioMode));
+  AppendSetting(file, "rch", settings.radioChannel);
+  AppendSetting(file, "rsch", settings.radioSubChannel);
+  AppendSetting(file, "data", settings.dataParameter);
+  if (settings.validMask & kSettingBuild) AppendSetting(file, "VoroBuild", settings.buildInfo);
+}
+
+void Voro_protocol::WriteBenchBlock(std::string* file) {
+  AppendSetting(file, "type", InstrumentModelAt(kind).code);
+  for (uint32_t bit : kBenchFileOrder) {
+    const InfoSetting& setting = *FindInfoSetting(bit);
+    char value[kFileTextMax];
+    InfoValueText(setting, info, value);
+    AppendSetting(file, setting.word, value);
+  }
+}
+
+void Voro_protocol::WriteSensorBlock(std::string* file) const {
+  AppendSetting(file, "type", InstrumentModelAt(kModelSolumTe).code);
+  char value[kSdiIdentitySize + 1];
+  std::snprintf(value, sizeof value, "%c%s", sdi->address, sdi->identity);
+  AppendSetting(file, "identity", value);
+  std::snprintf(value, sizeof value, "%c", sdi->address);
+  AppendSetting(file, "address", value);
+  AppendSetting(file, "addressInt", static_cast<int32_t>(static_cast<unsigned char>(sdi->address)));
+  AppendSetting(file, "calibration", sdi->calibration);
+}
+
+int Voro_protocol::WriteInfoFile(const char* path) {
+  if (path == nullptr || path[0] == '\0') return kMissingArgument;
+  const InstrumentFamily family = FamilyOf(kind);
+  if (family == InstrumentFamily::kSensor && !sdi) return kOutOfMemory;
+  FileReplacement replacement;
+  const int r = replacement.Open(path);
+  if (r < 0) {
+    if (log) {
+      log->Write(VoroLog::kErrors, kProtocolModule,
+                 "WriteInfoFile got error %d trying to open settings file %s", -r, path);
+    }
+    return r;
+  }
+  std::string file = kSettingsFileHeader;
+  if (family == InstrumentFamily::kLogger) {
+    WriteLoggerBlock(&file);
+  } else if (family == InstrumentFamily::kSensor) {
+    WriteSensorBlock(&file);
+  } else {
+    WriteBenchBlock(&file);
+  }
+  return replacement.Commit(file);
+}
+
+int Voro_protocol::ReadLoggerBlock(const char* file) {
+  if (!HoldsType(file, InstrumentModelAt(kind).name)) return kNotUnderstood;
+  LoggerSettings& s = settings;
+  uint32_t m = 0;
+  char text[kFileTextMax];
+  uint32_t number = 0;
+  if (LookUpText(file, "name", text, sizeof s.deviceName)) {
+    CopyText(s.deviceName, sizeof s.deviceName, text);
+    m |= kSettingName;
+  }
+  if (LookUpText(file, "sn", text, sizeof s.serialNumber)) {
+    CopyText(s.serialNumber, sizeof s.serialNumber, text);
+    m |= kSettingSerialNumber;
+  }
+  if (kind != kModelRelaymaster) {
+    if (LookUpNumber(file, "wake", &number)) {
+      s.measureInterval = number;
+      m |= kSettingWake;
+    }
+    if (LookUpNumber(file, "padc", &number)) {
+      s.padcHz = static_cast<int32_t>(number);
+      m |= kSettingPadc;
+    }
+  }
+  if (kind == kModelTz30 && LookUpFive(file, "ports", s.ports)) m |= kSettingPorts;
+  if (kind == kModelTz3k) {
+    // A Tz3k's ports come back only from these keys, never from its "ports" line.
+    for (int port = 1; port <= 5; ++port) {
+      char key[32];
+      std::snprintf(key, sizeof key, "Port number=\"%d\" value", port);
+      if (!LookUpNumber(file, key, &number)) continue;
+      s.ports[port - 1] = static_cast<uint8_t>(number);
+      if (port == 5 && number != 0) m |= kSettingPorts;
+    }
+  }
+  if (kind == kModelTz30) {
+    LookUpFive(file, "ADC15 slopes", s.adc15First);
+    if (LookUpFive(file, "ADC15 offsets", s.adc15Second) &&
+        CalibrationValid(s.adc15First, s.adc15Second)) {
+      m |= kSettingAdc15;
+    }
+    LookUpFive(file, "ADC30 slopes", s.adc30First);
+    if (LookUpFive(file, "ADC30 offsets", s.adc30Second) &&
+        CalibrationValid(s.adc30First, s.adc30Second)) {
+      m |= kSettingAdc30;
+    }
+    if (LookUpText(file, "VoroBuild", text, sizeof s.buildInfo)) {
+      CopyText(s.buildInfo, sizeof s.buildInfo, text);
+      m |= kSettingBuild;
+    }
+    if (LookUpNumber(file, "rmode", &number)) {
+      s.radioMode = number;
+      m |= kSettingRadioMode;
+    }
+  }
+  if (kind != kModelTz3k) {
+    if (LookUpNumber(file, "rch", &number)) {
+      s.radioChannel = static_cast<int32_t>(number);
+      m |= kSettingRadioChannel;
+    }
+    if (LookUpNumber(file, "rsch", &number)) {
+      s.radioSubChannel = static_cast<int32_t>(number);
+      s.traits = kTraitsKnown | kTraitRadio;
+      m |= kSettingRadioSubChannel | kSettingTraits;
+      if (kind == kModelRelaymaster && LookUpNumber(file, "data", &number)) {
+        s.dataParameter = static_cast<int32_t>(number);
+        m |= kSettingDataParameter;
+      }
+    }
+  }
+  savedMask = m;
+  s.validMask = m;
+  return 1;
+}
+
+int Voro_protocol::ReadBenchBlock(const char* file) {
+  if (!HoldsType(file, InstrumentModelAt(kind).code)) return kNotUnderstood;
+  info.type = kind;
+  info.flags |= kInfoType;
+  const uint32_t wanted = BenchFileSettings(kind);
+  for (uint32_t bit : kBenchFileOrder) {
+    if ((wanted & bit) == 0) continue;
+    const InfoSetting& setting = *FindInfoSetting(bit);
+    if (setting.number != nullptr) {
+      uint32_t number = 0;
+      if (!LookUpNumber(file, setting.word, &number)) continue;
+      info.*setting.number = static_cast<int32_t>(number);
+    } else {
+      const std::span<char> field = setting.text(info);
+      char text[kFileTextMax];
+      if (!LookUpText(file, setting.word, text, field.size())) continue;
+      CopyText(field.data(), field.size(), text);
+    }
+    info.flags |= bit;
+  }
+  return 1;
+}
+
+int Voro_protocol::ReadSensorBlock(const char* file) {
+  if (!HoldsType(file, InstrumentModelAt(kModelSolumTe).code)) return kNotUnderstood;
+  uint32_t number = 0;
+  if (LookUpNumber(file, "addressInt", &number)) sdi->address = static_cast<char>(number & 0xFF);
+  char text[kSdiCalibrationMax + 1];
+  if (LookUpText(file, "calibration", text, sizeof text)) {
+    CopyText(sdi->calibration, sizeof sdi->calibration, text);
+  }
+  return 1;
+}
+
+int Voro_protocol::ReadInfoFile(const char* path) {
+  if (path == nullptr || path[0] == '\0') return kMissingArgument;
+  std::unique_ptr<char[]> file;
+  const int r = LoadSettingsFile(path, &file);
+  if (r < 0) return r;
+  switch (FamilyOf(kind)) {
+    case InstrumentFamily::kLogger:
+      return ReadLoggerBlock(file.get());
+    case InstrumentFamily::kBench:
+      return ReadBenchBlock(file.get());
+    case InstrumentFamily::kSensor:
+      return sdi ? ReadSensorBlock(file.get()) : kOutOfMemory;
+    default:
+      return kUnsupportedKind;
+  }
+}
+
+}  // namespace vorobsl

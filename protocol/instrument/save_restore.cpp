@@ -1,0 +1,196 @@
+// VPSaveInfo and VPRestoreInfo: an instrument's settings kept across a
+// firmware update, in memory and in the settings file.
+#include "log/voro_log.h"
+#include "protocol/instrument/instrument_family.h"
+#include "protocol/instrument/sendable_value.h"
+#include "protocol/instrument/voro_protocol.h"
+#include "protocol/logger/answer_text.h"
+#include "protocol/logger/settings_transfer.h"
+#include "serial/result_codes.h"
+
+namespace vorobsl {
+
+namespace {
+
+// The settings worth keeping, by kind.
+uint32_t SettingsToSave(int kind) {
+  switch (kind) {
+    case kModelTz30:
+      return kSettingName | kSettingSerialNumber | kSettingIdentity | kSettingTraits |
+             kSettingWake | kSettingPorts | kSettingPadc | kSettingRadioMode | kSettingRadioBits |
+             kSettingAdc30 | kSettingAdc15 | kSettingBuild;
+    case kModelTz3k:
+      return kSettingName | kSettingSerialNumber | kSettingIdentity | kSettingWake | kSettingPorts |
+             kSettingPadc | kSettingBuild;
+    case kModelRelaymaster:
+      return kSettingName | kSettingSerialNumber | kSettingIdentity | kSettingDataParameter |
+             kSettingRadioChannel | kSettingRadioSubChannel | kSettingBuild;
+    case kModelHygrometerL:
+      return kInfoSerialNumber | kInfoLanguage | kInfoContrast | kInfoFvals | kInfoUvals;
+    case kModelStomaGauge:
+      return kInfoSerialNumber | kInfoContrast | kInfoFvals | kInfoUnits;
+    case kModelTc3Max:
+      return kInfoSerialNumber | kInfoContrast | kInfoUnits | kInfoAdc;
+    case kModelIsothermVx:
+      return kInfoSerialNumber | kInfoAdcCal | kInfoWtcal | kInfoP1offset | kInfoAutosec;
+    case kModelHygrometerMk3B:
+      return kInfoAdcCal | kInfoConfig;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+int Voro_protocol::VPSaveInfo(const char* path) {
+  if (!link) return kOutOfMemory;
+  uint32_t selection = SettingsToSave(kind);
+  int r = kUnsupportedKind;
+  switch (FamilyOf(kind)) {
+    case InstrumentFamily::kLogger:
+      r = DeviceSettings(link.get(), &settings, &selection, kReadFromLogger);
+      if (r == kEmptyName) {
+        haveSettings = 0;
+        savedMask = 0;
+        if (log) {
+          log->Write(VoroLog::kMilestones, kProtocolModule,
+                     "VPSaveInfo does not save data for an uninitialized device");
+        }
+        return r;
+      }
+      break;
+    case InstrumentFamily::kSensor:
+      r = sdi ? sdi->SDIGetSensorSettings() : kOutOfMemory;
+      selection = 0;
+      break;
+    case InstrumentFamily::kBench:
+      r = GetInstInfo(selection);
+      selection = info.flags;
+      break;
+    case InstrumentFamily::kNone:
+      break;
+  }
+  // A partial read is still worth keeping.
+  if (r < 0 && r != kPartlyDone) {
+    if (log) {
+      log->Write(VoroLog::kErrors, kProtocolModule,
+                 "VPSaveInfo received error %d trying to collect device settings", r);
+    }
+    return r;
+  }
+  haveSettings = 1;
+  savedMask = selection;
+  const int w = WriteInfoFile(path);
+  if (w < 0) {
+    if (log) {
+      log->Write(VoroLog::kErrors, kProtocolModule,
+                 "VPSaveInfo received error %d trying to save device settings to a temp file", w);
+    }
+    return w;
+  }
+  if (log) {
+    log->Write(VoroLog::kMilestones, kProtocolModule,
+               "VPSaveInfo successfully retreived and saved device settings to a temp file");
+  }
+  return 1;
+}
+
+void Voro_protocol::LogUnsendable(const char* operation, const char* what) const {
+  if (log) {
+    log->Write(VoroLog::kErrors, kProtocolModule,
+               "%s will not send %s: its value holds a control character", operation, what);
+  }
+}
+
+int Voro_protocol::RestoreLoggerSettings(const char* newSerial) {
+  if (newSerial != nullptr) {
+    CopyText(settings.serialNumber, sizeof settings.serialNumber, newSerial);
+    settings.validMask |= kSettingSerialNumber;
+  }
+  // The texts the logger layer sends with "set" as they are.
+  struct Text {
+    uint32_t bit;
+    const char* value;
+    const char* what;
+  };
+  const Text texts[] = {{kSettingSerialNumber, settings.serialNumber, "serial number"},
+                        {kSettingBuild, settings.buildInfo, "VoroBuild"}};
+  uint32_t mask = settings.validMask;
+  bool refused = false;
+  for (const Text& text : texts) {
+    if ((mask & text.bit) != 0 && !IsSendableValue(text.value)) {
+      LogUnsendable("VPRestoreInfo", text.what);
+      mask &= ~text.bit;
+      refused = true;
+    }
+  }
+  const int r = DeviceSettings(link.get(), &settings, &mask, kWriteToLogger);
+  return refused && r == 1 ? kPartlyDone : r;
+}
+
+// The calibration step's result: the address change only prepares it.
+int Voro_protocol::RestoreSensorSettings() {
+  if (!sdi) return kOutOfMemory;
+  if (IsControlCharacter(sdi->address)) {
+    LogUnsendable("VPRestoreInfo", "sensor address");
+  } else {
+    sdi->SDISetSensorAddress(sdi->address);
+  }
+  if (!IsSendableValue(sdi->calibration)) {
+    LogUnsendable("VPRestoreInfo", "calibration");
+    return kUnsendableValue;
+  }
+  return sdi->SDISetSensorCalibration(nullptr);
+}
+
+int Voro_protocol::VPRestoreInfo(const char* path, const char* newSerial) {
+  if (newSerial != nullptr && !IsSendableValue(newSerial)) {
+    LogUnsendable("VPRestoreInfo", "serial number");
+    return kUnsendableValue;
+  }
+  if (!link) return kOutOfMemory;
+  if (haveSettings == 0) {
+    const int r = ReadInfoFile(path);
+    if (r < 0) {
+      if (log) {
+        log->Write(VoroLog::kErrors, kProtocolModule,
+                   "VPRestoreInfo received error %d trying to read device settings from %s", r,
+                   path != nullptr ? path : "");
+      }
+      return r;
+    }
+    haveSettings = 1;
+  }
+  int result = kUnsupportedKind;
+  switch (FamilyOf(kind)) {
+    case InstrumentFamily::kLogger:
+      result = RestoreLoggerSettings(newSerial);
+      if (result < 0 && result != kPartlyDone) {
+        if (log) {
+          log->Write(VoroLog::kErrors, kProtocolModule,
+                     "VPRestoreInfo received error %d trying to upload device settings", result);
+        }
+        return result;
+      }
+      break;
+    case InstrumentFamily::kSensor:
+      result = RestoreSensorSettings();
+      break;
+    case InstrumentFamily::kBench:
+      if (newSerial != nullptr) {
+        CopyText(info.sn, sizeof info.sn, newSerial);
+        info.flags |= kInfoSerialNumber;
+      }
+      result = SetInstInfo(info.flags);
+      break;
+    case InstrumentFamily::kNone:
+      break;
+  }
+  if (log) {
+    log->Write(VoroLog::kMilestones, kProtocolModule,
+               "VPRestoreInfo successfully restored device setting");
+  }
+  return result;
+}
+
+}  // namespace vorobsl

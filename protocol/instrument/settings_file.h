@@ -1,0 +1,67 @@
+// The settings file: a header line, an empty line, then key="value" lines,
+// each ending in CR LF. Values are written as they are held, without escaping.
+//
+// It is the user's only copy of an instrument's settings while the firmware
+// is replaced, so a new file takes the old one's place only once it is
+// complete on disk. Which keys a file holds is up to the caller (info_file.cpp).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace vorobsl {
+
+inline constexpr const char kSettingsFileHeader[] =
+    "***** Auto-Generated Settings File -- DO NOT EDIT *****\r\n\r\n";
+
+// Appends key="value" CR LF.
+void AppendSetting(std::string* file, const char* key, const char* value);
+// The same with value in signed decimal.
+void AppendSetting(std::string* file, const char* key, int32_t value);
+// The same with five bytes in unsigned decimal, separated by single blanks.
+void AppendSetting(std::string* file, const char* key, const uint8_t (&values)[5]);
+
+// Both lookups search the whole text for the first occurrence of key, even
+// inside an earlier line or value, and take the value from the double quote
+// that follows it.
+//
+// A text value runs to the next double quote or line end (it never spans
+// lines), cut to capacity - 1 characters; destination always gets a
+// terminated text. True when the value is not empty.
+bool LookUpText(const char* file, const char* key, char* destination, size_t capacity);
+// An unsigned decimal number after the quote (leading white space skipped,
+// no digits give 0). True when key and quote were found, whatever followed.
+bool LookUpNumber(const char* file, const char* key, uint32_t* destination);
+
+// A new version of a file, written beside it as path + ".tmp" and renamed over
+// it by Commit; dropped (the old file untouched) when Commit is never reached
+// or fails.
+class FileReplacement {
+ public:
+  FileReplacement() = default;
+  ~FileReplacement();
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+
+  // Creates the temporary file: 1 or the negated errno.
+  int Open(const char* path);
+  // Writes bytes, flushes them to disk and renames the temporary file over
+  // the path: 1 or the negated errno of the step that failed.
+  int Commit(const std::string& bytes);
+
+ private:
+  void Drop();
+
+  std::string path_;
+  std::string temporary_;
+  int fd_ = -1;
+};
+
+// The whole file as one zero-terminated text in *text. 1;
+// kSettingsFileNotFound, kSettingsFileDenied, kSettingsFileBadHandle or the
+// negated errno when it cannot be opened or read; kOutOfMemory.
+int LoadSettingsFile(const char* path, std::unique_ptr<char[]>* text);
+
+}  // namespace vorobsl

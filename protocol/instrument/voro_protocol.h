@@ -1,0 +1,121 @@
+// Voro_protocol: the one object through which the update sequence talks to an
+// instrument, whatever its kind.
+//
+// It owns the logger link (Solum_Protocol) and the SDI-12 layer on the same
+// port, remembers which instrument is connected, and keeps the settings read
+// from it so they can be written back once its firmware has been replaced.
+// Every operation dispatches on the instrument's family (instrument_family.h)
+// and logs under "Voro_protocol". The operations live beside this file:
+// voro_protocol.cpp (connect, disconnect), instrument_checks.cpp (firmware,
+// battery, clock, data erase), info_transfer.cpp (bench-instrument settings),
+// info_file.cpp (the settings file) and save_restore.cpp.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "protocol/instrument/instrument_info.h"
+#include "protocol/logger/device_command.h"
+#include "protocol/logger/instrument_model.h"
+#include "protocol/logger/logger_settings.h"
+#include "protocol/logger/solum_protocol.h"
+#include "protocol/sdi12/voro_sdi12.h"
+
+namespace vorobsl {
+
+class VoroLog;
+
+inline constexpr const char* kProtocolModule = "Voro_protocol";
+
+// The answer of one instrument command: one value or a short confirmation.
+using ShortAnswer = CommandAnswer<32>;
+
+class Voro_protocol {
+ public:
+  // A failed allocation leaves link or sdi null; the operations then answer
+  // kOutOfMemory.
+  explicit Voro_protocol(VoroLog* protocolLog);
+  ~Voro_protocol();
+  Voro_protocol(const Voro_protocol&) = delete;
+  Voro_protocol& operator=(const Voro_protocol&) = delete;
+
+  // Opens portName, identifies the instrument into *modelRecord and, for the
+  // models that need it, sends the service login. baudSelector: the baud code
+  // of the connection request (2); attempts: tries per command (3).
+  // 1, or the login's positive byte count when its answer lacks "OK";
+  // kMissingArgument; kOutOfRange for a port name too long for the link;
+  // kFirmwareTooOld for firmware too old or a device not understood;
+  // kNotListening; kBootloaderActive / kBootloaderWaiting; kLoginRefused; or
+  // the connect's code.
+  int VPConnect(const char* portName, int8_t baudSelector, uint32_t attempts,
+                InstrumentModel* modelRecord);
+  // Logs out (service-login models) and closes the port: DisconnectDevice's result.
+  int VPDisconnect();
+
+  // "post" or "post -init": 1 good code; kNotSupported corrupt code;
+  // kNotUnderstood; or the transaction's code.
+  int VPCheckFirmware(uint8_t postInit);
+  // 1; kDataFlashFail; kNotUnderstood; kUnsupportedKind for kinds without a
+  // data erase; or the transaction's or EraseData's code.
+  int VPEraseData();
+  // 1 with *percent filled; kNotUnderstood (percent unchanged); the
+  // transaction's code (percent -1); kMissingArgument.
+  int VPCheckBattery(int32_t* percent);
+  // Sets the instrument's clock to local time. kUnsupportedKind for models
+  // whose clock is not set; the Isotherm VX's transaction result; or
+  // DeviceTime's.
+  int VPSetTime();
+
+  // Reads the settings of the connected kind into memory and writes them to
+  // path. 1 (also after a partial read); kEmptyName for an uninitialized
+  // logger; kUnsupportedKind; or the read's or the file's code.
+  int VPSaveInfo(const char* path);
+  // Writes the settings back: those in memory, or path's when there are none.
+  // newSerial (null: none) replaces the serial number. The write-back's
+  // result (kPartlyDone when some settings failed); kUnsendableValue for a
+  // serial number holding a control character (nothing sent); or the file's code.
+  int VPRestoreInfo(const char* path, const char* newSerial);
+
+  // Bench instruments: reads the settings selected (kInfoSerialNumber ...)
+  // into info. 1; 0 for an empty selection; kEmptyName when the instrument
+  // has no serial number; kPartlyDone; or the one failing command's code.
+  int GetInstInfo(uint32_t selection);
+  // Writes the selected settings of info. 1; 0 for an empty selection;
+  // kCannotWrite for a refused serial number; kUnsendableValue; kPartlyDone;
+  // or the one failing command's code.
+  int SetInstInfo(uint32_t selection);
+
+  // The settings file of the connected kind. Writing replaces the file only
+  // once the new one is complete. 1; kMissingArgument; or the negated errno.
+  int WriteInfoFile(const char* path);
+  // 1; kMissingArgument; kSettingsFileNotFound, kSettingsFileDenied,
+  // kSettingsFileBadHandle or the negated errno; kOutOfMemory;
+  // kNotUnderstood for a file of another type (nothing changed); kUnsupportedKind.
+  int ReadInfoFile(const char* path);
+
+  std::unique_ptr<Solum_Protocol> link;
+  std::unique_ptr<VoroSDI12> sdi;
+  LoggerSettings settings{};  // validMask names the fields that hold values
+  InstrumentInfo info{};
+  int8_t kind = kModelUnknown;  // row of the instrument model table
+  InstrumentModel model{};      // as found by the last successful connect
+  uint8_t haveSettings = 0;     // settings and savedMask describe the instrument
+  VoroLog* log;
+  uint32_t savedMask = 0;  // the settings last saved or read from the file
+
+ private:
+  void LogUnsendable(const char* operation, const char* what) const;
+  int RestoreLoggerSettings(const char* newSerial);
+  int RestoreSensorSettings();
+  int ReadInstInfo(const InfoSetting& setting);
+  int WriteInstInfo(const InfoSetting& setting);
+  void WriteLoggerBlock(std::string* file) const;
+  void WriteBenchBlock(std::string* file);
+  void WriteSensorBlock(std::string* file) const;
+  int ReadLoggerBlock(const char* file);
+  int ReadBenchBlock(const char* file);
+  int ReadSensorBlock(const char* file);
+};
+
+}  // namespace vorobsl

@@ -1,0 +1,139 @@
+#include "protocol/instrument/settings_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "serial/result_codes.h"
+#include "tests/protocol/instrument/file_size_limit.h"
+#include "tests/support/temp_dir.h"
+
+namespace vorobsl {
+namespace {
+
+TEST(SettingsFileTest, LinesAreKeyEqualsQuotedValueWithCrLf) {
+  std::string file;
+  const uint8_t ports[5] = {1, 2, 0, 255, 5};
+  AppendSetting(&file, "name", "FIELD42");
+  AppendSetting(&file, "padc", -1);
+  AppendSetting(&file, "ports", ports);
+  EXPECT_EQ(file, "name=\"FIELD42\"\r\npadc=\"-1\"\r\nports=\"1 2 0 255 5\"\r\n");
+}
+
+TEST(SettingsFileTest, TextLookups) {
+  struct Case {
+    const char* name;
+    const char* file;
+    const char* key;
+    size_t capacity;
+    bool found;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"plain", "a=\"1\"\r\nsn=\"SN-1\"\r\n", "sn", 16, true, "SN-1"},
+      {"cut to capacity", "sn=\"ABCDEFGHIJKLMNOPQRST\"\r\n", "sn", 16, true, "ABCDEFGHIJKLMNO"},
+      {"empty is not found", "sn=\"\"\r\n", "sn", 16, false, ""},
+      {"no key", "name=\"X\"\r\n", "sn", 16, false, ""},
+      {"no quote after the key", "sn=1\r\n", "sn", 16, false, ""},
+      // The first occurrence counts, even inside an earlier value: here the
+      // value found is what lies between name's closing quote and the next.
+      {"key inside an earlier value", "name=\"snow\"\r\nsn=\"SN-1\"\r\n", "sn", 16, false, ""},
+      {"key inside an earlier value, same line", "name=\"snow\" \"X\"\r\n", "sn", 16, true, " "},
+      // A missing closing quote does not pull the next line in.
+      {"missing quote", "sn=\"SN-1\r\nwake=\"600\"\r\n", "sn", 16, true, "SN-1"},
+      {"missing quote, lone LF", "sn=\"SN-1\nwake=\"600\"\r\n", "sn", 16, true, "SN-1"},
+      {"value to the end of the file", "sn=\"SN-1", "sn", 16, true, "SN-1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    char value[64] = "stale";
+    EXPECT_EQ(LookUpText(c.file, c.key, value, c.capacity), c.found);
+    EXPECT_STREQ(value, c.value);
+  }
+}
+
+TEST(SettingsFileTest, NumberLookups) {
+  struct Case {
+    const char* file;
+    bool found;
+    uint32_t value;
+  };
+  const Case cases[] = {
+      {"wake=\"600\"", true, 600},
+      {"wake=\" 42\"", true, 42},
+      {"wake=\"-1\"", true, 0xFFFFFFFFu},  // written as a signed value
+      {"wake=\"x\"", true, 0},             // found, though nothing followed
+      {"wake=\"\"", true, 0},
+      {"wake=600", false, 7},
+      {"padc=\"600\"", false, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    uint32_t value = 7;
+    EXPECT_EQ(LookUpNumber(c.file, "wake", &value), c.found);
+    EXPECT_EQ(value, c.value);
+  }
+}
+
+TEST(SettingsFileTest, AReplacementTakesTheOldFilesPlaceWhenCommitted) {
+  testing::TempDir dir;
+  const std::string path = dir.File("Tz3k.settings.txt");
+  testing::WriteFileBytes(path, "old");
+  {
+    FileReplacement replacement;
+    ASSERT_EQ(replacement.Open(path.c_str()), 1);
+    EXPECT_EQ(testing::ReadFileBytes(path), "old");
+    EXPECT_EQ(replacement.Commit("new"), 1);
+  }
+  EXPECT_EQ(testing::ReadFileBytes(path), "new");
+  EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+
+  {
+    FileReplacement abandoned;
+    ASSERT_EQ(abandoned.Open(path.c_str()), 1);
+  }
+  EXPECT_EQ(testing::ReadFileBytes(path), "new");
+  EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+}
+
+TEST(SettingsFileTest, AWriteFailingPartWayLeavesThePreviousFileIntact) {
+  testing::TempDir dir;
+  const std::string path = dir.File("Tz3k.settings.txt");
+  const std::string previous = std::string(kSettingsFileHeader) + "type=\"Tz3k\"\r\n";
+  testing::WriteFileBytes(path, previous);
+  int result = 0;
+  {
+    testing::FileSizeLimit limit(100);
+    FileReplacement replacement;
+    ASSERT_EQ(replacement.Open(path.c_str()), 1);
+    result = replacement.Commit(std::string(kSettingsFileHeader) + std::string(200, 'x'));
+  }
+  EXPECT_EQ(result, -EFBIG);
+  EXPECT_EQ(testing::ReadFileBytes(path), previous);
+  EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+}
+
+TEST(SettingsFileTest, AFailedRenameLeavesNoTemporaryFile) {
+  testing::TempDir dir;
+  const std::string path = dir.File("taken");
+  std::filesystem::create_directories(path + "/inside");  // a folder where the file should go
+  FileReplacement replacement;
+  ASSERT_EQ(replacement.Open(path.c_str()), 1);
+  EXPECT_LT(replacement.Commit("new"), 0);
+  EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+}
+
+TEST(SettingsFileTest, LoadingReadsTheWholeFileZeroTerminated) {
+  testing::TempDir dir;
+  const std::string path = dir.File("settings.txt");
+  std::unique_ptr<char[]> text;
+  EXPECT_EQ(LoadSettingsFile(path.c_str(), &text), kSettingsFileNotFound);
+  testing::WriteFileBytes(path, "type=\"Tz3k\"\r\n");
+  ASSERT_EQ(LoadSettingsFile(path.c_str(), &text), 1);
+  EXPECT_STREQ(text.get(), "type=\"Tz3k\"\r\n");
+}
+
+}  // namespace
+}  // namespace vorobsl
