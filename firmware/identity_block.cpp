@@ -7,7 +7,6 @@ namespace vorobsl {
 
 namespace {
 
-constexpr char kMagic[4] = {'V', 'F', 'W', '1'};
 constexpr size_t kCrcOffset = 20;
 
 void PutWord(uint8_t* at, uint16_t word) {
@@ -40,8 +39,9 @@ std::array<uint8_t, kIdentityBlockSize> MakeIdentityBlock(const uint8_t* flash,
                                                           const std::string& line, uint16_t start,
                                                           uint16_t length) {
   std::array<uint8_t, kIdentityBlockSize> block{};
-  std::memcpy(block.data(), kMagic, sizeof kMagic);
-  std::memcpy(block.data() + 4, line.data(), std::min(line.size(), kIdentityLineSize));
+  std::memcpy(block.data(), kIdentityMagic, sizeof kIdentityMagic);
+  std::memcpy(block.data() + sizeof kIdentityMagic, line.data(),
+              std::min(line.size(), kIdentityLineSize));
   PutWord(block.data() + 16, start);
   PutWord(block.data() + 18, length);
   PutWord(block.data() + kCrcOffset, BlockCrc(flash, block.data(), start, length));
@@ -52,13 +52,13 @@ bool FindIdentityBlock(const uint8_t* flash, size_t from, size_t to, FirmwareIde
   if (to > kFlashSize) to = kFlashSize;
   for (size_t at = from; at + kIdentityBlockSize <= to; ++at) {
     const uint8_t* block = flash + at;
-    if (std::memcmp(block, kMagic, sizeof kMagic) != 0) continue;
+    if (std::memcmp(block, kIdentityMagic, sizeof kIdentityMagic) != 0) continue;
     const uint16_t start = GetWord(block + 16);
     const uint16_t length = GetWord(block + 18);
     if (static_cast<size_t>(start) + length > kFlashSize) continue;
     const uint16_t crc = GetWord(block + kCrcOffset);
     if (BlockCrc(flash, block, start, length) != crc) continue;
-    const char* text = reinterpret_cast<const char*>(block + 4);
+    const char* text = reinterpret_cast<const char*>(block + sizeof kIdentityMagic);
     identity->line.assign(text, strnlen(text, kIdentityLineSize));
     identity->start = start;
     identity->length = length;

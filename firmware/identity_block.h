@@ -3,8 +3,9 @@
 // it arrived: a lost or damaged frame shows up as a CRC mismatch.
 //
 // Layout, 22 bytes, little-endian words:
-//   0  "VFW1"                        magic
-//   4  identification line, 12 bytes  e.g. "TZ3K 2.04", NUL-padded
+//   0  "VFW"                         magic
+//   3  identification line, 13 bytes  e.g. "TZ3K 2.04", NUL-padded; the
+//                                     longest code and version, "Solum-TE 1.21", fill it
 //   16 start                          first address of the code the CRC covers
 //   18 length                         bytes of code covered, from start
 //   20 crc                            CRC-16/CCITT-FALSE over the code range,
@@ -20,7 +21,8 @@
 namespace vorobsl {
 
 inline constexpr size_t kIdentityBlockSize = 22;
-inline constexpr size_t kIdentityLineSize = 12;
+inline constexpr size_t kIdentityLineSize = 13;
+inline constexpr char kIdentityMagic[3] = {'V', 'F', 'W'};
 inline constexpr size_t kFlashSize = 0x10000;
 
 struct FirmwareIdentity {
@@ -34,7 +36,7 @@ struct FirmwareIdentity {
 uint16_t Crc16Ccitt(const uint8_t* data, size_t count, uint16_t crc = 0xFFFF);
 
 // The block for code at flash[start .. start+length) of a 64 KiB flash image.
-// line is cut to 12 characters.
+// line is cut to 13 characters.
 std::array<uint8_t, kIdentityBlockSize> MakeIdentityBlock(const uint8_t* flash,
                                                           const std::string& line, uint16_t start,
                                                           uint16_t length);

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "firmware/identity_block.h"
+
 namespace vorobsl::sim {
 
 namespace {
-
-constexpr char kBlockMagic[] = "VFW1";
 
 // The stretches of flash an image may occupy (the bootloader area is not one).
 struct Range {
@@ -27,7 +27,8 @@ bool InImageRange(uint32_t address) {
 
 bool HasBlockMagic(const FlashMemory& flash) {
   for (const Range& range : kImageRanges) {
-    if (memmem(flash.Data() + range.from, range.to - range.from, kBlockMagic, 4) != nullptr) {
+    if (memmem(flash.Data() + range.from, range.to - range.from, kIdentityMagic,
+               sizeof kIdentityMagic) != nullptr) {
       return true;
     }
   }

@@ -1,0 +1,397 @@
+// Whole updates against the simulated instruments on the in-process line: the
+// sequence and its frame exactly as the window and the command line run them,
+// in virtual time.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/updater.h"
+#include "bootloader/ti_txt_reader.h"
+#include "bootloader/voro_bsl_host.h"
+#include "protocol/instrument/voro_protocol.h"
+#include "serial/result_codes.h"
+#include "tests/sim/sim_fixture.h"
+#include "tests/support/image_memory.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/scoped_time_zone.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/ti_txt_writer.h"
+#include "tests/support/virtual_clock.h"
+
+namespace vorobsl {
+namespace {
+
+using sim::FaultSet;
+using sim::Instrument;
+using sim::SimMode;
+using sim::testing::Faults;
+using sim::testing::MakeInstrument;
+using sim::testing::MakeTestImage;
+using sim::testing::TestImage;
+
+struct Message {
+  std::string title;
+  std::string text;
+};
+
+// Everything the sequence shows, in order; questions answered from a script.
+class RecordingView final : public UpdateView {
+ public:
+  void ShowStatus(const std::string& text) override { statuses.push_back(text); }
+  void HideStatus() override { statusHidden = true; }
+  void SetProgress(int position) override { progress.push_back(position); }
+  void Pump() override {}
+  void Notice(const std::string& text, const std::string& title, NoticeKind) override {
+    notices.push_back({title, text});
+  }
+  bool Confirm(const std::string& text, const std::string& title) override {
+    questions.push_back({title, text});
+    return answerOk;
+  }
+
+  std::vector<std::string> statuses;
+  std::vector<int> progress;
+  std::vector<Message> notices;
+  std::vector<Message> questions;
+  bool statusHidden = false;
+  bool answerOk = false;
+};
+
+class UpdateTest : public ::testing::Test {
+ protected:
+  UpdateTest()
+      : protocol_(capture_.Log()),
+        host_(capture_.Log()),
+        updater_(capture_.Log(), &protocol_, &host_, &view_) {
+    updater_.dataFolder = dir_.Path().string();
+    updater_.commPortName = sim::testing::kPortName;
+    updater_.portText = "simport USB Serial Port";
+  }
+
+  void Connect(std::unique_ptr<Instrument> instrument) {
+    line_.reset();  // the old line lets go of its instrument and of VSOpen first
+    instrument_ = std::move(instrument);
+    instrument_->SetTrace([this](sim::TraceKind kind, uint32_t atMs, std::string_view text) {
+      if (kind == sim::TraceKind::kHeard) heard_.emplace_back(text);
+      if (kind == sim::TraceKind::kEvent)
+        events_.push_back(std::to_string(atMs) + " " + std::string(text));
+    });
+    line_ = std::make_unique<sim::ScopedSimLine>(instrument_.get(), sim::testing::kPortName);
+  }
+
+  // Loads a firmware file for model (its code, e.g. "TZ30") made of test code
+  // with an identity block, as the window does after "Open Firmware File".
+  void LoadImage(const std::string& fileName, const std::string& identity,
+                 uint16_t resetVector = 0xC000) {
+    image_ = MakeTestImage(identity, 0xC000, 0x800);
+    if (resetVector != 0xC000) image_.vectors[15] = resetVector;
+    std::vector<testing::TiTxtSection> sections;
+    for (const auto& s : image_.sections) {
+      sections.push_back(
+          {s.start, std::vector<uint8_t>(image_.flash.begin() + s.start,
+                                         image_.flash.begin() + s.start + s.length)});
+    }
+    const std::string path = dir_.File(fileName);
+    testing::WriteFileBytes(path, testing::TiTxt(sections, image_.vectors));
+    ASSERT_EQ(BSLLoadTIFile(&host_, path.c_str()), 1);
+    updater_.TakeImage();
+  }
+
+  // The flash holds the image the host sent, vectors included.
+  void ExpectFlashHoldsTheImage() {
+    const std::string text(host_.image.get(), host_.imageLength);
+    int differences = 0;
+    for (const auto& [address, byte] : testing::ImageTextMemory(text)) {
+      if (instrument_->State().flash.At(address) != byte) ++differences;
+    }
+    EXPECT_EQ(differences, 0);
+    for (int i = 0; i < kVectorCount; ++i) {
+      EXPECT_EQ(instrument_->State().flash.Word(0xFFE0 + 2 * i), host_.vectors[i]) << i;
+    }
+  }
+
+  std::string Setting(const char* key) const { return instrument_->State().settings.at(key); }
+  // The instrument took in this command line.
+  bool Heard(const std::string& line) const {
+    for (const std::string& h : heard_) {
+      if (h.find(line + "\r") != std::string::npos) return true;
+    }
+    return false;
+  }
+  std::vector<std::string> Titles() const {
+    std::vector<std::string> titles;
+    for (const Message& m : view_.notices)
+      titles.push_back(m.title);
+    return titles;
+  }
+  std::string SettingsFile() const { return dir_.File(updater_.targetModelName + ".settings.txt"); }
+
+  testing::ScopedVirtualClock clock_;
+  testing::ScopedTimeZone zone_{"UTC"};
+  testing::TempDir dir_;
+  testing::LogCapture capture_{VoroLog::kVerbose};
+  Voro_protocol protocol_;
+  VoroBSLHost host_;
+  RecordingView view_;
+  Updater updater_;
+  TestImage image_;
+  std::unique_ptr<Instrument> instrument_;
+  std::unique_ptr<sim::ScopedSimLine> line_;
+  std::vector<std::string> heard_;
+  std::vector<std::string> events_;
+};
+
+TEST_F(UpdateTest, Tz3kIsUpdatedWithTheBuiltInImageAndKeepsItsSettings) {
+  Connect(MakeInstrument("Tz3k"));
+  ASSERT_EQ(updater_.StartUpdate(), 1);
+
+  EXPECT_TRUE(view_.notices.empty());
+  const std::vector<std::string> steps(view_.statuses.begin(), view_.statuses.end() - 1);
+  EXPECT_EQ(steps, (std::vector<std::string>{
+                       "Connecting to Tz3k...", "Checking battery power...",
+                       "Saving settings for this Tz3k...", "Starting the firmware loader...",
+                       "Erasing firmware memory...", "Uploading new firmware code...",
+                       "Restarting the Tz3k, please wait...", "Checking new firmware...",
+                       "Restoring settings..."}));
+  EXPECT_EQ(view_.statuses.back().rfind("Successfully updated firmware in ", 0), 0u);
+  EXPECT_TRUE(capture_.Contains("VoroBSL Host: Finished updating device in "));
+
+  ExpectFlashHoldsTheImage();
+  EXPECT_EQ(instrument_->Firmware().identification, "TZ3K 2.04");
+  EXPECT_EQ(Setting("i"), "FIELD01");
+  EXPECT_EQ(Setting("sn"), "TK-040117");
+  EXPECT_EQ(Setting("w"), "900");
+  EXPECT_EQ(Setting("padc"), "50");
+  EXPECT_EQ(Setting("ports"), "1 3 5 7 9");
+  EXPECT_EQ(Setting("d"), "2026-11-30");  // the clock was set: new firmware starts at 2000-1-1
+  EXPECT_EQ(Setting("t").substr(0, 3), "11:");
+  EXPECT_FALSE(std::filesystem::exists(SettingsFile()));
+}
+
+TEST_F(UpdateTest, ProgressRunsThroughEveryStepOfACompleteRun) {
+  Connect(MakeInstrument("Tz3k"));
+  ASSERT_EQ(updater_.StartUpdate(), 1);
+
+  const std::vector<int>& p = view_.progress;
+  // Start, connect, battery, loader, erase start, 13 erase reports, upload start.
+  std::vector<int> expected = {0, 2, 4, 6, 8};
+  for (int position = 9; position <= 21; ++position)
+    expected.push_back(position);
+  expected.push_back(21);
+  ASSERT_GT(p.size(), expected.size() + 6);
+  EXPECT_EQ(std::vector<int>(p.begin(), p.begin() + static_cast<long>(expected.size())), expected);
+  // 42 upload reports climb by about 1.72 to 93; then restart, check, restore, erase, done.
+  const std::vector<int> upload(p.begin() + static_cast<long>(expected.size()), p.end() - 5);
+  ASSERT_EQ(upload.size(), 42u);
+  for (size_t i = 1; i < upload.size(); ++i) {
+    EXPECT_GE(upload[i] - upload[i - 1], 1);
+    EXPECT_LE(upload[i] - upload[i - 1], 2);
+  }
+  EXPECT_EQ(upload.front(), 23);
+  EXPECT_EQ(upload.back(), 93);
+  EXPECT_EQ(std::vector<int>(p.end() - 5, p.end()), (std::vector<int>{92, 94, 96, 98, 100}));
+}
+
+TEST_F(UpdateTest, Tz30IsUpdatedWithItsDataErasedAndRadioAndCalibrationsRestored) {
+  LoadImage("Tz30-1-14.txt", "TZ30 1.14");
+  Connect(MakeInstrument("Tz30"));
+  ASSERT_EQ(updater_.StartUpdate(), 1) << capture_.Text();
+
+  EXPECT_TRUE(view_.notices.empty());
+  EXPECT_EQ(view_.statuses[view_.statuses.size() - 2], "Erasing old data...");
+  EXPECT_EQ(instrument_->State().records, 0u);
+  EXPECT_EQ(instrument_->Firmware().identification, "TZ30 1.14");
+  ExpectFlashHoldsTheImage();
+  EXPECT_EQ(Setting("i"), "TZ30LAB");
+  EXPECT_EQ(Setting("r"), "1");
+  EXPECT_EQ(Setting("rch"), "3");
+  EXPECT_EQ(Setting("rsch"), "1F40");
+  EXPECT_EQ(Setting("adc30"), "10 1 20 2 30 3 40 4 50 5 165");
+  EXPECT_EQ(Setting("adc15"), "11 2 21 3 31 4 41 5 51 6 175");
+  EXPECT_EQ(Setting("build"), "T113-2210");
+}
+
+TEST_F(UpdateTest, BenchInstrumentWithServiceLoginIsUpdated) {
+  LoadImage("HYGRL-1-21.txt", "HYGRL 1.21");
+  Connect(MakeInstrument("Hygrometer L"));
+  ASSERT_EQ(updater_.StartUpdate(), 1) << capture_.Text();
+
+  EXPECT_TRUE(view_.notices.empty());
+  EXPECT_TRUE(Heard("login *4827"));
+  EXPECT_TRUE(Heard("logout"));
+  EXPECT_EQ(instrument_->Firmware().identification, "HYGRL 1.21");
+  EXPECT_EQ(Setting("sn"), "HL-20931");
+  EXPECT_EQ(Setting("lang"), "1");
+  EXPECT_EQ(Setting("contr"), "12");
+  EXPECT_EQ(Setting("fvals"), "0.98 1.02 0.50");
+  EXPECT_EQ(Setting("uvals"), "2.5 3.1");
+}
+
+TEST_F(UpdateTest, SolumTeBehindTheCommDeviceIsUpdated) {
+  LoadImage("SolumTE-1-22.txt", "Solum-TE 1.22");
+  // A file's name cannot carry this model (the code holds a '-', where the
+  // name is cut), so the image is marked for it as a built-in one would be.
+  host_.modelIndex = kModelSolumTe;
+  updater_.TakeImage();
+  Connect(MakeInstrument("Solum-TE"));
+  ASSERT_EQ(updater_.StartUpdate(), 1) << capture_.Text();
+
+  EXPECT_TRUE(view_.notices.empty());
+  EXPECT_EQ(instrument_->Firmware().identification, "Solum-TE 1.22");
+  ExpectFlashHoldsTheImage();
+}
+
+TEST_F(UpdateTest, InstrumentLeftInItsBootloaderIsFinishedWithTheEarlierRunsSettings) {
+  testing::WriteFileBytes(SettingsFile(),
+                          "***** Auto-Generated Settings File -- DO NOT EDIT *****\r\n\r\n"
+                          "type=\"Tz3k\"\r\nname=\"RESCUED\"\r\nsn=\"TK-777\"\r\nwake=\"300\"\r\n"
+                          "padc=\"40\"\r\nports=\"2 4 6 8 10\"\r\nrmode=\"0\"\r\nrch=\"0\"\r\n"
+                          "rsch=\"0\"\r\ndata=\"0\"\r\n");
+  Connect(MakeInstrument("Tz3k", {}, SimMode::kActiveBootloader));
+  ASSERT_EQ(updater_.StartUpdate(), 1) << capture_.Text();
+
+  EXPECT_TRUE(view_.notices.empty());
+  EXPECT_EQ(std::vector<std::string>(view_.statuses.begin(), view_.statuses.begin() + 2),
+            (std::vector<std::string>{"Connecting to Tz3k...", "Starting the firmware loader..."}));
+  EXPECT_EQ(std::vector<int>(view_.progress.begin(), view_.progress.begin() + 4),
+            (std::vector<int>{0, 2, 6, 8}));
+  EXPECT_FALSE(Heard("get -batt"));
+  EXPECT_FALSE(Heard("get -sn"));
+  EXPECT_EQ(instrument_->Firmware().identification, "TZ3K 2.04");
+  EXPECT_EQ(Setting("i"), "RESCUED");
+  EXPECT_EQ(Setting("sn"), "TK-777");
+  EXPECT_EQ(Setting("w"), "300");
+  EXPECT_EQ(Setting("padc"), "40");
+  EXPECT_FALSE(std::filesystem::exists(SettingsFile()));
+}
+
+TEST_F(UpdateTest, AnotherModelIsRefusedAndLeftAlone) {
+  Connect(MakeInstrument("Tz30"));
+  EXPECT_EQ(updater_.StartUpdate(), kWrongModel);
+  ASSERT_EQ(view_.notices.size(), 1u);
+  EXPECT_EQ(view_.notices[0].title, "Wrong Device");
+  EXPECT_EQ(view_.notices[0].text,
+            "The Tz3k Firmware Updater expected to find a Tz3k;\nhowever, it found a Tz30.\n\n"
+            "This updater can not update a Tz30.");
+  EXPECT_FALSE(Heard("boot ZUPH"));
+  EXPECT_EQ(instrument_->State().mode, SimMode::kApp);
+  EXPECT_EQ(view_.progress.back(), 0);
+  EXPECT_TRUE(view_.statusHidden);
+}
+
+TEST_F(UpdateTest, NewerFirmwareIsOnlyReplacedWhenTheUserSaysSo) {
+  Connect(MakeInstrument("Tz3k"));
+  sim::InstrumentState state = instrument_->State();
+  state.version = "2.05";
+  Connect(std::make_unique<Instrument>(std::move(state), FaultSet{}, sim::WireTiming()));
+  EXPECT_EQ(updater_.StartUpdate(), kCancelled);
+  ASSERT_EQ(view_.questions.size(), 1u);
+  EXPECT_EQ(view_.questions[0].title, "Newer Firmware");
+  EXPECT_EQ(view_.questions[0].text,
+            "The firmware in your Tz3k\nis newer than the version in this updater.\n\n"
+            "Are you sure you want to load older firmware.");
+  EXPECT_TRUE(view_.notices.empty());
+  EXPECT_FALSE(Heard("boot ZUPH"));
+
+  // The same version as the image's is updated without a question.
+  state = instrument_->State();
+  state.version = "2.04";
+  Connect(std::make_unique<Instrument>(std::move(state), FaultSet{}, sim::WireTiming()));
+  view_.questions.clear();
+  EXPECT_EQ(updater_.StartUpdate(), 1);
+  EXPECT_TRUE(view_.questions.empty());
+}
+
+TEST_F(UpdateTest, BatteryBelowTenPercentStopsTheUpdate) {
+  struct Case {
+    int battery;
+    int result;
+  };
+  for (const Case c : {Case{9, kBatteryLow}, Case{10, 1}}) {
+    view_.notices.clear();
+    Connect(MakeInstrument("Tz3k", {}, SimMode::kApp, sim::WireTiming(), c.battery));
+    EXPECT_EQ(updater_.StartUpdate(), c.result) << c.battery;
+    if (c.result < 0) {
+      EXPECT_EQ(Titles(), std::vector<std::string>{"Batteries Too Low"});
+      EXPECT_FALSE(Heard("boot ZUPH"));
+    } else {
+      EXPECT_TRUE(view_.notices.empty());
+    }
+  }
+}
+
+TEST_F(UpdateTest, SettingsThatCannotBeReadStopTheUpdateUnlessRepairing) {
+  Connect(MakeInstrument("Tz3k", Faults({"settings-fail"})));
+  const int r = updater_.StartUpdate();
+  EXPECT_LT(r, 0);
+  ASSERT_EQ(view_.notices.size(), 1u);
+  EXPECT_EQ(view_.notices[0].title, "Settings Error");
+  EXPECT_EQ(view_.notices[0].text,
+            "This Tz3k Firmware Updater could not retrieve the settings from your Tz3k.\n"
+            "Please try again or contact Halvern for help.");
+  EXPECT_FALSE(Heard("boot ZUPH"));
+
+  // Repairing: the user goes on without them, and nothing is restored.
+  view_.notices.clear();
+  updater_.repMode = true;
+  view_.answerOk = true;
+  EXPECT_EQ(updater_.StartUpdate(), 1) << capture_.Text();
+  ASSERT_EQ(view_.questions.size(), 1u);
+  EXPECT_EQ(view_.questions[0].title, "Settings Retrieve Error");
+  EXPECT_TRUE(view_.notices.empty());
+  EXPECT_EQ(Setting("i"), "");
+  EXPECT_EQ(Setting("sn"), "");
+}
+
+TEST_F(UpdateTest, RepairingCancelledAtTheSettingsQuestionStops) {
+  Connect(MakeInstrument("Tz3k", Faults({"settings-fail"})));
+  updater_.repMode = true;
+  view_.answerOk = false;
+  EXPECT_EQ(updater_.StartUpdate(), kCancelled);
+  EXPECT_TRUE(view_.notices.empty());
+  EXPECT_FALSE(Heard("boot ZUPH"));
+}
+
+TEST_F(UpdateTest, FactoryGivesANewInstrumentOnlyItsNewSerialNumber) {
+  Connect(MakeInstrument("Tz3k", Faults({"uninitialized"})));
+  updater_.repMode = true;
+  updater_.factoryMode = true;
+  updater_.replaceSerial = true;
+  updater_.newSerial = "TK-100200";
+  view_.answerOk = true;
+  EXPECT_EQ(updater_.StartUpdate(), 1) << capture_.Text();
+  EXPECT_EQ(view_.questions.size(), 1u);
+  EXPECT_TRUE(view_.notices.empty());
+  EXPECT_EQ(Setting("sn"), "TK-100200");
+  EXPECT_EQ(Setting("i"), "");
+  EXPECT_EQ(Setting("w"), "60");
+}
+
+TEST_F(UpdateTest, NewFirmwareThatNeverAnswersEndsAfterThreeReconnects) {
+  // No reset vector: after the restart the bootloader waits again instead.
+  LoadImage("Tz3k-2-05.txt", "TZ3K 2.05", 0xFFFF);
+  Connect(MakeInstrument("Tz3k"));
+  EXPECT_EQ(updater_.StartUpdate(), kBootloaderWaiting);
+  ASSERT_EQ(view_.notices.size(), 1u);
+  EXPECT_EQ(view_.notices[0].title, "Connection Error");
+  EXPECT_EQ(view_.notices[0].text,
+            "The Tz3k Firmware Updater encountered an error working with your Tz3k.\n\n"
+            "Please try again.\n\n[Error -81]");
+  std::vector<uint32_t> attempts;
+  for (const std::string& e : events_) {
+    if (e.find("port opened") != std::string::npos) attempts.push_back(std::stoul(e));
+  }
+  ASSERT_GE(attempts.size(), 3u);
+  const size_t n = attempts.size();
+  for (size_t i = n - 2; i < n; ++i) {
+    EXPECT_GE(attempts[i] - attempts[i - 1], 1000u);
+    EXPECT_LE(attempts[i] - attempts[i - 1], 2000u);
+  }
+  // The settings file stays for the next try.
+  EXPECT_TRUE(std::filesystem::exists(SettingsFile()));
+}
+
+}  // namespace
+}  // namespace vorobsl
