@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -112,7 +113,20 @@ class UpdateTest : public ::testing::Test {
     }
   }
 
+  // Runs the update and checks what every good one shows: no message, the new
+  // firmware's identification and the image in flash.
+  void ExpectUpdatedTo(const std::string& identification) {
+    ASSERT_EQ(updater_.StartUpdate(), 1) << capture_.Text();
+    EXPECT_TRUE(view_.notices.empty());
+    EXPECT_EQ(instrument_->Firmware().identification, identification);
+    ExpectFlashHoldsTheImage();
+  }
+
   std::string Setting(const char* key) const { return instrument_->State().settings.at(key); }
+  void ExpectSettings(const std::map<std::string, std::string>& expected) const {
+    for (const auto& [key, value] : expected)
+      EXPECT_EQ(Setting(key.c_str()), value) << key;
+  }
   // The instrument took in this command line.
   bool Heard(const std::string& line) const {
     for (const std::string& h : heard_) {
@@ -145,9 +159,8 @@ class UpdateTest : public ::testing::Test {
 
 TEST_F(UpdateTest, Tz3kIsUpdatedWithTheBuiltInImageAndKeepsItsSettings) {
   Connect(MakeInstrument("Tz3k"));
-  ASSERT_EQ(updater_.StartUpdate(), 1);
+  ExpectUpdatedTo("TZ3K 2.04");
 
-  EXPECT_TRUE(view_.notices.empty());
   const std::vector<std::string> steps(view_.statuses.begin(), view_.statuses.end() - 1);
   EXPECT_EQ(steps, (std::vector<std::string>{
                        "Connecting to Tz3k...", "Checking battery power...",
@@ -158,14 +171,12 @@ TEST_F(UpdateTest, Tz3kIsUpdatedWithTheBuiltInImageAndKeepsItsSettings) {
   EXPECT_EQ(view_.statuses.back().rfind("Successfully updated firmware in ", 0), 0u);
   EXPECT_TRUE(capture_.Contains("VoroBSL Host: Finished updating device in "));
 
-  ExpectFlashHoldsTheImage();
-  EXPECT_EQ(instrument_->Firmware().identification, "TZ3K 2.04");
-  EXPECT_EQ(Setting("i"), "FIELD01");
-  EXPECT_EQ(Setting("sn"), "TK-040117");
-  EXPECT_EQ(Setting("w"), "900");
-  EXPECT_EQ(Setting("padc"), "50");
-  EXPECT_EQ(Setting("ports"), "1 3 5 7 9");
-  EXPECT_EQ(Setting("d"), "2026-11-30");  // the clock was set: new firmware starts at 2000-1-1
+  ExpectSettings({{"i", "FIELD01"},
+                  {"sn", "TK-040117"},
+                  {"w", "900"},
+                  {"padc", "50"},
+                  {"ports", "1 3 5 7 9"},
+                  {"d", "2026-11-30"}});  // the clock was set: new firmware starts at 2000-1-1
   EXPECT_EQ(Setting("t").substr(0, 3), "11:");
   EXPECT_FALSE(std::filesystem::exists(SettingsFile()));
 }
@@ -197,36 +208,31 @@ TEST_F(UpdateTest, ProgressRunsThroughEveryStepOfACompleteRun) {
 TEST_F(UpdateTest, Tz30IsUpdatedWithItsDataErasedAndRadioAndCalibrationsRestored) {
   LoadImage("Tz30-1-14.txt", "TZ30 1.14");
   Connect(MakeInstrument("Tz30"));
-  ASSERT_EQ(updater_.StartUpdate(), 1) << capture_.Text();
+  ExpectUpdatedTo("TZ30 1.14");
 
-  EXPECT_TRUE(view_.notices.empty());
   EXPECT_EQ(view_.statuses[view_.statuses.size() - 2], "Erasing old data...");
   EXPECT_EQ(instrument_->State().records, 0u);
-  EXPECT_EQ(instrument_->Firmware().identification, "TZ30 1.14");
-  ExpectFlashHoldsTheImage();
-  EXPECT_EQ(Setting("i"), "TZ30LAB");
-  EXPECT_EQ(Setting("r"), "1");
-  EXPECT_EQ(Setting("rch"), "3");
-  EXPECT_EQ(Setting("rsch"), "1F40");
-  EXPECT_EQ(Setting("adc30"), "10 1 20 2 30 3 40 4 50 5 165");
-  EXPECT_EQ(Setting("adc15"), "11 2 21 3 31 4 41 5 51 6 175");
-  EXPECT_EQ(Setting("build"), "T113-2210");
+  ExpectSettings({{"i", "TZ30LAB"},
+                  {"r", "1"},
+                  {"rch", "3"},
+                  {"rsch", "1F40"},
+                  {"adc30", "10 1 20 2 30 3 40 4 50 5 165"},
+                  {"adc15", "11 2 21 3 31 4 41 5 51 6 175"},
+                  {"build", "T113-2210"}});
 }
 
 TEST_F(UpdateTest, BenchInstrumentWithServiceLoginIsUpdated) {
   LoadImage("HYGRL-1-21.txt", "HYGRL 1.21");
   Connect(MakeInstrument("Hygrometer L"));
-  ASSERT_EQ(updater_.StartUpdate(), 1) << capture_.Text();
+  ExpectUpdatedTo("HYGRL 1.21");
 
-  EXPECT_TRUE(view_.notices.empty());
   EXPECT_TRUE(Heard("login *4827"));
   EXPECT_TRUE(Heard("logout"));
-  EXPECT_EQ(instrument_->Firmware().identification, "HYGRL 1.21");
-  EXPECT_EQ(Setting("sn"), "HL-20931");
-  EXPECT_EQ(Setting("lang"), "1");
-  EXPECT_EQ(Setting("contr"), "12");
-  EXPECT_EQ(Setting("fvals"), "0.98 1.02 0.50");
-  EXPECT_EQ(Setting("uvals"), "2.5 3.1");
+  ExpectSettings({{"sn", "HL-20931"},
+                  {"lang", "1"},
+                  {"contr", "12"},
+                  {"fvals", "0.98 1.02 0.50"},
+                  {"uvals", "2.5 3.1"}});
 }
 
 TEST_F(UpdateTest, SolumTeBehindTheCommDeviceIsUpdated) {
@@ -236,11 +242,7 @@ TEST_F(UpdateTest, SolumTeBehindTheCommDeviceIsUpdated) {
   host_.modelIndex = kModelSolumTe;
   updater_.TakeImage();
   Connect(MakeInstrument("Solum-TE"));
-  ASSERT_EQ(updater_.StartUpdate(), 1) << capture_.Text();
-
-  EXPECT_TRUE(view_.notices.empty());
-  EXPECT_EQ(instrument_->Firmware().identification, "Solum-TE 1.22");
-  ExpectFlashHoldsTheImage();
+  ExpectUpdatedTo("Solum-TE 1.22");
 }
 
 TEST_F(UpdateTest, InstrumentLeftInItsBootloaderIsFinishedWithTheEarlierRunsSettings) {
@@ -250,20 +252,15 @@ TEST_F(UpdateTest, InstrumentLeftInItsBootloaderIsFinishedWithTheEarlierRunsSett
                           "padc=\"40\"\r\nports=\"2 4 6 8 10\"\r\nrmode=\"0\"\r\nrch=\"0\"\r\n"
                           "rsch=\"0\"\r\ndata=\"0\"\r\n");
   Connect(MakeInstrument("Tz3k", {}, SimMode::kActiveBootloader));
-  ASSERT_EQ(updater_.StartUpdate(), 1) << capture_.Text();
+  ExpectUpdatedTo("TZ3K 2.04");
 
-  EXPECT_TRUE(view_.notices.empty());
   EXPECT_EQ(std::vector<std::string>(view_.statuses.begin(), view_.statuses.begin() + 2),
             (std::vector<std::string>{"Connecting to Tz3k...", "Starting the firmware loader..."}));
   EXPECT_EQ(std::vector<int>(view_.progress.begin(), view_.progress.begin() + 4),
             (std::vector<int>{0, 2, 6, 8}));
   EXPECT_FALSE(Heard("get -batt"));
   EXPECT_FALSE(Heard("get -sn"));
-  EXPECT_EQ(instrument_->Firmware().identification, "TZ3K 2.04");
-  EXPECT_EQ(Setting("i"), "RESCUED");
-  EXPECT_EQ(Setting("sn"), "TK-777");
-  EXPECT_EQ(Setting("w"), "300");
-  EXPECT_EQ(Setting("padc"), "40");
+  ExpectSettings({{"i", "RESCUED"}, {"sn", "TK-777"}, {"w", "300"}, {"padc", "40"}});
   EXPECT_FALSE(std::filesystem::exists(SettingsFile()));
 }
 
@@ -341,8 +338,7 @@ TEST_F(UpdateTest, SettingsThatCannotBeReadStopTheUpdateUnlessRepairing) {
   ASSERT_EQ(view_.questions.size(), 1u);
   EXPECT_EQ(view_.questions[0].title, "Settings Retrieve Error");
   EXPECT_TRUE(view_.notices.empty());
-  EXPECT_EQ(Setting("i"), "");
-  EXPECT_EQ(Setting("sn"), "");
+  ExpectSettings({{"i", ""}, {"sn", ""}});
 }
 
 TEST_F(UpdateTest, RepairingCancelledAtTheSettingsQuestionStops) {
@@ -364,9 +360,7 @@ TEST_F(UpdateTest, FactoryGivesANewInstrumentOnlyItsNewSerialNumber) {
   EXPECT_EQ(updater_.StartUpdate(), 1) << capture_.Text();
   EXPECT_EQ(view_.questions.size(), 1u);
   EXPECT_TRUE(view_.notices.empty());
-  EXPECT_EQ(Setting("sn"), "TK-100200");
-  EXPECT_EQ(Setting("i"), "");
-  EXPECT_EQ(Setting("w"), "60");
+  ExpectSettings({{"sn", "TK-100200"}, {"i", ""}, {"w", "60"}});
 }
 
 TEST_F(UpdateTest, NewFirmwareThatNeverAnswersEndsAfterThreeReconnects) {
