@@ -1,0 +1,90 @@
+// The vorobsl program itself updating vorobsl-sim over a real pseudo-terminal.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include "firmware/builtin_firmware.h"
+#include "sim/state_file.h"
+#include "tests/support/child_process.h"
+#include "tests/support/image_memory.h"
+#include "tests/support/temp_dir.h"
+
+namespace vorobsl {
+namespace {
+
+using testing::ChildProcess;
+using testing::TempDir;
+
+TEST(UpdateEndToEndTest, UpdatesASimulatedTz3kOverAPseudoTerminal) {
+  TempDir dir;
+  const std::string state = dir.File("tz3k.state");
+  ChildProcess simulator(VOROBSL_SIM_PROGRAM, {"--model", "Tz3k", "--state-file", state});
+  const std::string port = simulator.FirstLine();
+  ASSERT_EQ(port.rfind("/dev/pts/", 0), 0u) << port;
+
+  ChildProcess updater(VOROBSL_PROGRAM,
+                       {"update", "--port", port, "--data-dir", dir.File("data"), "--verbose"});
+  const int status = updater.Wait();
+  simulator.Stop();
+
+  EXPECT_EQ(status, 0) << updater.Err();
+  EXPECT_EQ(updater.Err(), "");
+  const std::regex expected(
+      "Data Erase Warning: WARNING: The Tz3k Firmware Updater will erase all measurment data\n"
+      " stored in your Tz3k\\.\n\n Please download any data you want to save before continuing\\.\n"
+      "Connecting to Tz3k\\.\\.\\.\n"
+      "Checking battery power\\.\\.\\.\n"
+      "Saving settings for this Tz3k\\.\\.\\.\n"
+      "Starting the firmware loader\\.\\.\\.\n"
+      "Erasing firmware memory\\.\\.\\.\n"
+      "Uploading new firmware code\\.\\.\\.\n"
+      "Restarting the Tz3k, please wait\\.\\.\\.\n"
+      "Checking new firmware\\.\\.\\.\n"
+      "Restoring settings\\.\\.\\.\n"
+      "Successfully updated firmware in [0-9]+ seconds\\.\n");
+  EXPECT_TRUE(std::regex_match(updater.Out(), expected)) << updater.Out();
+  EXPECT_FALSE(std::filesystem::exists(dir.File("data/Tz3k.settings.txt")));
+  EXPECT_NE(testing::ReadFileBytes(dir.File("data/frmMain.errors.txt"))
+                .find("VoroBSL Host: Finished updating device in "),
+            std::string::npos);
+
+  sim::InstrumentState after;
+  std::string error;
+  ASSERT_TRUE(sim::LoadStateFile(state, &after, &error)) << error;
+  const std::string text(kBuiltinFirmware.text, kBuiltinFirmware.textLength);
+  int differences = 0;
+  for (const auto& [address, byte] : testing::ImageTextMemory(text)) {
+    if (after.flash.At(address) != byte) ++differences;
+  }
+  EXPECT_EQ(differences, 0);
+  EXPECT_EQ(after.flash.Word(0xFFFE), 0xCC00);
+  EXPECT_EQ(after.settings.at("i"), "FIELD01");
+  EXPECT_EQ(after.settings.at("sn"), "TK-040117");
+  EXPECT_EQ(after.settings.at("ports"), "1 3 5 7 9");
+  EXPECT_NE(after.settings.at("d"), "2000-1-1");  // new firmware's date until the clock is set
+}
+
+TEST(UpdateEndToEndTest, AFailedUpdateEndsWithItsCodeAndStatusOne) {
+  TempDir dir;
+  ChildProcess simulator(VOROBSL_SIM_PROGRAM, {"--model", "Tz30"});
+  const std::string port = simulator.FirstLine();
+  ChildProcess updater(VOROBSL_PROGRAM,
+                       {"update", "--port", port, "--rep", "--data-dir", dir.File("data")});
+  EXPECT_EQ(updater.Wait(), 1);
+  EXPECT_EQ(updater.Err(),
+            "Wrong Device: The Tz3k Firmware Updater expected to find a Tz3k;\n"
+            "however, it found a Tz30.\n\nThis updater can not update a Tz30.\n"
+            "Update failed (error -121)\n");
+  EXPECT_EQ(updater.Out(), "Connecting to Tz3k...\n");
+}
+
+TEST(UpdateEndToEndTest, UsageErrorsExitWithTwo) {
+  ChildProcess updater(VOROBSL_PROGRAM, {"update", "--port", "ttyUSB0", "--new-serial", "X"});
+  EXPECT_EQ(updater.Wait(), 2);
+  EXPECT_EQ(updater.Err().rfind("vorobsl: --new-serial needs --factory\n", 0), 0u);
+}
+
+}  // namespace
+}  // namespace vorobsl
