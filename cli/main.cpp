@@ -3,9 +3,13 @@
 #include <iostream>
 #include <string>
 
+#include <unistd.h>
+
 #include "cli/image_command.h"
+#include "cli/info_command.h"
 #include "cli/options.h"
 #include "cli/ports_command.h"
+#include "cli/update_command.h"
 #include "serial/linux_port_source.h"
 
 int main(int argc, char** argv) {
@@ -21,15 +25,22 @@ int main(int argc, char** argv) {
     std::cout << HelpText(options.command);
     return 0;
   }
+  LinuxPortSource ports;
   switch (options.command) {
-    case Command::kPorts: {
-      LinuxPortSource source;
-      return RunPorts(options, source, std::cout);
+    case Command::kUpdate: {
+      const TerminalView::Setup terminal{
+          &std::cout, &std::cerr, &std::cin, isatty(STDOUT_FILENO) == 1, isatty(STDIN_FILENO) == 1,
+          options.yes};
+      return RunUpdateCommand(options, terminal, ports);
     }
+    case Command::kPorts:
+      return RunPorts(options, ports, std::cout);
+    case Command::kInfo:
+      return RunInfo(options, ports, std::cout, std::cerr);
     case Command::kImage:
       return RunImage(options, std::cout, std::cerr);
-    default:
-      std::cerr << "vorobsl: this command is not available yet\n";
-      return kUsageError;
+    case Command::kNone:
+      break;
   }
+  return 0;
 }

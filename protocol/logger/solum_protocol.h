@@ -39,7 +39,9 @@ struct LinkConfig {
 
 // A connection request; copied whole into the link on connect.
 struct ConnectParams {
-  char portName[13];   // "COM3", or a device path
+  // Wide enough for any port VSOpen takes: "ttyUSB0", /dev/pts/3 or a
+  // /dev/serial/by-id/... link (a Windows port name needed only 13).
+  char portName[kPortNameSize];
   uint8_t kind;        // kLinkSerial, ...
   int8_t baudCode;     // 0 means 2, which is 9600 baud (the only rate used)
   char deviceName[9];  // for a radio login; empty on a serial cable

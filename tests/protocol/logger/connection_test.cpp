@@ -170,7 +170,6 @@ TEST(ConnectionPtyTest, IdentifiesATz3kOverAPseudoTerminal) {
   testing::PtyPair pty;
   ASSERT_TRUE(pty.Ok());
   ConnectParams params{};
-  if (pty.Path().size() >= sizeof params.portName) GTEST_SKIP() << "pty path too long";
   std::strcpy(params.portName, pty.Path().c_str());
   params.kind = kLinkSerial;
 

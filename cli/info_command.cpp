@@ -1,0 +1,61 @@
+#include "cli/info_command.h"
+
+#include "app/updater.h"
+#include "cli/engine_session.h"
+#include "serial/result_codes.h"
+
+namespace vorobsl::cli {
+
+namespace {
+
+constexpr int8_t kBaud9600 = 2;
+constexpr uint32_t kAttempts = 3;
+
+std::string Verdict(const InstrumentModel& model, const VoroBSLHost& host) {
+  const std::string image = std::string(InstrumentModelAt(host.modelIndex).name) + " image";
+  if (model.modelIndex != host.modelIndex) return "no: the " + image + " is for another model";
+  if (model.supported == 0) return "no: its firmware is too old to be updated";
+  if (model.version > static_cast<uint32_t>(host.version)) {
+    return "yes, but its firmware is newer than the " + image + "'s";
+  }
+  return "yes";
+}
+
+}  // namespace
+
+int RunInfo(const Options& options, PortSource& ports, std::ostream& out, std::ostream& err) {
+  EngineSession session(options);
+  if (!session.Ready(err)) return 1;
+  const std::string portText = EngineSession::PortText(options.port, ports);
+  InstrumentModel model{};
+  const int r = session.protocol.VPConnect(options.port.c_str(), kBaud9600, kAttempts, &model);
+  out << "Port:     " << portText << "\n";
+  if (r == kBootloaderActive || r == kBootloaderWaiting) {
+    out << "Found:    the firmware loader, not the firmware (an update was interrupted)\n"
+        << "Update:   yes: vorobsl update reprograms it and restores the saved settings\n";
+    return 0;
+  }
+  if (r < 0) {
+    const std::string target = InstrumentModelAt(session.host.modelIndex).name;
+    err << "Connection Error: "
+        << ConnectionErrorText(session.caption, target, portText, r, model.version) << "\n";
+    session.protocol.VPDisconnect();
+    return 1;
+  }
+  out << "Model:    " << model.modelName << "\n";
+  out << "Firmware: " << model.versionLine << " (" << model.version << ")\n";
+  out << "Battery:  ";
+  int32_t percent = 0;
+  if (model.checkBattery == 0) {
+    out << "not measured on this model\n";
+  } else if (session.protocol.VPCheckBattery(&percent) > 0) {
+    out << percent << "%" << (percent < 10 ? " (too low to update)" : "") << "\n";
+  } else {
+    out << "unknown\n";
+  }
+  out << "Update:   " << Verdict(model, session.host) << "\n";
+  session.protocol.VPDisconnect();
+  return 0;
+}
+
+}  // namespace vorobsl::cli

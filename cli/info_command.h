@@ -1,0 +1,15 @@
+// vorobsl info: who is on the port, and whether the loaded image can update it.
+#pragma once
+
+#include <ostream>
+
+#include "cli/options.h"
+#include "serial/comm_port_enum.h"
+
+namespace vorobsl::cli {
+
+// Connects, identifies, reads the battery where the model has one, and
+// disconnects; changes nothing. 0 when an instrument answered, 1 otherwise.
+int RunInfo(const Options& options, PortSource& ports, std::ostream& out, std::ostream& err);
+
+}  // namespace vorobsl::cli

@@ -1,0 +1,14 @@
+// vorobsl update: the update sequence of the window, on a terminal.
+#pragma once
+
+#include "cli/options.h"
+#include "cli/terminal_view.h"
+#include "serial/comm_port_enum.h"
+
+namespace vorobsl::cli {
+
+// 0 after a successful update, 1 after a failed one (its code on the last line).
+int RunUpdateCommand(const Options& options, const TerminalView::Setup& terminal,
+                     PortSource& ports);
+
+}  // namespace vorobsl::cli
