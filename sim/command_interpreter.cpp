@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdio>
+
+#include "sim/bsl_frame.h"
 
 namespace vorobsl::sim {
 
@@ -79,11 +82,8 @@ bool ValidValue(const SettingSpec& spec, std::string_view value) {
       return IsNumber(value, &number);
     }
     case SettingType::kHex: {
-      if (value.empty()) return false;
-      for (char c : value) {
-        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
-      }
-      return true;
+      uint32_t number = 0;
+      return ParseHex(value, 4, &number);
     }
     case SettingType::kPorts: {
       int ports[5];
@@ -96,6 +96,16 @@ bool ValidValue(const SettingSpec& spec, std::string_view value) {
       return false;
   }
   return false;
+}
+
+// How the instrument keeps a value: hexadecimal settings as the number they
+// are, in upper case without leading zeros; everything else as written.
+std::string Stored(const SettingSpec& spec, std::string_view value) {
+  uint32_t number = 0;
+  if (spec.type != SettingType::kHex || !ParseHex(value, 4, &number)) return std::string(value);
+  char text[8];
+  std::snprintf(text, sizeof text, "%X", number);
+  return text;
 }
 
 // The value part of an identification line: "1.52" of "TZ3 1.52".
@@ -134,7 +144,7 @@ CommandReply SetSetting(FirmwareContext& context, std::string_view assignment) {
   if (!writable) return {Answer(model, OldFirmware(model) ? kError : kUnsupported)};
   if (NeedsServiceLogin(model) && !context.loggedIn) return {Answer(model, kError)};
   if (!ValidValue(*spec, value)) return {Answer(model, kError)};
-  context.settings[spec->key] = std::string(value);
+  context.settings[spec->key] = Stored(*spec, value);
   return {OldFirmware(model) ? Prompt(model) : Answer(model, "OK")};
 }
 

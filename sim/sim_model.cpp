@@ -53,7 +53,7 @@ constexpr SettingSpec kRelaymaster[] = {
     {"sn",    kText,     15, false, "VS-3310",   ""},
     {"data",  kNumber,   11, false, "7",         "0"},
     {"rch",   kHex,      4,  true,  "2",         "0"},
-    {"rsch",  kHex,      4,  true,  "0A10",      "0"},
+    {"rsch",  kHex,      4,  true,  "A10",       "0"},
     {"rver",  kReadOnly, 8,  true,  "2B3C",      "2B3C"},
     {"build", kText,     16, false, "V110-0042", ""},
 };

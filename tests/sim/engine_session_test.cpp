@@ -1,7 +1,8 @@
-// The simulator driven through the engine's own layers: the logger command
-// layer identifies every model, the bootloader host programs the built-in
-// image, and each fault gives the code of the layer that meets it. Over real
-// pseudo-terminals (real time), and once in-process under a virtual clock.
+// The simulator driven through the engine's own layers: the instrument layer
+// identifies every model, the bootloader host programs the built-in image,
+// each fault gives the code of the layer that meets it, and whole updates keep
+// every model's settings. Over real pseudo-terminals (real time), and
+// in-process under a virtual clock.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,14 +11,11 @@
 
 #include "bootloader/bsl_operations.h"
 #include "bootloader/voro_bsl_host.h"
+#include "protocol/instrument/voro_protocol.h"
 #include "protocol/logger/connection.h"
 #include "protocol/logger/device_command.h"
-#include "protocol/logger/device_time.h"
-#include "protocol/logger/erase_data.h"
 #include "protocol/logger/identification.h"
 #include "protocol/logger/instrument_model.h"
-#include "protocol/logger/settings_commands.h"
-#include "protocol/logger/settings_transfer.h"
 #include "serial/host.h"
 #include "serial/result_codes.h"
 #include "sim/state_file.h"
@@ -39,8 +37,6 @@ using vorobsl::testing::TempDir;
 constexpr uint32_t kEraseFrom = 0x1000;
 constexpr uint32_t kEraseTo = 0xF9FF;
 constexpr uint32_t kTz3kRestartDelayMs = 1000;
-// What the update saves of a Tz3k.
-constexpr uint32_t kTz3kSelection = 0x08000077;
 
 // Connects as the instrument layer does: 3 tries a command, a serial cable, 9600 baud.
 int Connect(Solum_Protocol* link, const std::string& port) {
@@ -129,6 +125,12 @@ class HostFirmware {
   BuiltinFirmware firmware_{};
 };
 
+// "TZ3K 2.03": what a model identifies with as it leaves the factory.
+std::string InitialIdentification(const char* model) {
+  const SimModel& found = *FindSimModel(model);
+  return std::string(ModelCode(found)) + " " + found.version;
+}
+
 FlashMemory FlashInStateFile(const std::string& path) {
   InstrumentState state;
   std::string error;
@@ -136,7 +138,7 @@ FlashMemory FlashInStateFile(const std::string& path) {
   return state.flash;
 }
 
-TEST(EngineOverPtyTest, EveryModelIsIdentifiedByTheLoggerLayer) {
+TEST(EngineOverPtyTest, EveryModelIsIdentifiedByTheInstrumentLayer) {
   struct Case {
     const char* model;
     int row;
@@ -155,23 +157,20 @@ TEST(EngineOverPtyTest, EveryModelIsIdentifiedByTheLoggerLayer) {
       {"Solum Comm Dev", kModelCommDevice, 105},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
     ServedInstrument served(MakeInstrument(c.model, {}, SimMode::kApp, QuickTiming()));
-    Solum_Protocol link(nullptr);
-    ASSERT_EQ(Connect(&link, served.Path()), 1) << c.model;
-    InstrumentModel record{};
-    EXPECT_EQ(LookupInstrumentModel(link.settings.versionText, &record), 1) << c.model;
-    EXPECT_EQ(record.modelIndex, c.row) << c.model;
-    EXPECT_EQ(record.version, c.version) << c.model;
-    EXPECT_EQ(record.supported, 1) << c.model;
-    if (record.serviceLogin != 0) {
-      CommandAnswer<32> answer;
-      EXPECT_GT(Ask(&link, "login *4827\r", '>', 1000, &answer), 0);
-      EXPECT_NE(std::strstr(answer.text, "OK"), nullptr) << c.model;
-    }
-    DisconnectDevice(&link);
+    Voro_protocol protocol(nullptr);
+    InstrumentModel model{};
+    // 1 also says that the models with a service login accepted it.
+    ASSERT_EQ(protocol.VPConnect(served.Path().c_str(), 2, 3, &model), 1);
+    EXPECT_EQ(model.modelIndex, c.row);
+    EXPECT_EQ(model.version, c.version);
+    EXPECT_EQ(model.supported, 1);
+    protocol.VPDisconnect();
   }
 
-  // The older Tz3: "get -ver" is an error, its identity comes from "show".
+  // The older Tz3: "get -ver" is an error, its identity comes from "show",
+  // whose version is no identification line: the updater cannot update it.
   ServedInstrument served(MakeInstrument("Tz3", {}, SimMode::kApp, QuickTiming()));
   Solum_Protocol link(nullptr);
   ASSERT_EQ(Connect(&link, served.Path()), 1);
@@ -180,19 +179,21 @@ TEST(EngineOverPtyTest, EveryModelIsIdentifiedByTheLoggerLayer) {
   EXPECT_EQ(ParseShowCommand(&link, nullptr), 1);
   EXPECT_EQ(link.settings.version, 152);
   EXPECT_STREQ(link.settings.deviceName, "OLDTZ3");
-  InstrumentModel record{};
-  EXPECT_EQ(LookupInstrumentModel(link.settings.versionText, &record), kNotUnderstood)
-      << "the listing's version is no identification line: the updater cannot update it";
   DisconnectDevice(&link);
+  Voro_protocol protocol(nullptr);
+  InstrumentModel model{};
+  EXPECT_EQ(protocol.VPConnect(served.Path().c_str(), 2, 3, &model), kFirmwareTooOld);
 }
 
 // Which layer meets a fault, and the code it gives.
 enum class Step {
-  kConnect,       // ConnectDevice
-  kCommand,       // DeviceCommand after a good connect
-  kSaveSettings,  // DeviceSettings reading what the update saves
-  kEraseData,     // EraseData, once the name is known
-  kLoadFirmware,  // BSLConnect, BSLEraseFlash, BSLSendFirmware, BSLSendVectors
+  kLogin,          // ConnectDevice: the logger command layer
+  kConnect,        // VPConnect
+  kBattery,        // VPCheckBattery after VPConnect
+  kCheckFirmware,  // VPCheckFirmware after VPConnect
+  kSaveSettings,   // VPSaveInfo after VPConnect
+  kEraseData,      // VPEraseData after VPConnect and VPSaveInfo (which learns the name)
+  kLoadFirmware,   // BSLConnect, BSLEraseFlash, BSLSendFirmware, BSLSendVectors
 };
 
 struct FaultCase {
@@ -201,89 +202,99 @@ struct FaultCase {
   SimMode mode;
   int battery;
   Step step;
-  const char* command;  // for kCommand, with the timeout its caller gives it
-  uint32_t timeoutMs;
-  int code;            // negative: the code expected; 1: success
-  const char* answer;  // for a successful kCommand: the answer expected
+  int code;
 };
 
 class EngineFaultTest : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(EngineFaultTest, GivesTheCodeOfTheLayerThatMeetsIt) {
   const FaultCase& c = GetParam();
-  auto instrument = MakeInstrument("Tz3k", Faults(c.faults), c.mode, QuickTiming(), c.battery);
-  ServedInstrument served(std::move(instrument));
+  ServedInstrument served(
+      MakeInstrument("Tz3k", Faults(c.faults), c.mode, QuickTiming(), c.battery));
   ASSERT_TRUE(served.Ok());
-  Solum_Protocol link(nullptr);
-  switch (c.step) {
-    case Step::kConnect:
-      EXPECT_EQ(Connect(&link, served.Path()), c.code);
-      break;
-    case Step::kCommand: {
-      ASSERT_EQ(Connect(&link, served.Path()), 1);
-      CommandAnswer<32> answer;
-      const int r = Ask(&link, c.command, '>', c.timeoutMs, &answer);
-      if (c.code < 0) {
-        EXPECT_EQ(r, c.code);
-      } else {
-        EXPECT_GT(r, 0);
-        EXPECT_STREQ(answer.text, c.answer);
-      }
-      break;
-    }
-    case Step::kSaveSettings: {
-      ASSERT_EQ(Connect(&link, served.Path()), 1);
-      LoggerSettings saved{};
-      uint32_t mask = kTz3kSelection;
-      EXPECT_EQ(DeviceSettings(&link, &saved, &mask, kReadFromLogger), c.code);
-      break;
-    }
-    case Step::kEraseData: {
-      ASSERT_EQ(Connect(&link, served.Path()), 1);
-      LoggerSettings saved{};
-      uint32_t mask = kSettingName;
-      ASSERT_EQ(DeviceSettings(&link, &saved, &mask, kReadFromLogger), 1);
-      EXPECT_EQ(EraseData(&link), c.code);
-      break;
-    }
-    case Step::kLoadFirmware: {
-      VoroBSLHost host(nullptr);
-      EXPECT_EQ(LoadFirmware(&host, served.Path()), c.code);
-      break;
-    }
+  const char* port = served.Path().c_str();
+  if (c.step == Step::kLogin) {
+    Solum_Protocol link(nullptr);
+    EXPECT_EQ(Connect(&link, port), c.code);
+    return;
   }
+  if (c.step == Step::kLoadFirmware) {
+    VoroBSLHost host(nullptr);
+    EXPECT_EQ(LoadFirmware(&host, port), c.code);
+    return;
+  }
+  Voro_protocol protocol(nullptr);
+  InstrumentModel model{};
+  const int connected = protocol.VPConnect(port, 2, 3, &model);
+  if (c.step == Step::kConnect) {
+    EXPECT_EQ(connected, c.code);
+    return;
+  }
+  ASSERT_EQ(connected, 1);
+  TempDir dir;
+  const std::string file = dir.File("settings.txt");
+  int32_t percent = 0;
+  switch (c.step) {
+    case Step::kBattery:
+      EXPECT_EQ(protocol.VPCheckBattery(&percent), c.code);
+      EXPECT_EQ(percent, c.battery);
+      break;
+    case Step::kCheckFirmware:
+      EXPECT_EQ(protocol.VPCheckFirmware(model.postInit), c.code);
+      break;
+    case Step::kSaveSettings:
+      EXPECT_EQ(protocol.VPSaveInfo(file.c_str()), c.code);
+      break;
+    case Step::kEraseData:
+      ASSERT_EQ(protocol.VPSaveInfo(file.c_str()), 1);
+      EXPECT_EQ(protocol.VPEraseData(), c.code);
+      break;
+    default:
+      break;
+  }
+  protocol.VPDisconnect();
 }
 
 std::vector<FaultCase> FaultCases() {
   using enum Step;
   const SimMode app = SimMode::kApp;
   return {
-      {"Silence", {"silence"}, app, 85, kConnect, "", 0, kNotListening, ""},
-      {"Echo", {"echo"}, app, 85, kConnect, "", 0, kEchoedCommand, ""},
-      {"WaitingBootloader", {}, SimMode::kBootloader, 85, kConnect, "", 0, kBootloaderWaiting, ""},
-      {"ActiveBootloader",
-       {},
-       SimMode::kActiveBootloader,
-       85,
-       kConnect,
-       "",
-       0,
-       kBootloaderActive,
-       ""},
-      {"ErrorAnswer", {"error=post"}, app, 85, kCommand, "post -init\r", 6000, kErrorAnswer, ""},
-      {"SettingsReadFails", {"settings-fail"}, app, 85, kSaveSettings, "", 0, kNoAnswer, ""},
-      {"Uninitialized", {"uninitialized"}, app, 85, kSaveSettings, "", 0, kEmptyName, ""},
-      {"DataFlash", {"dataflash"}, app, 85, kEraseData, "", 0, kDataFlashFail, ""},
-      {"BatteryLow", {}, app, 9, kCommand, "get -batt\r", 1000, 1, "\r9\r>"},
-      {"NoBootloader", {"no-bootloader"}, app, 85, kLoadFirmware, "", 0, kNoBootloader, ""},
-      {"BootRefused", {"error=boot"}, app, 85, kLoadFirmware, "", 0, kBootloaderUnexpected, ""},
-      {"DropWhileErasing", {"drop=erase"}, app, 85, kLoadFirmware, "", 0, kNoAnswer, ""},
-      {"DropWhileProgramming", {"drop=130"}, app, 85, kLoadFirmware, "", 0, kNoAnswer, ""},
+      {"Silence", {"silence"}, app, 85, kConnect, kNotListening},
+      {"Echo", {"echo"}, app, 85, kLogin, kEchoedCommand},
+      // VPConnect takes a device that echoes for one it cannot update.
+      {"EchoConnect", {"echo"}, app, 85, kConnect, kFirmwareTooOld},
+      {"WaitingBootloader", {}, SimMode::kBootloader, 85, kConnect, kBootloaderWaiting},
+      {"ActiveBootloader", {}, SimMode::kActiveBootloader, 85, kConnect, kBootloaderActive},
+      {"BatteryLow", {}, app, 9, kBattery, 1},  // the update stops below 10 percent
+      {"ErrorAnswer", {"error=post"}, app, 85, kCheckFirmware, kErrorAnswer},
+      {"SettingsReadFails", {"settings-fail"}, app, 85, kSaveSettings, kNoAnswer},
+      {"Uninitialized", {"uninitialized"}, app, 85, kSaveSettings, kEmptyName},
+      {"DataFlash", {"dataflash"}, app, 85, kEraseData, kDataFlashFail},
+      {"NoBootloader", {"no-bootloader"}, app, 85, kLoadFirmware, kNoBootloader},
+      {"BootRefused", {"error=boot"}, app, 85, kLoadFirmware, kBootloaderUnexpected},
+      {"DropWhileErasing", {"drop=erase"}, app, 85, kLoadFirmware, kNoAnswer},
+      {"DropWhileProgramming", {"drop=130"}, app, 85, kLoadFirmware, kNoAnswer},
   };
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, EngineFaultTest, ::testing::ValuesIn(FaultCases()),
                          [](const auto& param) { return std::string(param.param.name); });
+
+TEST(EngineOverPtyTest, DamagedFirmwareFailsTheSelfCheck) {
+  // Code that differs from what its identity block covers.
+  InstrumentState state = MakeInstrumentState(*FindSimModel("Tz3k"), "2.03", SimMode::kApp, false);
+  testing::TestImage image = MakeTestImage("TZ3K 2.04", 0x4000, 0x400);
+  image.flash[0x4010] ^= 0x80;
+  state.flash.Load(0x4000, image.flash.data() + 0x4000, 0x400);
+  state.flash.Load(0xFE00, image.flash.data() + 0xFE00, kIdentityBlockSize);
+  ServedInstrument served(
+      std::make_unique<Instrument>(std::move(state), FaultSet{}, QuickTiming()));
+  Voro_protocol protocol(nullptr);
+  InstrumentModel model{};
+  ASSERT_EQ(protocol.VPConnect(served.Path().c_str(), 2, 3, &model), 1);
+  EXPECT_EQ(protocol.VPCheckFirmware(model.postInit), kNotSupported);
+  protocol.VPDisconnect();
+}
 
 TEST(EngineOverPtyTest, CompleteSessionWithTheProgramLeavesTheImageInFlash) {
   TempDir dir;
@@ -353,76 +364,74 @@ TEST(EngineInProcessTest, InterruptedUpdateAtWireSpeedRunsInVirtualTime) {
   EXPECT_GT(clock->Milliseconds() - start, 30000u);
 }
 
-// The update's logger steps, in-process: what the updater saves of each
-// logger reads back the same after new firmware reset it to its defaults, and
-// the clock and the data erase that follow work.
-TEST(EngineInProcessTest, LoggerSettingsSurviveAnUpdate) {
+// Whole updates of every model through the instrument layer, in-process and
+// in the order the update sequence takes: connect, battery, save the settings,
+// program new firmware, reconnect, self-check, restore, clock, data erase.
+// Afterwards the instrument holds again every setting that was saved.
+TEST(EngineInProcessTest, EveryModelIsUpdatedWithItsSettingsKept) {
   struct Case {
     const char* model;
-    uint32_t selection;  // what the update saves of the model
-    int readResult;
-    const char* newFirmware;
-    int clockResult;
+    const char* newFirmware;        // the image's identification; null: an image without one
+    std::vector<const char*> kept;  // settings saved and restored
   };
   const Case cases[] = {
-      // A Tz3k has no build number command: the save is partial.
-      {"Tz3k", kTz3kSelection, kPartlyDone, "TZ3K 2.04", 1},
-      {"Tz30", 0x0E001E7F, 1, "TZ30 1.14", 1},
-      // A Relaymaster's clock is not set by the updater: it lacks the command.
-      {"Relaymaster", 0x08000D07, 1, "VS 1.11", kNotSupported},
+      {"Tz3k", "TZ3K 2.04", {"i", "sn", "w", "padc", "ports"}},  // no build command on a Tz3k
+      {"Tz30",
+       "TZ30 1.14",
+       {"i", "sn", "w", "padc", "ports", "r", "rch", "rsch", "adc30", "adc15", "build"}},
+      {"Relaymaster", "VS 1.11", {"i", "sn", "data", "rch", "rsch", "build"}},
+      {"Hygrometer L", "HYGRL 1.21", {"sn", "lang", "contr", "fvals", "uvals"}},
+      {"TC3 Max", "TC 2.11", {"sn", "contr", "units", "adc"}},
+      {"Stoma Gauge 40", "ST 1.41", {"sn", "contr", "fvals", "units"}},
+      {"Isotherm VX", "ISVX 1.08", {"sn", "adccal", "wtcal", "p1offset", "auto"}},
+      {"Hygrometer Mk 3B", "HM3 3.53", {"adccal", "config"}},
+      {"Solum-TE", nullptr, {kSensorAddressKey, kSensorCalibrationKey}},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
     vorobsl::testing::ScopedVirtualClock clock;
+    TempDir dir;
+    const std::string file = dir.File("settings.txt");
     auto instrument = MakeInstrument(c.model);
-    ScopedSimLine line(instrument.get(), "ttyS4");
-    Solum_Protocol link(nullptr);
-    ASSERT_EQ(Connect(&link, "ttyS4"), 1) << c.model;
-    LoggerSettings saved{};
-    uint32_t mask = c.selection;
-    EXPECT_EQ(DeviceSettings(&link, &saved, &mask, kReadFromLogger), c.readResult) << c.model;
-    EXPECT_EQ(mask & c.selection, saved.validMask & c.selection);
-    EXPECT_STREQ(saved.deviceName, InitialSettings(*FindSimModel(c.model)).at("i").c_str());
-    DisconnectDevice(&link);
-
-    const HostFirmware firmware(MakeTestImage(c.newFirmware, 0x4000, 0x800));
-    VoroBSLHost host(nullptr, firmware.Firmware());
-    ASSERT_EQ(LoadFirmware(&host, "ttyS4"), 1) << c.model;
-    HostWait(InstrumentModelAt(FindSimModel(c.model)->row).restartDelayMs);
-    ASSERT_EQ(Connect(&link, "ttyS4"), 1) << c.model;
-    EXPECT_STREQ(link.settings.versionText, c.newFirmware);
-    char name[9] = {};
-    EXPECT_EQ(NameCommand(&link, name, kReadFromLogger), kEmptyName) << "defaults: no name";
-
-    uint32_t restore = saved.validMask;
-    EXPECT_EQ(DeviceSettings(&link, &saved, &restore, kWriteToLogger), 1) << c.model;
-    LoggerSettings again{};
-    mask = c.selection;
-    EXPECT_EQ(DeviceSettings(&link, &again, &mask, kReadFromLogger), c.readResult) << c.model;
-    EXPECT_EQ(mask, saved.validMask) << c.model;
-    EXPECT_STREQ(again.deviceName, saved.deviceName);
-    EXPECT_STREQ(again.serialNumber, saved.serialNumber);
-    EXPECT_STREQ(again.buildInfo, saved.buildInfo);
-    EXPECT_STREQ(again.radioVersion, saved.radioVersion);
-    EXPECT_EQ(again.measureInterval, saved.measureInterval);
-    EXPECT_EQ(again.padcHz, saved.padcHz);
-    EXPECT_EQ(std::memcmp(again.ports, saved.ports, sizeof saved.ports), 0);
-    EXPECT_EQ(again.radioMode, saved.radioMode);
-    EXPECT_EQ(again.radioChannel, saved.radioChannel);
-    EXPECT_EQ(again.radioSubChannel, saved.radioSubChannel);
-    EXPECT_EQ(again.dataParameter, saved.dataParameter);
-    EXPECT_EQ(std::memcmp(again.adc30First, saved.adc30First, 5), 0);
-    EXPECT_EQ(std::memcmp(again.adc30Second, saved.adc30Second, 5), 0);
-    EXPECT_EQ(std::memcmp(again.adc15First, saved.adc15First, 5), 0);
-    EXPECT_EQ(std::memcmp(again.adc15Second, saved.adc15Second, 5), 0);
-
-    int32_t seconds = 0;
-    EXPECT_EQ(DeviceTime(&link, &seconds, 1), c.clockResult) << c.model;
-    if (c.clockResult == 1) {
-      EXPECT_TRUE(instrument->State().settings.at("d").starts_with("2026-")) << "the host's date";
+    const SimSettings initial = instrument->State().settings;
+    ScopedSimLine line(instrument.get(), "ttyS5");
+    Voro_protocol protocol(nullptr);
+    InstrumentModel model{};
+    ASSERT_EQ(protocol.VPConnect("ttyS5", 2, 3, &model), 1);
+    int32_t percent = 0;
+    if (model.checkBattery != 0) {
+      EXPECT_EQ(protocol.VPCheckBattery(&percent), 1);
+      EXPECT_EQ(percent, 85);
     }
-    EXPECT_EQ(EraseData(&link), 1) << c.model;
-    EXPECT_EQ(instrument->State().records, 0u);
-    DisconnectDevice(&link);
+    ASSERT_EQ(protocol.VPSaveInfo(file.c_str()), 1);
+    protocol.VPDisconnect();
+
+    testing::TestImage image = MakeTestImage(c.newFirmware ? c.newFirmware : "", 0x4000, 0x800);
+    if (c.newFirmware == nullptr) image.sections.pop_back();
+    const HostFirmware firmware(image);
+    VoroBSLHost host(nullptr, firmware.Firmware());
+    ASSERT_EQ(LoadFirmware(&host, "ttyS5"), 1);
+    HostWait(model.restartDelayMs);
+
+    InstrumentModel renewed{};
+    ASSERT_EQ(protocol.VPConnect("ttyS5", 2, 3, &renewed), 1);
+    EXPECT_EQ(std::string(renewed.versionLine),
+              c.newFirmware ? c.newFirmware : InitialIdentification(c.model));
+    EXPECT_EQ(protocol.VPCheckFirmware(renewed.postInit), 1);
+    EXPECT_EQ(instrument->State().settings, DefaultSettings(*FindSimModel(c.model)))
+        << "new firmware starts from the defaults";
+    EXPECT_EQ(protocol.VPRestoreInfo(file.c_str(), nullptr), 1);
+    if (renewed.setClock != 0) {
+      EXPECT_GT(protocol.VPSetTime(), 0);
+    }
+    if (renewed.eraseData != 0) {
+      EXPECT_EQ(protocol.VPEraseData(), 1);
+      EXPECT_EQ(instrument->State().records, 0u);
+    }
+    protocol.VPDisconnect();
+    for (const char* key : c.kept) {
+      EXPECT_EQ(instrument->State().settings.at(key), initial.at(key)) << key;
+    }
   }
 }
 
