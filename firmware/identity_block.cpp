@@ -1,12 +1,17 @@
 #include "firmware/identity_block.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace vorobsl {
 
 namespace {
 
+constexpr size_t kCodeOffset = sizeof kIdentityMagic;
+constexpr size_t kVersionOffset = 14;
+constexpr size_t kStartOffset = 16;
+constexpr size_t kLengthOffset = 18;
 constexpr size_t kCrcOffset = 20;
 
 void PutWord(uint8_t* at, uint16_t word) {
@@ -38,28 +43,39 @@ uint16_t Crc16Ccitt(const uint8_t* data, size_t count, uint16_t crc) {
 std::array<uint8_t, kIdentityBlockSize> MakeIdentityBlock(const uint8_t* flash,
                                                           const std::string& line, uint16_t start,
                                                           uint16_t length) {
+  char code[kIdentityCodeSize + 1] = {};
+  int major = 0;
+  int minor = 0;
+  int revision = 0;
+  std::sscanf(line.c_str(), "%8s %d.%1d%1d", code, &major, &minor, &revision);
   std::array<uint8_t, kIdentityBlockSize> block{};
   std::memcpy(block.data(), kIdentityMagic, sizeof kIdentityMagic);
-  std::memcpy(block.data() + sizeof kIdentityMagic, line.data(),
-              std::min(line.size(), kIdentityLineSize));
-  PutWord(block.data() + 16, start);
-  PutWord(block.data() + 18, length);
+  std::memcpy(block.data() + kCodeOffset, code, std::strlen(code));
+  PutWord(block.data() + kVersionOffset,
+          static_cast<uint16_t>(major * 100 + minor * 10 + revision));
+  PutWord(block.data() + kStartOffset, start);
+  PutWord(block.data() + kLengthOffset, length);
   PutWord(block.data() + kCrcOffset, BlockCrc(flash, block.data(), start, length));
   return block;
 }
 
 bool FindIdentityBlock(const uint8_t* flash, size_t from, size_t to, FirmwareIdentity* identity) {
-  if (to > kFlashSize) to = kFlashSize;
+  to = std::min(to, kFlashSize);
   for (size_t at = from; at + kIdentityBlockSize <= to; ++at) {
     const uint8_t* block = flash + at;
     if (std::memcmp(block, kIdentityMagic, sizeof kIdentityMagic) != 0) continue;
-    const uint16_t start = GetWord(block + 16);
-    const uint16_t length = GetWord(block + 18);
+    const uint16_t start = GetWord(block + kStartOffset);
+    const uint16_t length = GetWord(block + kLengthOffset);
     if (static_cast<size_t>(start) + length > kFlashSize) continue;
     const uint16_t crc = GetWord(block + kCrcOffset);
     if (BlockCrc(flash, block, start, length) != crc) continue;
-    const char* text = reinterpret_cast<const char*>(block + sizeof kIdentityMagic);
-    identity->line.assign(text, strnlen(text, kIdentityLineSize));
+    const char* code = reinterpret_cast<const char*>(block + kCodeOffset);
+    const uint16_t version = GetWord(block + kVersionOffset);
+    char line[32];
+    std::snprintf(line, sizeof line, "%.*s %d.%02d",
+                  static_cast<int>(strnlen(code, kIdentityCodeSize)), code, version / 100,
+                  version % 100);
+    identity->line = line;
     identity->start = start;
     identity->length = length;
     identity->crc = crc;
