@@ -122,6 +122,21 @@ class UpdateTest : public ::testing::Test {
     ExpectFlashHoldsTheImage();
   }
 
+  // How long the updater let the restarting instrument be: from closing the
+  // bootloader's port to opening the port again.
+  uint32_t RestartWaitMs() const {
+    bool restarting = false;
+    uint32_t closedAt = 0;
+    for (const std::string& e : events_) {
+      const uint32_t at = static_cast<uint32_t>(std::stoul(e));
+      if (e.find("restarting into") != std::string::npos) restarting = true;
+      if (restarting && e.find("port closed") != std::string::npos) closedAt = at;
+      if (closedAt != 0 && e.find("port opened") != std::string::npos) return at - closedAt;
+    }
+    ADD_FAILURE() << "no restart and reconnect seen";
+    return 0;
+  }
+
   std::string Setting(const char* key) const { return instrument_->State().settings.at(key); }
   void ExpectSettings(const std::map<std::string, std::string>& expected) const {
     for (const auto& [key, value] : expected)
@@ -178,6 +193,7 @@ TEST_F(UpdateTest, Tz3kIsUpdatedWithTheBuiltInImageAndKeepsItsSettings) {
                   {"ports", "1 3 5 7 9"},
                   {"d", "2026-11-30"}});  // the clock was set: new firmware starts at 2000-1-1
   EXPECT_EQ(Setting("t").substr(0, 3), "11:");
+  EXPECT_EQ(RestartWaitMs(), 100u + 1000u);  // the port's settling time and the Tz3k's delay
   EXPECT_FALSE(std::filesystem::exists(SettingsFile()));
 }
 
@@ -260,6 +276,7 @@ TEST_F(UpdateTest, InstrumentLeftInItsBootloaderIsFinishedWithTheEarlierRunsSett
             (std::vector<int>{0, 2, 6, 8}));
   EXPECT_FALSE(Heard("get -batt"));
   EXPECT_FALSE(Heard("get -sn"));
+  EXPECT_EQ(RestartWaitMs(), 100u);  // the port's settling time: no model known, no delay
   ExpectSettings({{"i", "RESCUED"}, {"sn", "TK-777"}, {"w", "300"}, {"padc", "40"}});
   EXPECT_FALSE(std::filesystem::exists(SettingsFile()));
 }

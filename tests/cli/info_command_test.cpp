@@ -1,0 +1,72 @@
+#include "cli/info_command.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "tests/sim/sim_fixture.h"
+#include "tests/support/scripted_port_source.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/virtual_clock.h"
+
+namespace vorobsl::cli {
+namespace {
+
+using sim::SimMode;
+using sim::testing::MakeInstrument;
+
+class InfoCommandTest : public ::testing::Test {
+ protected:
+  // What vorobsl info prints about model on the simulated line.
+  int Info(std::unique_ptr<sim::Instrument> instrument) {
+    instrument_ = std::move(instrument);
+    sim::ScopedSimLine line(instrument_.get(), sim::testing::kPortName);
+    Options options;
+    options.port = sim::testing::kPortName;
+    options.dataDir = dir_.Path().string();
+    return RunInfo(options, ports_, out_, err_);
+  }
+
+  vorobsl::testing::ScopedVirtualClock clock_;
+  vorobsl::testing::TempDir dir_;
+  vorobsl::testing::ScriptedPortSource ports_;
+  std::unique_ptr<sim::Instrument> instrument_;
+  std::ostringstream out_;
+  std::ostringstream err_;
+};
+
+TEST_F(InfoCommandTest, TellsModelFirmwareBatteryAndWhetherTheImageFits) {
+  ports_.Add(sim::testing::kPortName, "Test Adapter", true);
+  EXPECT_EQ(Info(MakeInstrument("Tz3k")), 0);
+  EXPECT_EQ(out_.str(),
+            "Port:     simport Test Adapter\n"
+            "Model:    Tz3k\n"
+            "Firmware: TZ3K 2.03 (203)\n"
+            "Battery:  85%\n"
+            "Update:   yes\n");
+  EXPECT_EQ(err_.str(), "");
+  EXPECT_EQ(instrument_->State().mode, SimMode::kApp);
+}
+
+TEST_F(InfoCommandTest, OtherModelsAndModelsWithoutBattery) {
+  EXPECT_EQ(Info(MakeInstrument("Hygrometer L")), 0);
+  EXPECT_NE(out_.str().find("Battery:  not measured on this model\n"
+                            "Update:   no: the Tz3k image is for another model\n"),
+            std::string::npos)
+      << out_.str();
+}
+
+TEST_F(InfoCommandTest, AnInstrumentInItsBootloaderCanStillBeUpdated) {
+  EXPECT_EQ(Info(MakeInstrument("Tz3k", {}, SimMode::kActiveBootloader)), 0);
+  EXPECT_NE(out_.str().find("the firmware loader, not the firmware"), std::string::npos);
+}
+
+TEST_F(InfoCommandTest, NoAnswerIsAConnectionError) {
+  EXPECT_EQ(Info(MakeInstrument("Tz3k", sim::testing::Faults({"silence"}))), 1);
+  EXPECT_EQ(err_.str(),
+            "Connection Error: The Tz3k Firmware Updater is unable to connect to your Tz3k\n"
+            " on Comm Port \"simport\".\n\nPlease check your serial cable and Comm Port choice.\n");
+}
+
+}  // namespace
+}  // namespace vorobsl::cli
