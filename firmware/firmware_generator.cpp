@@ -77,7 +77,8 @@ std::string Hex(unsigned value, int digits) {
 std::string MakeImageText(const std::vector<uint8_t>& flash) {
   std::string text;
   for (const Section& section : kSections) {
-    text += "@" + Hex(section.start, 4);
+    text += '@';
+    text += Hex(section.start, 4);
     for (size_t a = section.start; a < size_t{section.start} + section.length; a += 2)
       text += Hex(flash[a + 1], 2) + Hex(flash[a], 2);
   }
@@ -85,7 +86,9 @@ std::string MakeImageText(const std::vector<uint8_t>& flash) {
 }
 
 void AppendTiTxtSection(std::string* out, uint16_t start, const uint8_t* bytes, size_t count) {
-  *out += "@" + Hex(start, 4) + "\n";
+  *out += '@';
+  *out += Hex(start, 4);
+  *out += '\n';
   for (size_t i = 0; i < count; ++i)
     *out += Hex(bytes[i], 2) + ((i + 1) % kBytesPerLine == 0 || i + 1 == count ? "\n" : " ");
 }

@@ -1,0 +1,115 @@
+// What an update costs: the host's own work for a whole update (the
+// instrument simulated in-process, its waits on a virtual clock), how long
+// the same update takes on a 9600-baud line, and the pieces that run per
+// command or per file.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "app/updater.h"
+#include "bootloader/ti_txt_reader.h"
+#include "bootloader/voro_bsl_host.h"
+#include "log/voro_log.h"
+#include "protocol/instrument/voro_protocol.h"
+#include "protocol/logger/device_command.h"
+#include "serial/host.h"
+#include "sim/instrument.h"
+#include "sim/sim_model.h"
+#include "sim/sim_port.h"
+
+namespace vorobsl {
+namespace {
+
+class VirtualClock final : public HostClock {
+ public:
+  uint32_t Milliseconds() override { return now; }
+  bool Precise() override { return true; }
+  void Sleep(uint32_t ms) override { now += ms; }
+  std::time_t CalendarTime() override { return 1796036703 + now / 1000; }
+  uint32_t now = 0;
+};
+
+class QuietView final : public UpdateView {
+ public:
+  void ShowStatus(const std::string&) override {}
+  void HideStatus() override {}
+  void SetProgress(int) override {}
+  void Pump() override {}
+  void Notice(const std::string&, const std::string&, NoticeKind) override {}
+  bool Confirm(const std::string&, const std::string&) override { return true; }
+};
+
+std::unique_ptr<sim::Instrument> MakeTz3k() {
+  const sim::SimModel* model = sim::FindSimModel("Tz3k");
+  return std::make_unique<sim::Instrument>(
+      sim::MakeInstrumentState(*model, model->version, sim::SimMode::kApp, false), sim::FaultSet{},
+      sim::WireTiming());
+}
+
+// A whole Tz3k update with the built-in image. "line_seconds" is how long it
+// takes at 9600 baud with the instrument's real erase and write times.
+void BM_BuiltinUpdate(benchmark::State& state) {
+  VirtualClock clock;
+  HostSetClock(&clock);
+  VoroLog log("/dev/null", VoroLog::kErrors, false);
+  Voro_protocol protocol(&log);
+  VoroBSLHost host(&log);
+  QuietView view;
+  Updater updater(&log, &protocol, &host, &view);
+  updater.dataFolder = "/tmp";
+  updater.commPortName = "bench";
+  double lineSeconds = 0;
+  for (auto _ : state) {
+    auto instrument = MakeTz3k();
+    sim::ScopedSimLine line(instrument.get(), "bench");
+    const uint32_t start = clock.now;
+    if (updater.StartUpdate() != 1) state.SkipWithError("update failed");
+    lineSeconds = (clock.now - start) / 1000.0;
+  }
+  state.counters["line_seconds"] = lineSeconds;
+  HostSetClock(nullptr);
+}
+BENCHMARK(BM_BuiltinUpdate)->Unit(benchmark::kMillisecond);
+
+// One logger command and its answer: purge, write, wait, read, classify.
+void BM_DeviceCommand(benchmark::State& state) {
+  VirtualClock clock;
+  HostSetClock(&clock);
+  auto instrument = MakeTz3k();
+  sim::ScopedSimLine line(instrument.get(), "bench");
+  Solum_Protocol link(nullptr);
+  VSOpen(&link, "bench", 9600);
+  CommandAnswer<32> answer;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(Ask(&link, "get -w\r", '>', 1000, &answer));
+  }
+  VSClose(&link);
+  HostSetClock(nullptr);
+}
+BENCHMARK(BM_DeviceCommand);
+
+// Reading the sample firmware file (20 KiB of TI-TXT).
+void BM_LoadSampleFirmware(benchmark::State& state) {
+  VoroBSLHost host(nullptr);
+  const std::string path = std::string(VOROBSL_SOURCE_DIR) + "/firmware/Tz3k-2-04.txt";
+  for (auto _ : state) {
+    if (BSLLoadTIFile(&host, path.c_str()) != 1) state.SkipWithError("load failed");
+  }
+}
+BENCHMARK(BM_LoadSampleFirmware)->Unit(benchmark::kMicrosecond);
+
+// One log line: open, append, close, as every layer writes them.
+void BM_LogLine(benchmark::State& state) {
+  VoroLog log("/tmp/vorobsl-bench-log.txt", VoroLog::kVerbose, true);
+  for (auto _ : state) {
+    log.Write(VoroLog::kVerbose, "COM3", "DeviceCommand got %d more bytes than expected (%s)", 9,
+              "get -ver\r");
+  }
+  std::remove(log.Path().c_str());
+}
+BENCHMARK(BM_LogLine)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace vorobsl
+
+BENCHMARK_MAIN();
