@@ -16,18 +16,10 @@
 #include "sim/instrument.h"
 #include "sim/sim_model.h"
 #include "sim/sim_port.h"
+#include "tests/support/virtual_clock.h"
 
 namespace vorobsl {
 namespace {
-
-class VirtualClock final : public HostClock {
- public:
-  uint32_t Milliseconds() override { return now; }
-  bool Precise() override { return true; }
-  void Sleep(uint32_t ms) override { now += ms; }
-  std::time_t CalendarTime() override { return 1796036703 + now / 1000; }
-  uint32_t now = 0;
-};
 
 class QuietView final : public UpdateView {
  public:
@@ -49,8 +41,7 @@ std::unique_ptr<sim::Instrument> MakeTz3k() {
 // A whole Tz3k update with the built-in image. "line_seconds" is how long it
 // takes at 9600 baud with the instrument's real erase and write times.
 void BM_BuiltinUpdate(benchmark::State& state) {
-  VirtualClock clock;
-  HostSetClock(&clock);
+  testing::ScopedVirtualClock clock;
   VoroLog log("/dev/null", VoroLog::kErrors, false);
   Voro_protocol protocol(&log);
   VoroBSLHost host(&log);
@@ -62,19 +53,17 @@ void BM_BuiltinUpdate(benchmark::State& state) {
   for (auto _ : state) {
     auto instrument = MakeTz3k();
     sim::ScopedSimLine line(instrument.get(), "bench");
-    const uint32_t start = clock.now;
+    const uint32_t start = clock->Milliseconds();
     if (updater.StartUpdate() != 1) state.SkipWithError("update failed");
-    lineSeconds = (clock.now - start) / 1000.0;
+    lineSeconds = (clock->Milliseconds() - start) / 1000.0;
   }
   state.counters["line_seconds"] = lineSeconds;
-  HostSetClock(nullptr);
 }
 BENCHMARK(BM_BuiltinUpdate)->Unit(benchmark::kMillisecond);
 
 // One logger command and its answer: purge, write, wait, read, classify.
 void BM_DeviceCommand(benchmark::State& state) {
-  VirtualClock clock;
-  HostSetClock(&clock);
+  testing::ScopedVirtualClock clock;
   auto instrument = MakeTz3k();
   sim::ScopedSimLine line(instrument.get(), "bench");
   Solum_Protocol link(nullptr);
@@ -84,7 +73,6 @@ void BM_DeviceCommand(benchmark::State& state) {
     benchmark::DoNotOptimize(Ask(&link, "get -w\r", '>', 1000, &answer));
   }
   VSClose(&link);
-  HostSetClock(nullptr);
 }
 BENCHMARK(BM_DeviceCommand);
 
