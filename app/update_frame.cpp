@@ -22,6 +22,8 @@ Updater::Updater(VoroLog* log, Voro_protocol* protocol, VoroBSLHost* host, Updat
   };
 }
 
+Updater::~Updater() { host_->progress = nullptr; }
+
 void Updater::TakeImage() {
   targetModelName = InstrumentModelAt(host_->modelIndex).name;
   imageVersion = static_cast<uint32_t>(host_->version);

@@ -28,6 +28,10 @@ class Updater {
   // None of the objects is owned; they outlive the updater. The texts start
   // from the image the host holds (the built-in one): see TakeImage.
   Updater(VoroLog* log, Voro_protocol* protocol, VoroBSLHost* host, UpdateView* view);
+  // The host stops reporting progress here.
+  ~Updater();
+  Updater(const Updater&) = delete;
+  Updater& operator=(const Updater&) = delete;
 
   // After a firmware file was loaded into the host: the model, version, texts
   // and progress step follow the new image. The caption keeps the model of
