@@ -1,8 +1,13 @@
 #include "app/startup_messages.h"
 
+#include "protocol/logger/instrument_model.h"
 #include "serial/result_codes.h"
 
 namespace vorobsl {
+
+std::string WindowCaption() {
+  return std::string(InstrumentModelAt(kModelTz3k).name) + " Firmware Updater";
+}
 
 std::string EraseWarningText(const std::string& caption, const std::string& model) {
   return "WARNING: The " + caption + " will erase all measurment data\n stored in your " + model +

@@ -6,6 +6,10 @@
 
 namespace vorobsl {
 
+// The window's caption: the model of the image the program was built with,
+// kept when a firmware file for another model is opened.
+std::string WindowCaption();
+
 // The warning shown after start-up when an update erases the instrument's data.
 std::string EraseWarningText(const std::string& caption, const std::string& model);
 // The bootloader host could not be built (kOutOfMemory, kImageCorrupt, other).

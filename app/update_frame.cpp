@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/data_folder.h"
+#include "app/startup_messages.h"
 #include "app/updater.h"
 #include "bootloader/bsl_operations.h"
 #include "bootloader/voro_bsl_host.h"
@@ -16,13 +17,15 @@ namespace vorobsl {
 Updater::Updater(VoroLog* log, Voro_protocol* protocol, VoroBSLHost* host, UpdateView* view)
     : log_(log), protocol_(protocol), host_(host), view_(view) {
   TakeImage();
-  caption = targetModelName + " Firmware Updater";
+  caption = WindowCaption();
   host_->progress = [this](uint32_t total, uint32_t done, int phase, char kind) {
     return ProgressCallback(total, done, phase, kind);
   };
 }
 
-Updater::~Updater() { host_->progress = nullptr; }
+Updater::~Updater() {
+  host_->progress = nullptr;
+}
 
 void Updater::TakeImage() {
   targetModelName = InstrumentModelAt(host_->modelIndex).name;

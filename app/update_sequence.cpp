@@ -13,8 +13,6 @@ namespace vorobsl {
 
 namespace {
 
-constexpr int8_t kBaud9600 = 2;
-constexpr uint32_t kAttempts = 3;
 constexpr uint32_t kFirstFlash = 0x1000;
 constexpr uint32_t kFlashEnd = 0xF9FF;
 constexpr int kReconnects = 3;
@@ -92,7 +90,7 @@ int Updater::RunUpdate() {
 
   // 1. Connect. The bootloader answering instead means an earlier update was
   // interrupted: go straight to loading the firmware.
-  int r = protocol_->VPConnect(commPortName.c_str(), kBaud9600, kAttempts, &model);
+  int r = protocol_->VPConnect(commPortName.c_str(), kConnectBaudCode, kConnectAttempts, &model);
   if (r < 0 && r != kBootloaderActive && r != kBootloaderWaiting) return ConnectFailed(r);
   const bool inBootloader = r == kBootloaderActive || r == kBootloaderWaiting;
   Advance(2);
@@ -162,7 +160,7 @@ int Updater::RunUpdate() {
 
   // 9. Start the bootloader.
   Status("Starting the firmware loader...");
-  r = BSLConnect(host_, commPortName.c_str(), true, kAttempts);
+  r = BSLConnect(host_, commPortName.c_str(), true, kConnectAttempts);
   if (r < 0) {
     if (r == kNoBootloader) {
       Error("This " + m + " does not have a working firmware loader." +
@@ -201,7 +199,7 @@ int Updater::RunUpdate() {
 
   // 14. Reconnect to the new firmware.
   for (int attempt = 0; attempt < kReconnects; ++attempt) {
-    r = protocol_->VPConnect(commPortName.c_str(), kBaud9600, kAttempts, &model);
+    r = protocol_->VPConnect(commPortName.c_str(), kConnectBaudCode, kConnectAttempts, &model);
     if (r > 0) break;
     HostWait(kReconnectPauseMs);
   }

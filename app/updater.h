@@ -18,6 +18,11 @@ class VoroLog;
 class Voro_protocol;
 struct VoroBSLHost;
 
+// How the update connects to an instrument: baud code 2 (9600 baud) and
+// three attempts per command, as the window always has.
+inline constexpr int8_t kConnectBaudCode = 2;
+inline constexpr uint32_t kConnectAttempts = 3;
+
 // The message for a failed first connection (r from VPConnect); version is
 // the firmware version found, 0 when none.
 std::string ConnectionErrorText(const std::string& caption, const std::string& model,

@@ -5,7 +5,6 @@
 #include "app/data_folder.h"
 #include "app/port_selector.h"
 #include "app/startup_messages.h"
-#include "protocol/logger/instrument_model.h"
 
 namespace vorobsl::cli {
 
@@ -25,7 +24,7 @@ EngineSession::EngineSession(const Options& options)
           options.verbose ? VoroLog::kVerbose : VoroLog::kErrors, false),
       protocol(&log),
       host(&log),
-      caption(std::string(InstrumentModelAt(kModelTz3k).name) + " Firmware Updater") {}
+      caption(WindowCaption()) {}
 
 EngineSession::~EngineSession() {
   if (log.FileSize() == 0) std::remove(log.Path().c_str());

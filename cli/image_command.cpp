@@ -58,8 +58,7 @@ void DescribeImage(const VoroBSLHost& host, std::ostream& out) {
 
 int RunImage(const Options& options, std::ostream& out, std::ostream& err) {
   VoroBSLHost host(nullptr);
-  const std::string caption =
-      std::string(InstrumentModelAt(host.modelIndex).name) + " Firmware Updater";
+  const std::string caption = WindowCaption();
   if (host.constructorError < 0) {
     err << "Application Launch Error: " << ConstructorErrorText(caption, host.constructorError)
         << "\n";

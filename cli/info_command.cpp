@@ -8,9 +8,6 @@ namespace vorobsl::cli {
 
 namespace {
 
-constexpr int8_t kBaud9600 = 2;
-constexpr uint32_t kAttempts = 3;
-
 std::string Verdict(const InstrumentModel& model, const VoroBSLHost& host) {
   const std::string image = std::string(InstrumentModelAt(host.modelIndex).name) + " image";
   if (model.modelIndex != host.modelIndex) return "no: the " + image + " is for another model";
@@ -28,7 +25,8 @@ int RunInfo(const Options& options, PortSource& ports, std::ostream& out, std::o
   if (!session.Ready(err)) return 1;
   const std::string portText = EngineSession::PortText(options.port, ports);
   InstrumentModel model{};
-  const int r = session.protocol.VPConnect(options.port.c_str(), kBaud9600, kAttempts, &model);
+  const int r =
+      session.protocol.VPConnect(options.port.c_str(), kConnectBaudCode, kConnectAttempts, &model);
   out << "Port:     " << portText << "\n";
   if (r == kBootloaderActive || r == kBootloaderWaiting) {
     out << "Found:    the firmware loader, not the firmware (an update was interrupted)\n"

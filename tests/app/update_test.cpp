@@ -149,6 +149,12 @@ class UpdateTest : public ::testing::Test {
     }
     return false;
   }
+  // A failed update shows exactly this one message.
+  void ExpectOnlyNotice(const std::string& title, const std::string& text) const {
+    ASSERT_EQ(view_.notices.size(), 1u);
+    EXPECT_EQ(view_.notices[0].title, title);
+    EXPECT_EQ(view_.notices[0].text, text);
+  }
   std::vector<std::string> Titles() const {
     std::vector<std::string> titles;
     for (const Message& m : view_.notices)
@@ -284,11 +290,10 @@ TEST_F(UpdateTest, InstrumentLeftInItsBootloaderIsFinishedWithTheEarlierRunsSett
 TEST_F(UpdateTest, AnotherModelIsRefusedAndLeftAlone) {
   Connect(MakeInstrument("Tz30"));
   EXPECT_EQ(updater_.StartUpdate(), kWrongModel);
-  ASSERT_EQ(view_.notices.size(), 1u);
-  EXPECT_EQ(view_.notices[0].title, "Wrong Device");
-  EXPECT_EQ(view_.notices[0].text,
-            "The Tz3k Firmware Updater expected to find a Tz3k;\nhowever, it found a Tz30.\n\n"
-            "This updater can not update a Tz30.");
+  ExpectOnlyNotice(
+      "Wrong Device",
+      "The Tz3k Firmware Updater expected to find a Tz3k;\nhowever, it found a Tz30.\n\n"
+      "This updater can not update a Tz30.");
   EXPECT_FALSE(Heard("boot ZUPH"));
   EXPECT_EQ(instrument_->State().mode, SimMode::kApp);
   EXPECT_EQ(view_.progress.back(), 0);
@@ -340,11 +345,9 @@ TEST_F(UpdateTest, SettingsThatCannotBeReadStopTheUpdateUnlessRepairing) {
   Connect(MakeInstrument("Tz3k", Faults({"settings-fail"})));
   const int r = updater_.StartUpdate();
   EXPECT_LT(r, 0);
-  ASSERT_EQ(view_.notices.size(), 1u);
-  EXPECT_EQ(view_.notices[0].title, "Settings Error");
-  EXPECT_EQ(view_.notices[0].text,
-            "This Tz3k Firmware Updater could not retrieve the settings from your Tz3k.\n"
-            "Please try again or contact Halvern for help.");
+  ExpectOnlyNotice("Settings Error",
+                   "This Tz3k Firmware Updater could not retrieve the settings from your Tz3k.\n"
+                   "Please try again or contact Halvern for help.");
   EXPECT_FALSE(Heard("boot ZUPH"));
 
   // Repairing: the user goes on without them, and nothing is restored.
@@ -385,11 +388,9 @@ TEST_F(UpdateTest, NewFirmwareThatNeverAnswersEndsAfterThreeReconnects) {
   LoadImage("Tz3k-2-05.txt", "TZ3K 2.05", 0xFFFF);
   Connect(MakeInstrument("Tz3k"));
   EXPECT_EQ(updater_.StartUpdate(), kBootloaderWaiting);
-  ASSERT_EQ(view_.notices.size(), 1u);
-  EXPECT_EQ(view_.notices[0].title, "Connection Error");
-  EXPECT_EQ(view_.notices[0].text,
-            "The Tz3k Firmware Updater encountered an error working with your Tz3k.\n\n"
-            "Please try again.\n\n[Error -81]");
+  ExpectOnlyNotice("Connection Error",
+                   "The Tz3k Firmware Updater encountered an error working with your Tz3k.\n\n"
+                   "Please try again.\n\n[Error -81]");
   std::vector<uint32_t> attempts;
   for (const std::string& e : events_) {
     if (e.find("port opened") != std::string::npos) attempts.push_back(std::stoul(e));
