@@ -1,11 +1,7 @@
-// The logger's radio module: channel ("rch", 0..6), sub-channel ("rsch",
-// 0..0xFFFF) and firmware version ("rver", four hexadecimal digits).
-//
-// Current firmware relays "get -rch" and its like; on an older Tz3 the module
-// is configured directly in its AT command mode, through the logger's
-// pass-through. bits (kSettingRadioChannel, kSettingRadioSubChannel,
-// kSettingRadioVersion) says on entry what to do and on return what was done;
-// a value whose pointer is null is left out.
+// The logger's radio module (radio_values.h), through the commands current
+// firmware relays ("get -rch" and its like); an older Tz3 is handed on to the
+// module's own AT command mode (radio_at_mode.h). bits says on entry what to
+// do and on return what was done; a value whose pointer is null is left out.
 #pragma once
 
 #include <cstdint>
@@ -21,11 +17,6 @@ namespace vorobsl {
 // bits; or the failing command's code.
 int MSRadioCommand(Solum_Protocol* link, int32_t* channel, int32_t* subChannel, char* version,
                    int mode, uint32_t* bits);
-
-// The same in the module's AT command mode; the logger must already pass
-// bytes through. kNoRadioTraits when the module does not enter command mode.
-int Rq7Config(Solum_Protocol* link, int32_t* channel, int32_t* subChannel, char* version, int mode,
-              uint32_t* bits);
 
 // -1 while the traits are unknown, 1 when they say a radio is fitted, else 0.
 int TraitRadioState(const Solum_Protocol* link);

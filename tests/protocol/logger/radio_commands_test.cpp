@@ -5,14 +5,14 @@
 #include <string>
 
 #include "host/result_codes.h"
-#include "tests/protocol/logger/link_fixture.h"
+#include "tests/protocol/logger/radio_fixture.h"
 
 namespace vorobsl {
 namespace {
 
 constexpr uint32_t kAllRadioBits = kSettingRadioBits;
 
-class RadioCommandsTest : public LinkTest {
+class RadioCommandsTest : public RadioTest {
  protected:
   void SetUp() override {
     OpenPort();
@@ -21,13 +21,6 @@ class RadioCommandsTest : public LinkTest {
   int Radio(int mode, uint32_t* bits) {
     return MSRadioCommand(&link_, &channel_, &subChannel_, version_, mode, bits);
   }
-  int At(int mode, uint32_t* bits) {
-    return Rq7Config(&link_, &channel_, &subChannel_, version_, mode, bits);
-  }
-
-  int32_t channel_ = -1;
-  int32_t subChannel_ = -1;
-  char version_[9] = "none";
 };
 
 TEST_F(RadioCommandsTest, ReadsVersionChannelAndSubChannel) {
@@ -138,47 +131,6 @@ TEST_F(RadioCommandsTest, AnOlderTz3IsConfiguredThroughItsPassThrough) {
   EXPECT_TRUE(Logged("Rq7Config found rch 3 (0 ms)"));
   EXPECT_TRUE(Logged("Rq7Config found rsch 48879 (0 ms)"));
   EXPECT_TRUE(Logged("Rq7Config found rver 10A7 (0 ms)"));
-  EXPECT_TRUE(line_.ScriptDone());
-}
-
-TEST_F(RadioCommandsTest, AtModeWritesAndAlwaysSaves) {
-  line_.Expect("+++").Reply("OK\r");
-  line_.Expect("ATWR\r").Reply("OK\r");
-  line_.Expect("ATCN\r").Reply("OK\r");
-  uint32_t bits = 0;
-  EXPECT_EQ(At(kWriteToLogger, &bits), 1);
-  EXPECT_EQ(bits, 0u);
-  EXPECT_TRUE(Logged("Rq7Config saved configuration (0 ms)"));
-  EXPECT_TRUE(line_.ScriptDone());
-
-  channel_ = 5;
-  subChannel_ = 0x1F;
-  line_.Expect("+++").Reply("OK\r");
-  line_.Expect("ATHP5\r").Reply("OK\r");
-  line_.Expect("ATDT1F\r").Reply("NO\r");
-  line_.Expect("ATWR\r").Reply("OK\r");
-  line_.Expect("ATCN\r").Reply("OK\r");
-  bits = kAllRadioBits;
-  EXPECT_EQ(At(kWriteToLogger, &bits), kPartlyDone);
-  EXPECT_EQ(bits, kSettingRadioChannel);
-  EXPECT_TRUE(Logged("Rq7Config set rch to 5 (0 ms)"));
-  EXPECT_TRUE(capture_.Contains("Rq7Config failed with error -35 and 2 ("));
-  EXPECT_TRUE(line_.ScriptDone());
-}
-
-TEST_F(RadioCommandsTest, AtModeThatCannotBeEnteredOrLeft) {
-  line_.Expect("+++").Reply("NO\r");
-  uint32_t bits = kAllRadioBits;
-  EXPECT_EQ(At(kReadFromLogger, &bits), kNoRadioTraits);
-  EXPECT_EQ(bits, 0u);
-  EXPECT_TRUE(capture_.Contains("Rq7Config failed to get into AT command mode: -23 ("));
-
-  line_.Expect("+++").Reply("OK\r");
-  line_.Expect("ATVR\r").Reply("10A7\r");
-  line_.Expect("ATCN\r").Reply("NO\r");
-  bits = kSettingRadioVersion;
-  EXPECT_EQ(At(kReadFromLogger, &bits), kNotSupported);
-  EXPECT_TRUE(capture_.Contains("Rq7Config failed to get out of AT command mode: -1 ("));
   EXPECT_TRUE(line_.ScriptDone());
 }
 
