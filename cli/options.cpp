@@ -1,7 +1,7 @@
 #include "cli/options.h"
 
 #include <cstring>
-#include <vector>
+#include <string>
 
 #include "app/update_request.h"
 #include "protocol/instrument/sendable_value.h"
@@ -10,14 +10,63 @@ namespace vorobsl::cli {
 
 namespace {
 
-struct Flag {
+// Which commands take an option.
+constexpr unsigned kOnUpdate = 1u << static_cast<unsigned>(Command::kUpdate);
+constexpr unsigned kOnPorts = 1u << static_cast<unsigned>(Command::kPorts);
+constexpr unsigned kOnInfo = 1u << static_cast<unsigned>(Command::kInfo);
+
+// One command-line option: where it goes in Options (a flag, or a text with
+// the value's name), which commands take it and its line of help.
+struct Option {
   const char* name;
   bool Options::*flag;
+  std::string Options::*text;
+  const char* valueName;
+  unsigned commands;
+  const char* help;  // lines after the first start with '\n'
 };
-struct Value {
-  const char* name;
-  std::string Options::*value;
+
+// In the order the help lists them.
+const Option kOptions[] = {
+    {"--port", nullptr, &Options::port, "PORT", kOnUpdate | kOnInfo,
+     "ttyUSB0 means /dev/ttyUSB0; a path is used as given"},
+    {"--firmware", nullptr, &Options::firmware, "FILE", kOnUpdate,
+     "a TI-TXT firmware file (needs --rep or --factory)"},
+    {"--rep", &Options::rep, nullptr, nullptr, kOnUpdate,
+     "repair mode: an instrument whose settings cannot be\nread may still be updated"},
+    {"--factory", &Options::factory, nullptr, nullptr, kOnUpdate,
+     "repair mode with the factory options below"},
+    {"--new-serial", nullptr, &Options::newSerial, "SN", kOnUpdate,
+     "give the instrument this serial number (--factory)"},
+    {"--dont-erase-data", &Options::dontEraseData, nullptr, nullptr, kOnUpdate,
+     "keep the instrument's stored data (--factory)"},
+    {"--yes", &Options::yes, nullptr, nullptr, kOnUpdate, "answer OK to every question"},
+    {"--data-dir", nullptr, &Options::dataDir, "DIR", kOnUpdate | kOnInfo,
+     "where the log and the settings file go"},
+    {"--verbose", &Options::verbose, nullptr, nullptr, kOnUpdate | kOnInfo, "a verbose log"},
+    {"--all", &Options::all, nullptr, nullptr, kOnPorts, "also probe ttyS0..ttyS15"},
 };
+
+bool Takes(const Option& option, Command command) {
+  return (option.commands & (1u << static_cast<unsigned>(command))) != 0;
+}
+
+// The help lines of command's options, their texts starting at column indent.
+std::string OptionLines(Command command, size_t indent) {
+  std::string lines;
+  for (const Option& option : kOptions) {
+    if (!Takes(option, command)) continue;
+    std::string left = std::string("  ") + option.name;
+    if (option.valueName != nullptr) left += std::string(" ") + option.valueName;
+    left.resize(indent, ' ');
+    std::string help = option.help;
+    for (size_t at = help.find('\n'); at != std::string::npos; at = help.find('\n', at + 1)) {
+      help.insert(at + 1, indent, ' ');
+    }
+    lines += left + help + "\n";
+  }
+  return lines;
+}
 
 bool ParseCommand(const char* word, Command* command) {
   const struct {
@@ -34,37 +83,6 @@ bool ParseCommand(const char* word, Command* command) {
     }
   }
   return false;
-}
-
-std::vector<Flag> FlagsOf(Command command) {
-  switch (command) {
-    case Command::kUpdate:
-      return {{"--rep", &Options::rep},
-              {"--factory", &Options::factory},
-              {"--dont-erase-data", &Options::dontEraseData},
-              {"--yes", &Options::yes},
-              {"--verbose", &Options::verbose}};
-    case Command::kPorts:
-      return {{"--all", &Options::all}};
-    case Command::kInfo:
-      return {{"--verbose", &Options::verbose}};
-    default:
-      return {};
-  }
-}
-
-std::vector<Value> ValuesOf(Command command) {
-  switch (command) {
-    case Command::kUpdate:
-      return {{"--port", &Options::port},
-              {"--firmware", &Options::firmware},
-              {"--new-serial", &Options::newSerial},
-              {"--data-dir", &Options::dataDir}};
-    case Command::kInfo:
-      return {{"--port", &Options::port}, {"--data-dir", &Options::dataDir}};
-    default:
-      return {};
-  }
 }
 
 bool Fail(std::string* error, const std::string& why) {
@@ -105,28 +123,27 @@ bool ParseOptions(int argc, const char* const* argv, Options* options, std::stri
   if (!ParseCommand(argv[i], &options->command)) {
     return Fail(error, std::string("unknown command \"") + argv[i] + "\"");
   }
-  const std::vector<Flag> flags = FlagsOf(options->command);
-  const std::vector<Value> values = ValuesOf(options->command);
   for (++i; i < argc; ++i) {
     const char* word = argv[i];
     if (std::strcmp(word, "--help") == 0 || std::strcmp(word, "-h") == 0) {
       options->help = true;
       return true;
     }
-    bool taken = false;
-    for (const Flag& f : flags) {
-      if (std::strcmp(word, f.name) == 0) {
-        options->*f.flag = true;
-        taken = true;
+    const Option* option = nullptr;
+    for (const Option& candidate : kOptions) {
+      if (Takes(candidate, options->command) && std::strcmp(word, candidate.name) == 0) {
+        option = &candidate;
       }
     }
-    for (const Value& v : values) {
-      if (taken || std::strcmp(word, v.name) != 0) continue;
-      if (i + 1 >= argc) return Fail(error, std::string(v.name) + " needs a value");
-      options->*v.value = argv[++i];
-      taken = true;
+    if (option != nullptr && option->flag != nullptr) {
+      options->*option->flag = true;
+      continue;
     }
-    if (taken) continue;
+    if (option != nullptr) {
+      if (i + 1 >= argc) return Fail(error, std::string(option->name) + " needs a value");
+      options->*option->text = argv[++i];
+      continue;
+    }
     if (options->command == Command::kImage && word[0] != '-' && options->imageFile.empty()) {
       options->imageFile = word;
       continue;
@@ -149,24 +166,15 @@ std::string HelpText(Command command) {
              "\n"
              "Updates the instrument on PORT with the built-in firmware (or FILE):\n"
              "saves its settings, programs the flash, restarts it and restores them.\n"
-             "\n"
-             "  --port PORT        ttyUSB0 means /dev/ttyUSB0; a path is used as given\n"
-             "  --firmware FILE    a TI-TXT firmware file (needs --rep or --factory)\n"
-             "  --rep              repair mode: an instrument whose settings cannot be\n"
-             "                     read may still be updated\n"
-             "  --factory          repair mode with the factory options below\n"
-             "  --new-serial SN    give the instrument this serial number (--factory)\n"
-             "  --dont-erase-data  keep the instrument's stored data (--factory)\n"
-             "  --yes              answer OK to every question\n"
-             "  --data-dir DIR     where the log and the settings file go\n"
-             "  --verbose          a verbose log\n"
+             "\n" +
+             OptionLines(command, 21) +
              "\n"
              "Exit status: 0 updated, 1 the update failed, 2 usage error.\n";
     case Command::kPorts:
       return "usage: vorobsl ports [--all]\n"
              "\n"
-             "Lists the serial ports: display name, whether USB, whether in use.\n"
-             "  --all   also probe ttyS0..ttyS15\n";
+             "Lists the serial ports: display name, whether USB, whether in use.\n" +
+             OptionLines(command, 10);
     case Command::kInfo:
       return "usage: vorobsl info --port PORT [--data-dir DIR] [--verbose]\n"
              "\n"
