@@ -45,8 +45,8 @@ long VoroLog::FileSize() const {
 }
 
 const VoroLog& SilentLog() {
-  static const VoroLog silent("", VoroLog::kSilent,
-                              false);  // and no file, should a level-0 line come
+  // No file either, should a line of level 0 ever come.
+  static const VoroLog silent("", VoroLog::kSilent, false);
   return silent;
 }
 

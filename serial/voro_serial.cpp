@@ -35,18 +35,11 @@ class FailedOpenDevice final : public PortDevice {
   PortId Id() const override { return kNoPortId; }
 };
 
-void ReleaseReadBuffer(VoroSerial* port) {
-  if (!port->ownsReadBuffer) return;
-  delete[] port->readBuffer;
-  port->readBuffer = nullptr;
-  port->ownsReadBuffer = false;
-}
 
 }  // namespace
 
 VoroSerial::~VoroSerial() {
   if (VSIsOpen(this)) handle->Close();
-  ReleaseReadBuffer(this);
 }
 
 bool VSIsOpen(const VoroSerial* port) {
@@ -88,13 +81,10 @@ int VSOpen(VoroSerial* port, const char* name, uint32_t baud) {
   }
 
   if (port->readBuffer == nullptr) {
-    port->readBuffer = new (std::nothrow) char[kReadBufferSize];
+    port->readBuffer.reset(new (std::nothrow) char[kReadBufferSize]);
     if (port->readBuffer == nullptr) return kOutOfMemory;
-    port->ownsReadBuffer = true;
-  } else {
-    port->ownsReadBuffer = false;
   }
-  std::memset(port->readBuffer, 0, kReadBufferSize);
+  std::memset(port->readBuffer.get(), 0, kReadBufferSize);
   port->answerComplete = false;
   log.Write(VoroLog::kVerbose, port->name,
             "VSOpen successfully opened and configured comm port at %u baud", rate);
@@ -105,7 +95,6 @@ int VSClose(VoroSerial* port) {
   if (!VSIsOpen(port)) return 0;
   const int r = port->handle->Close();
   port->handle.reset();
-  ReleaseReadBuffer(port);
   if (r < 0) {
     port->log.Write(VoroLog::kErrors, port->name, "VSClose failed to close comm port (error %d)",
                     -r);
@@ -153,7 +142,7 @@ int VSWait(VoroSerial* port, uint32_t timeoutMs, char terminator) {
     const size_t room = kReadBufferSize - 1 - collected;
     int r = 0;
     if (room > 0) {
-      r = port->handle->Read(reinterpret_cast<uint8_t*>(port->readBuffer) + collected, room);
+      r = port->handle->Read(reinterpret_cast<uint8_t*>(port->readBuffer.get()) + collected, room);
     } else {
       HostWait(100);  // a full buffer takes nothing more: let the time-out run without spinning
     }
@@ -165,7 +154,7 @@ int VSWait(VoroSerial* port, uint32_t timeoutMs, char terminator) {
     if (r > 0) {
       collected += static_cast<size_t>(r);
       port->readBuffer[collected] = '\0';
-      if (std::memchr(port->readBuffer, terminator, collected) != nullptr) {
+      if (std::memchr(port->readBuffer.get(), terminator, collected) != nullptr) {
         port->answerComplete = true;
         log.Write(VoroLog::kTraces, port->name, "VSWait found '%c' in %u ms", terminator, elapsed);
         return static_cast<unsigned char>(terminator);
@@ -188,12 +177,12 @@ int VSRead(VoroSerial* port, void* destination, size_t capacity, size_t* got) {
   if (port->readBuffer == nullptr) return kOutOfMemory;
   char* out = static_cast<char*>(destination);
   if (port->readBuffer[0] != '\0') {
-    size_t length = std::strlen(port->readBuffer);
+    size_t length = std::strlen(port->readBuffer.get());
     if (length > capacity) {
       length = capacity;
       port->answerComplete = true;
     }
-    std::memcpy(out, port->readBuffer, length);
+    std::memcpy(out, port->readBuffer.get(), length);
     *got = length;
     port->readBuffer[0] = '\0';
     port->log.Write(VoroLog::kTraces, port->name, "VSRead read %zu bytes from gReadBuffer", length);

@@ -27,13 +27,14 @@ struct VoroSerial {
   std::unique_ptr<PortDevice> handle;
   uint32_t baud = 0;
   char name[kPortNameSize] = {};  // as the user chose it; the module text of most log lines
-  // The receive buffer: VSWait collects an answer here, zero-terminated, and
-  // VSRead hands it to the caller.
-  char* readBuffer = nullptr;
+  // The receive buffer, kReadBufferSize bytes: VSWait collects an answer here,
+  // zero-terminated, and VSRead hands it to the caller. Made by the first
+  // VSOpen (or sooner by an owner that wants it from the start) and kept
+  // with the record, so no command allocates.
+  std::unique_ptr<char[]> readBuffer;
   // The buffered text is a whole answer (terminator seen, or cut to the
   // caller's capacity): the next VSRead must not go to the port.
   bool answerComplete = false;
-  bool ownsReadBuffer = false;  // VSOpen allocated readBuffer; VSClose frees it
 
   explicit VoroSerial(const VoroLog& portLog) : log(portLog) {}
   ~VoroSerial();

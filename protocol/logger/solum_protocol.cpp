@@ -11,19 +11,14 @@ Solum_Protocol::Solum_Protocol(const VoroLog& linkLog) : VoroSerial(linkLog) {
   config.serialTries = kDefaultSerialTries;
   config.radioTries = kDefaultRadioTries;
   answerBuffer.reset(new (std::nothrow) char[kAnswerBufferSize]);
-  waitBuffer.reset(new (std::nothrow) char[kReadBufferSize]);
+  readBuffer.reset(new (std::nothrow) char[kReadBufferSize]);
   if (answerBuffer) answerBuffer[0] = '\0';
-  if (waitBuffer) {
-    waitBuffer[0] = '\0';
-    readBuffer = waitBuffer.get();  // lent: ownsReadBuffer stays false, so VSClose keeps it
-  }
-  if (!answerBuffer || !waitBuffer) status = kOutOfMemory;
+  if (readBuffer) readBuffer[0] = '\0';
+  if (!answerBuffer || !readBuffer) status = kOutOfMemory;
 }
 
 Solum_Protocol::~Solum_Protocol() {
   if (params.kind != kLinkNotConnected) DisconnectDevice(this);
-  // The head outlives this body by a moment; it must not see the buffer we free.
-  if (readBuffer == waitBuffer.get()) readBuffer = nullptr;
 }
 
 int ConfigureLink(Solum_Protocol* link, LinkConfig* config, int mode) {

@@ -64,7 +64,6 @@ struct Solum_Protocol : VoroSerial {
   uint32_t tries = kDefaultSerialTries;  // attempts of every DeviceCommand
   int32_t resetCount = 0;                // from an older logger's "show" listing
   std::unique_ptr<char[]> answerBuffer;  // kAnswerBufferSize bytes, always NUL-terminated
-  std::unique_ptr<char[]> waitBuffer;    // kReadBufferSize bytes, lent to the head as readBuffer
 };
 
 // Mode 0 copies the link's configuration into config; any other mode checks

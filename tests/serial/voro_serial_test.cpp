@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,12 +47,12 @@ TEST_F(VoroSerialTest, OpensAt9600ByDefaultAndClosesOnce) {
   EXPECT_STREQ(port_.name, "COM3");
   EXPECT_EQ(port_.baud, 9600u);
   EXPECT_EQ(line_.LastConfiguredBaud(), 9600u);
-  EXPECT_TRUE(port_.ownsReadBuffer);
+  EXPECT_NE(port_.readBuffer, nullptr);
   EXPECT_TRUE(
       capture_.Has("COM3", "VSOpen successfully opened and configured comm port at 9600 baud"));
 
   EXPECT_EQ(VSClose(&port_), 1);
-  EXPECT_EQ(port_.readBuffer, nullptr);
+  EXPECT_NE(port_.readBuffer, nullptr);  // kept with the record for its next open
   EXPECT_TRUE(capture_.Has("COM3", "VSClose closed comm port"));
   EXPECT_EQ(VSClose(&port_), 0);
   EXPECT_EQ(line_.Closes(), 1);
@@ -91,7 +92,7 @@ TEST_F(VoroSerialTest, ConfigurationFailuresKeepThePortOpenUntilClosed) {
 
 TEST_F(VoroSerialTest, NeverOpenedRecordReportsAClosedPort) {
   char buffer[kReadBufferSize] = {};
-  port_.readBuffer = buffer;  // as an owner that lends its buffer
+  port_.readBuffer = std::make_unique<char[]>(kReadBufferSize);  // as an owner that wants one
   size_t got = 0;
   EXPECT_EQ(Send("x"), kPortClosed);
   EXPECT_EQ(VSWait(&port_, 100, '>'), kPortClosed);
@@ -99,7 +100,7 @@ TEST_F(VoroSerialTest, NeverOpenedRecordReportsAClosedPort) {
   EXPECT_TRUE(capture_.Has("VoroSerial", "VSWrite tried to write to a closed port"));
   EXPECT_TRUE(capture_.Has("VoroSerial", "VSWait tried to operate on a closed port"));
   EXPECT_TRUE(capture_.Has("VoroSerial", "VSRead tried to read from a closed port"));
-  port_.readBuffer = nullptr;
+  port_.readBuffer.reset();
   EXPECT_EQ(VSRead(&port_, buffer, 10, &got), kOutOfMemory);
 }
 
