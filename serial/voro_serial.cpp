@@ -35,7 +35,6 @@ class FailedOpenDevice final : public PortDevice {
   PortId Id() const override { return kNoPortId; }
 };
 
-
 }  // namespace
 
 VoroSerial::~VoroSerial() {
