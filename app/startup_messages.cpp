@@ -1,7 +1,7 @@
 #include "app/startup_messages.h"
 
+#include "host/result_codes.h"
 #include "protocol/logger/instrument_model.h"
-#include "serial/result_codes.h"
 
 namespace vorobsl {
 

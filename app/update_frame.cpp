@@ -3,14 +3,14 @@
 #include <cstdio>
 #include <string>
 
-#include "app/data_folder.h"
+#include "app/data_files.h"
 #include "app/startup_messages.h"
 #include "app/updater.h"
 #include "bootloader/bsl_operations.h"
 #include "bootloader/voro_bsl_host.h"
+#include "host/clock.h"
 #include "log/voro_log.h"
 #include "protocol/instrument/voro_protocol.h"
-#include "serial/host.h"
 
 namespace vorobsl {
 

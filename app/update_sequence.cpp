@@ -5,9 +5,9 @@
 #include "app/updater.h"
 #include "bootloader/bsl_operations.h"
 #include "bootloader/voro_bsl_host.h"
+#include "host/result_codes.h"
+#include "host/wait.h"
 #include "protocol/instrument/voro_protocol.h"
-#include "serial/host.h"
-#include "serial/result_codes.h"
 
 namespace vorobsl {
 

@@ -12,7 +12,6 @@
 #include "log/voro_log.h"
 #include "protocol/instrument/voro_protocol.h"
 #include "protocol/logger/device_command.h"
-#include "serial/host.h"
 #include "sim/instrument.h"
 #include "sim/sim_model.h"
 #include "sim/sim_port.h"

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "bootloader/voro_bsl_host.h"
+#include "host/clock.h"
+#include "host/result_codes.h"
 #include "log/voro_log.h"
-#include "serial/host.h"
-#include "serial/result_codes.h"
 
 namespace vorobsl {
 

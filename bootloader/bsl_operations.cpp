@@ -6,9 +6,10 @@
 
 #include "bootloader/bsl_command.h"
 #include "bootloader/voro_bsl_host.h"
+#include "host/clock.h"
+#include "host/result_codes.h"
+#include "host/wait.h"
 #include "log/voro_log.h"
-#include "serial/host.h"
-#include "serial/result_codes.h"
 
 namespace vorobsl {
 

@@ -11,10 +11,10 @@
 #include <new>
 
 #include "bootloader/voro_bsl_host.h"
+#include "host/clock.h"
+#include "host/result_codes.h"
 #include "log/voro_log.h"
 #include "protocol/logger/instrument_model.h"
-#include "serial/host.h"
-#include "serial/result_codes.h"
 
 namespace vorobsl {
 

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <new>
 
-#include "serial/host.h"
-#include "serial/result_codes.h"
+#include "host/result_codes.h"
+#include "host/wait.h"
 
 namespace vorobsl {
 

@@ -2,9 +2,10 @@
 
 #include <cstdio>
 
-#include "app/data_folder.h"
+#include "app/data_files.h"
 #include "app/port_selector.h"
 #include "app/startup_messages.h"
+#include "host/data_folder.h"
 
 namespace vorobsl::cli {
 

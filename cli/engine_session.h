@@ -10,7 +10,7 @@
 #include "cli/options.h"
 #include "log/voro_log.h"
 #include "protocol/instrument/voro_protocol.h"
-#include "serial/comm_port_enum.h"
+#include "serial/port_source.h"
 
 namespace vorobsl::cli {
 

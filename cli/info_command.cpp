@@ -2,7 +2,7 @@
 
 #include "app/updater.h"
 #include "cli/engine_session.h"
-#include "serial/result_codes.h"
+#include "host/result_codes.h"
 
 namespace vorobsl::cli {
 

@@ -1,6 +1,7 @@
 // vorobsl: the command-line updater. It runs the same update sequence as the
 // window, with a terminal for its status line, progress bar and messages.
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include <unistd.h>
@@ -10,7 +11,7 @@
 #include "cli/options.h"
 #include "cli/ports_command.h"
 #include "cli/update_command.h"
-#include "serial/linux_port_source.h"
+#include "serial/port_source.h"
 
 int main(int argc, char** argv) {
   using namespace vorobsl;
@@ -25,18 +26,18 @@ int main(int argc, char** argv) {
     std::cout << HelpText(options.command);
     return 0;
   }
-  LinuxPortSource ports;
+  const std::unique_ptr<PortSource> ports = MakeSystemPortSource();
   switch (options.command) {
     case Command::kUpdate: {
       const TerminalView::Setup terminal{
           &std::cout, &std::cerr, &std::cin, isatty(STDOUT_FILENO) == 1, isatty(STDIN_FILENO) == 1,
           options.yes};
-      return RunUpdateCommand(options, terminal, ports);
+      return RunUpdateCommand(options, terminal, *ports);
     }
     case Command::kPorts:
-      return RunPorts(options, ports, std::cout);
+      return RunPorts(options, *ports, std::cout);
     case Command::kInfo:
-      return RunInfo(options, ports, std::cout, std::cerr);
+      return RunInfo(options, *ports, std::cout, std::cerr);
     case Command::kImage:
       return RunImage(options, std::cout, std::cerr);
     case Command::kNone:

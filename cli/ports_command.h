@@ -4,7 +4,7 @@
 #include <ostream>
 
 #include "cli/options.h"
-#include "serial/comm_port_enum.h"
+#include "serial/port_source.h"
 
 namespace vorobsl::cli {
 

@@ -3,7 +3,7 @@
 
 #include "cli/options.h"
 #include "cli/terminal_view.h"
-#include "serial/comm_port_enum.h"
+#include "serial/port_source.h"
 
 namespace vorobsl::cli {
 

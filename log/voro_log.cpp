@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <ctime>
 
-#include "serial/host.h"
+#include "host/clock.h"
+#include "host/local_time.h"
 
 namespace vorobsl {
 
@@ -50,7 +51,7 @@ int VoroLog::Write(uint32_t level, const char* module, const char* format, ...) 
 
   const std::time_t now = HostCalendarTime();
   std::tm local{};
-  localtime_r(&now, &local);
+  HostLocalTime(now, &local);
   char stamp[64];
   std::snprintf(stamp, sizeof stamp, "%d %s %d %d:%02d:%02d", local.tm_mday, kMonths[local.tm_mon],
                 local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec);

@@ -2,10 +2,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "host/result_codes.h"
 #include "log/voro_log.h"
-#include "serial/linux_port_source.h"
-#include "serial/result_codes.h"
 #include "serial/voro_serial.h"
 
 namespace vorobsl {
@@ -90,8 +93,8 @@ int CommPortEnum(VoroSerial* record, CommPortEntry* list, int* count, bool force
 }
 
 int CommPortEnum(VoroSerial* record, CommPortEntry* list, int* count, bool forceProbe) {
-  LinuxPortSource source;
-  return CommPortEnum(record, list, count, forceProbe, source);
+  const std::unique_ptr<PortSource> source = MakeSystemPortSource();
+  return CommPortEnum(record, list, count, forceProbe, *source);
 }
 
 }  // namespace vorobsl

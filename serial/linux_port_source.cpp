@@ -67,6 +67,10 @@ std::string UsbFriendlyName(const fs::path& device) {
 
 }  // namespace
 
+std::unique_ptr<PortSource> MakeSystemPortSource() {
+  return std::make_unique<LinuxPortSource>();
+}
+
 LinuxPortSource::LinuxPortSource(std::string ttyClassDir, std::string deviceDir)
     : ttyClassDir_(std::move(ttyClassDir)), deviceDir_(std::move(deviceDir)) {}
 

@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "serial/posix_port.h"
-
 namespace vorobsl {
 
 namespace {
@@ -18,7 +16,7 @@ void VSSetDeviceFactory(PortDeviceFactory factory) {
 
 std::unique_ptr<PortDevice> VSMakeDevice() {
   if (gFactory) return gFactory();
-  return std::make_unique<PosixPort>();
+  return MakeSystemPortDevice();
 }
 
 }  // namespace vorobsl

@@ -3,7 +3,7 @@
 // VoroSerial never sees termios, a test script or the simulator: it asks the
 // installed factory for a device and drives it through these calls. Results
 // follow the engine's convention: a count or 1 for success, negative codes from
-// serial/result_codes.h (or a negated errno) for failure.
+// host/result_codes.h (or a negated errno) for failure.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +12,11 @@
 #include <memory>
 
 namespace vorobsl {
+
+// The system's name for an open port: a descriptor here, a HANDLE on Windows.
+// Both fit a pointer-sized integer, and both systems' "none" reads as -1.
+using PortId = std::intptr_t;
+inline constexpr PortId kNoPortId = -1;
 
 // Which part of configuring a port failed; each has its own log line.
 enum class ConfigureStep { kReadSettings, kApplySettings };
@@ -36,14 +41,17 @@ class PortDevice {
   virtual void Purge() = 0;
   // 1 or a negative code. The device may be opened again afterwards.
   virtual int Close() = 0;
-  // A number that names the open port in log lines (a descriptor), -1 when none.
-  virtual long Id() const = 0;
+  // What names the open port in log lines: kNoPortId when none is open.
+  virtual PortId Id() const = 0;
 };
 
 // Makes the device VSOpen will open; each VSOpen asks for a fresh one.
 using PortDeviceFactory = std::function<std::unique_ptr<PortDevice>()>;
 
-// Installs the factory for every later VSOpen; empty restores the termios backend.
+// This machine's serial port device (one per platform file).
+std::unique_ptr<PortDevice> MakeSystemPortDevice();
+
+// Installs the factory for every later VSOpen; empty restores the system's device.
 void VSSetDeviceFactory(PortDeviceFactory factory);
 std::unique_ptr<PortDevice> VSMakeDevice();
 

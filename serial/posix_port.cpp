@@ -10,9 +10,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <string>
 
-#include "serial/result_codes.h"
+#include "host/result_codes.h"
 
 namespace vorobsl {
 
@@ -98,6 +99,10 @@ int PollFor(int fd, short events, int timeoutMs, short* revents) {
 }
 
 }  // namespace
+
+std::unique_ptr<PortDevice> MakeSystemPortDevice() {
+  return std::make_unique<PosixPort>();
+}
 
 PosixPort::~PosixPort() {
   if (fd_ >= 0) Close();

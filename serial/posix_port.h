@@ -25,7 +25,7 @@ class PosixPort final : public PortDevice {
   int Write(const uint8_t* source, size_t count) override;
   void Purge() override;
   int Close() override;
-  long Id() const override { return fd_; }
+  PortId Id() const override { return fd_; }
 
  private:
   int fd_ = -1;

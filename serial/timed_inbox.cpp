@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "serial/host.h"
+#include "host/clock.h"
 
 namespace vorobsl {
 

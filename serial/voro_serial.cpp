@@ -3,9 +3,10 @@
 #include <cstring>
 #include <new>
 
+#include "host/clock.h"
+#include "host/result_codes.h"
+#include "host/wait.h"
 #include "log/voro_log.h"
-#include "serial/host.h"
-#include "serial/result_codes.h"
 
 namespace vorobsl {
 
@@ -18,8 +19,8 @@ constexpr int kQuickPasses = 7;
 constexpr uint32_t kBackOffMs = 200;
 constexpr uint32_t kBackOffAboveMs = 1000;
 
-// What a record holds after a failed open: not open, and every operation on it
-// fails the way an invalid handle does.
+// What a record holds after a failed open, as an invalid handle: no id, and
+// every operation on it fails the way it would on such a handle.
 class FailedOpenDevice final : public PortDevice {
  public:
   int Open(const char*) override { return kPortClosed; }
@@ -31,12 +32,8 @@ class FailedOpenDevice final : public PortDevice {
   int Write(const uint8_t*, size_t) override { return kPortClosed; }
   void Purge() override {}
   int Close() override { return kPortClosed; }
-  long Id() const override { return -1; }
+  PortId Id() const override { return kNoPortId; }
 };
-
-bool IsFailedOpen(const VoroSerial* port) {
-  return dynamic_cast<const FailedOpenDevice*>(port->handle.get()) != nullptr;
-}
 
 void ReleaseReadBuffer(VoroSerial* port) {
   if (!port->ownsReadBuffer) return;
@@ -48,20 +45,20 @@ void ReleaseReadBuffer(VoroSerial* port) {
 }  // namespace
 
 VoroSerial::~VoroSerial() {
-  if (handle && !IsFailedOpen(this)) handle->Close();
+  if (VSIsOpen(this)) handle->Close();
   ReleaseReadBuffer(this);
 }
 
 bool VSIsOpen(const VoroSerial* port) {
-  return port->handle && !IsFailedOpen(port);
+  return port->handle && port->handle->Id() != kNoPortId;
 }
 
 int VSOpen(VoroSerial* port, const char* name, uint32_t baud) {
   VoroLog* log = port->log;
   if (port->handle) {
     if (log) {
-      log->Write(VoroLog::kTraces, kModule, "VSOpen found port \"%ld\" already open",
-                 port->handle->Id());
+      log->Write(VoroLog::kTraces, kModule, "VSOpen found port \"%lld\" already open",
+                 static_cast<long long>(port->handle->Id()));
     }
     VSClose(port);
     port->handle.reset();

@@ -3,8 +3,8 @@
 #include <string_view>
 #include <utility>
 
-#include "serial/host.h"
-#include "serial/result_codes.h"
+#include "host/clock.h"
+#include "host/result_codes.h"
 
 namespace vorobsl::sim {
 
@@ -56,7 +56,7 @@ class SimLine::Device final : public PortDevice {
     line_->instrument_->PortClosed(HostMilliseconds());
     return 1;
   }
-  long Id() const override { return 9; }
+  PortId Id() const override { return 9; }
 
  private:
   SimLine* line_;

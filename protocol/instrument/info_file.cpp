@@ -4,12 +4,13 @@
 #include <cstring>
 #include <string>
 
+#include "host/files.h"
+#include "host/result_codes.h"
 #include "log/voro_log.h"
 #include "protocol/instrument/instrument_family.h"
 #include "protocol/instrument/settings_file.h"
 #include "protocol/instrument/voro_protocol.h"
 #include "protocol/logger/answer_text.h"
-#include "serial/result_codes.h"
 
 namespace vorobsl {
 
@@ -245,7 +246,7 @@ int Voro_protocol::ReadSensorBlock(const char* file) {
 int Voro_protocol::ReadInfoFile(const char* path) {
   if (path == nullptr || path[0] == '\0') return kMissingArgument;
   std::unique_ptr<char[]> file;
-  const int r = LoadSettingsFile(path, &file);
+  const int r = LoadWholeFile(path, &file);
   if (r < 0) return r;
   switch (FamilyOf(kind)) {
     case InstrumentFamily::kLogger:

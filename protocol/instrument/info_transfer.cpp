@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <span>
 
+#include "host/result_codes.h"
 #include "log/voro_log.h"
 #include "protocol/instrument/sendable_value.h"
 #include "protocol/instrument/voro_protocol.h"
 #include "protocol/logger/answer_text.h"
-#include "serial/result_codes.h"
 
 namespace vorobsl {
 

@@ -4,13 +4,14 @@
 #include <cstdio>
 #include <ctime>
 
+#include "host/clock.h"
+#include "host/local_time.h"
+#include "host/result_codes.h"
 #include "log/voro_log.h"
 #include "protocol/instrument/voro_protocol.h"
 #include "protocol/logger/answer_text.h"
 #include "protocol/logger/device_time.h"
 #include "protocol/logger/erase_data.h"
-#include "serial/host.h"
-#include "serial/result_codes.h"
 
 namespace vorobsl {
 

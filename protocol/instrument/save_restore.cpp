@@ -1,12 +1,12 @@
 // VPSaveInfo and VPRestoreInfo: an instrument's settings kept across a
 // firmware update, in memory and in the settings file.
+#include "host/result_codes.h"
 #include "log/voro_log.h"
 #include "protocol/instrument/instrument_family.h"
 #include "protocol/instrument/sendable_value.h"
 #include "protocol/instrument/voro_protocol.h"
 #include "protocol/logger/answer_text.h"
 #include "protocol/logger/settings_transfer.h"
-#include "serial/result_codes.h"
 
 namespace vorobsl {
 

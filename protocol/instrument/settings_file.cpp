@@ -1,16 +1,8 @@
 #include "protocol/instrument/settings_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
-
-#include "serial/result_codes.h"
 
 namespace vorobsl {
 
@@ -22,19 +14,6 @@ const char* ValueAfter(const char* file, const char* key) {
   if (found == nullptr) return nullptr;
   const char* quote = std::strchr(found + std::strlen(key), '"');
   return quote != nullptr ? quote + 1 : nullptr;
-}
-
-int FileOpenError(int error) {
-  switch (error) {
-    case ENOENT:
-      return kSettingsFileNotFound;
-    case EACCES:
-      return kSettingsFileDenied;
-    case EBADF:
-      return kSettingsFileBadHandle;
-    default:
-      return -error;
-  }
 }
 
 }  // namespace
@@ -75,80 +54,6 @@ bool LookUpNumber(const char* file, const char* key, uint32_t* destination) {
   // Signed values written in decimal come back as their 32-bit pattern.
   *destination = static_cast<uint32_t>(std::strtoul(value, nullptr, 10));
   return true;
-}
-
-FileReplacement::~FileReplacement() {
-  Drop();
-}
-
-void FileReplacement::Drop() {
-  if (fd_ < 0) return;
-  close(fd_);
-  fd_ = -1;
-  unlink(temporary_.c_str());
-}
-
-int FileReplacement::Open(const char* path) {
-  Drop();
-  path_ = path;
-  temporary_ = path_ + ".tmp";
-  fd_ = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  return fd_ < 0 ? -errno : 1;
-}
-
-int FileReplacement::Commit(const std::string& bytes) {
-  if (fd_ < 0) return -EBADF;
-  int error = 0;
-  size_t done = 0;
-  while (error == 0 && done < bytes.size()) {
-    const ssize_t n = write(fd_, bytes.data() + done, bytes.size() - done);
-    if (n >= 0) {
-      done += static_cast<size_t>(n);
-    } else if (errno != EINTR) {
-      error = errno;
-    }
-  }
-  // On disk before it takes the old file's place, so no crash can leave a
-  // half-written file under the settings file's name.
-  if (error == 0 && fsync(fd_) != 0) error = errno;
-  if (close(fd_) != 0 && error == 0) error = errno;
-  fd_ = -1;
-  if (error == 0 && rename(temporary_.c_str(), path_.c_str()) != 0) error = errno;
-  if (error != 0) {
-    unlink(temporary_.c_str());
-    return -error;
-  }
-  return 1;
-}
-
-int LoadSettingsFile(const char* path, std::unique_ptr<char[]>* text) {
-  const int fd = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return FileOpenError(errno);
-  int result = 1;
-  struct stat status {};
-  if (fstat(fd, &status) != 0) {
-    result = -errno;
-  } else {
-    const size_t size = static_cast<size_t>(status.st_size);
-    text->reset(new (std::nothrow) char[size + 1]());
-    if (!*text) {
-      result = kOutOfMemory;
-    } else {
-      size_t done = 0;
-      while (done < size) {
-        const ssize_t n = read(fd, text->get() + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-          result = -errno;
-          break;
-        }
-        if (n == 0) break;  // shorter than it was a moment ago
-        done += static_cast<size_t>(n);
-      }
-    }
-  }
-  close(fd);
-  return result;
 }
 
 }  // namespace vorobsl

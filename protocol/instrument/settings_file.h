@@ -3,12 +3,12 @@
 //
 // It is the user's only copy of an instrument's settings while the firmware
 // is replaced, so a new file takes the old one's place only once it is
-// complete on disk. Which keys a file holds is up to the caller (info_file.cpp).
+// complete on disk (FileReplacement, host/files.h). Which keys a file holds is
+// up to the caller (info_file.cpp).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 
 namespace vorobsl {
@@ -34,34 +34,5 @@ bool LookUpText(const char* file, const char* key, char* destination, size_t cap
 // An unsigned decimal number after the quote (leading white space skipped,
 // no digits give 0). True when key and quote were found, whatever followed.
 bool LookUpNumber(const char* file, const char* key, uint32_t* destination);
-
-// A new version of a file, written beside it as path + ".tmp" and renamed over
-// it by Commit; dropped (the old file untouched) when Commit is never reached
-// or fails.
-class FileReplacement {
- public:
-  FileReplacement() = default;
-  ~FileReplacement();
-  FileReplacement(const FileReplacement&) = delete;
-  FileReplacement& operator=(const FileReplacement&) = delete;
-
-  // Creates the temporary file: 1 or the negated errno.
-  int Open(const char* path);
-  // Writes bytes, flushes them to disk and renames the temporary file over
-  // the path: 1 or the negated errno of the step that failed.
-  int Commit(const std::string& bytes);
-
- private:
-  void Drop();
-
-  std::string path_;
-  std::string temporary_;
-  int fd_ = -1;
-};
-
-// The whole file as one zero-terminated text in *text. 1;
-// kSettingsFileNotFound, kSettingsFileDenied, kSettingsFileBadHandle or the
-// negated errno when it cannot be opened or read; kOutOfMemory.
-int LoadSettingsFile(const char* path, std::unique_ptr<char[]>* text);
 
 }  // namespace vorobsl

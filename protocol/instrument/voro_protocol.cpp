@@ -3,12 +3,12 @@
 #include <cstring>
 #include <new>
 
+#include "host/result_codes.h"
+#include "host/wait.h"
 #include "log/voro_log.h"
 #include "protocol/logger/answer_text.h"
 #include "protocol/logger/connection.h"
 #include "protocol/logger/settings_transfer.h"
-#include "serial/host.h"
-#include "serial/result_codes.h"
 
 namespace vorobsl {
 

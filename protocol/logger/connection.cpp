@@ -1,9 +1,9 @@
 #include "protocol/logger/connection.h"
 
+#include "host/result_codes.h"
 #include "log/voro_log.h"
 #include "protocol/logger/answer_text.h"
 #include "protocol/logger/identification.h"
-#include "serial/result_codes.h"
 
 namespace vorobsl {
 

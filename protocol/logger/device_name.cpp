@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "serial/result_codes.h"
+#include "host/result_codes.h"
 
 namespace vorobsl {
 

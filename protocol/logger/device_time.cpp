@@ -4,11 +4,12 @@
 #include <cstdio>
 #include <ctime>
 
+#include "host/clock.h"
+#include "host/local_time.h"
+#include "host/result_codes.h"
 #include "log/voro_log.h"
 #include "protocol/logger/answer_text.h"
 #include "protocol/logger/device_command.h"
-#include "serial/host.h"
-#include "serial/result_codes.h"
 
 namespace vorobsl {
 
@@ -30,7 +31,7 @@ int DeviceTime(Solum_Protocol* link, int32_t* seconds, int mode) {
   const uint32_t start = HostMilliseconds();
   const std::time_t now = HostCalendarTime();
   std::tm local{};
-  if (now == static_cast<std::time_t>(-1) || localtime_r(&now, &local) == nullptr) {
+  if (now == static_cast<std::time_t>(-1) || !HostLocalTime(now, &local)) {
     if (log) {
       log->Write(VoroLog::kErrors, link->name, "DeviceTime failed to get system time with error %d",
                  errno);

@@ -2,12 +2,12 @@
 
 #include <cstring>
 
+#include "host/result_codes.h"
 #include "log/voro_log.h"
 #include "protocol/logger/answer_text.h"
 #include "protocol/logger/device_command.h"
 #include "protocol/logger/identification.h"
 #include "protocol/logger/settings_commands.h"
-#include "serial/result_codes.h"
 
 namespace vorobsl {
 

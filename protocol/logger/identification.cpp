@@ -5,11 +5,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/clock.h"
+#include "host/result_codes.h"
+#include "host/wait.h"
 #include "log/voro_log.h"
 #include "protocol/logger/answer_text.h"
 #include "protocol/logger/device_command.h"
-#include "serial/host.h"
-#include "serial/result_codes.h"
 
 namespace vorobsl {
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/result_codes.h"
 #include "protocol/logger/answer_text.h"
-#include "serial/result_codes.h"
 
 namespace vorobsl {
 

@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/result_codes.h"
 #include "log/voro_log.h"
 #include "protocol/logger/answer_text.h"
 #include "protocol/logger/device_command.h"
 #include "protocol/logger/device_name.h"
 #include "protocol/logger/radio_commands.h"
-#include "serial/result_codes.h"
 
 namespace vorobsl {
 

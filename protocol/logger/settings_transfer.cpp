@@ -1,12 +1,12 @@
 #include "protocol/logger/settings_transfer.h"
 
+#include "host/result_codes.h"
+#include "host/wait.h"
 #include "log/voro_log.h"
 #include "protocol/logger/connection.h"
 #include "protocol/logger/identification.h"
 #include "protocol/logger/radio_commands.h"
 #include "protocol/logger/settings_commands.h"
-#include "serial/host.h"
-#include "serial/result_codes.h"
 
 namespace vorobsl {
 

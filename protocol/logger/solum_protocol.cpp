@@ -2,8 +2,8 @@
 
 #include <new>
 
+#include "host/result_codes.h"
 #include "protocol/logger/connection.h"
-#include "serial/result_codes.h"
 
 namespace vorobsl {
 

@@ -5,7 +5,7 @@
 
 #include "app/startup_messages.h"
 #include "app/updater.h"
-#include "serial/result_codes.h"
+#include "host/result_codes.h"
 
 namespace vorobsl {
 namespace {

@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "bootloader/voro_bsl_host.h"
-#include "serial/host.h"
-#include "serial/result_codes.h"
+#include "host/clock.h"
+#include "host/result_codes.h"
+#include "host/wait.h"
 #include "tests/support/fake_port.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/virtual_clock.h"
@@ -137,7 +138,7 @@ class BreakingDevice final : public PortDevice {
   }
   void Purge() override {}
   int Close() override { return 1; }
-  long Id() const override { return 9; }
+  PortId Id() const override { return 9; }
 
  private:
   bool answered_ = false;

@@ -12,7 +12,7 @@
 #include "bootloader/voro_bsl_host.h"
 #include "firmware/builtin_firmware.h"
 #include "firmware/identity_block.h"
-#include "serial/result_codes.h"
+#include "host/result_codes.h"
 #include "tests/support/fake_port.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"

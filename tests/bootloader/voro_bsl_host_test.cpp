@@ -7,8 +7,8 @@
 
 #include "bootloader/bsl_operations.h"
 #include "firmware/builtin_firmware.h"
+#include "host/result_codes.h"
 #include "protocol/logger/instrument_model.h"
-#include "serial/result_codes.h"
 #include "tests/support/fake_port.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/virtual_clock.h"

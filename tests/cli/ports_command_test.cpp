@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "serial/result_codes.h"
+#include "host/result_codes.h"
 #include "tests/support/scripted_port_source.h"
 
 namespace vorobsl::cli {

@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "serial/result_codes.h"
+#include "host/result_codes.h"
 #include "serial/voro_serial.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/pty_pair.h"

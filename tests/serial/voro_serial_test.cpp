@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "serial/result_codes.h"
+#include "host/result_codes.h"
 #include "tests/support/fake_port.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/virtual_clock.h"

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "serial/host.h"
+#include "host/clock.h"
 
 namespace vorobsl::testing {
 
@@ -45,7 +45,7 @@ class FakeLine::Device final : public PortDevice {
     ++line_->closes_;
     return 1;
   }
-  long Id() const override { return 3; }
+  PortId Id() const override { return 3; }
 
  private:
   FakeLine* line_;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "serial/comm_port_enum.h"
-#include "serial/result_codes.h"
+#include "host/result_codes.h"
+#include "serial/port_source.h"
 
 namespace vorobsl::testing {
 

@@ -6,7 +6,7 @@
 #include <ctime>
 #include <vector>
 
-#include "serial/host.h"
+#include "host/clock.h"
 
 namespace vorobsl::testing {
 

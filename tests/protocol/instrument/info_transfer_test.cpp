@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "host/result_codes.h"
 #include "protocol/instrument/voro_protocol.h"
-#include "serial/result_codes.h"
 #include "tests/protocol/instrument/protocol_fixture.h"
 
 namespace vorobsl {

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "host/result_codes.h"
 #include "protocol/instrument/voro_protocol.h"
-#include "serial/result_codes.h"
 #include "tests/protocol/instrument/protocol_fixture.h"
 #include "tests/support/scoped_time_zone.h"
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "host/result_codes.h"
 #include "protocol/instrument/settings_file.h"
 #include "protocol/instrument/voro_protocol.h"
-#include "serial/result_codes.h"
-#include "tests/protocol/instrument/file_size_limit.h"
 #include "tests/protocol/instrument/protocol_fixture.h"
+#include "tests/support/file_size_limit.h"
 
 namespace vorobsl {
 namespace {

@@ -2,12 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <memory>
 #include <string>
 
-#include "serial/result_codes.h"
-#include "tests/protocol/instrument/file_size_limit.h"
+#include "host/result_codes.h"
 #include "tests/support/temp_dir.h"
 
 namespace vorobsl {
@@ -75,64 +72,6 @@ TEST(SettingsFileTest, NumberLookups) {
     EXPECT_EQ(LookUpNumber(c.file, "wake", &value), c.found);
     EXPECT_EQ(value, c.value);
   }
-}
-
-TEST(SettingsFileTest, AReplacementTakesTheOldFilesPlaceWhenCommitted) {
-  testing::TempDir dir;
-  const std::string path = dir.File("Tz3k.settings.txt");
-  testing::WriteFileBytes(path, "old");
-  {
-    FileReplacement replacement;
-    ASSERT_EQ(replacement.Open(path.c_str()), 1);
-    EXPECT_EQ(testing::ReadFileBytes(path), "old");
-    EXPECT_EQ(replacement.Commit("new"), 1);
-  }
-  EXPECT_EQ(testing::ReadFileBytes(path), "new");
-  EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
-
-  {
-    FileReplacement abandoned;
-    ASSERT_EQ(abandoned.Open(path.c_str()), 1);
-  }
-  EXPECT_EQ(testing::ReadFileBytes(path), "new");
-  EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
-}
-
-TEST(SettingsFileTest, AWriteFailingPartWayLeavesThePreviousFileIntact) {
-  testing::TempDir dir;
-  const std::string path = dir.File("Tz3k.settings.txt");
-  const std::string previous = std::string(kSettingsFileHeader) + "type=\"Tz3k\"\r\n";
-  testing::WriteFileBytes(path, previous);
-  int result = 0;
-  {
-    testing::FileSizeLimit limit(100);
-    FileReplacement replacement;
-    ASSERT_EQ(replacement.Open(path.c_str()), 1);
-    result = replacement.Commit(std::string(kSettingsFileHeader) + std::string(200, 'x'));
-  }
-  EXPECT_EQ(result, -EFBIG);
-  EXPECT_EQ(testing::ReadFileBytes(path), previous);
-  EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
-}
-
-TEST(SettingsFileTest, AFailedRenameLeavesNoTemporaryFile) {
-  testing::TempDir dir;
-  const std::string path = dir.File("taken");
-  std::filesystem::create_directories(path + "/inside");  // a folder where the file should go
-  FileReplacement replacement;
-  ASSERT_EQ(replacement.Open(path.c_str()), 1);
-  EXPECT_LT(replacement.Commit("new"), 0);
-  EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
-}
-
-TEST(SettingsFileTest, LoadingReadsTheWholeFileZeroTerminated) {
-  testing::TempDir dir;
-  const std::string path = dir.File("settings.txt");
-  std::unique_ptr<char[]> text;
-  EXPECT_EQ(LoadSettingsFile(path.c_str(), &text), kSettingsFileNotFound);
-  testing::WriteFileBytes(path, "type=\"Tz3k\"\r\n");
-  ASSERT_EQ(LoadSettingsFile(path.c_str(), &text), 1);
-  EXPECT_STREQ(text.get(), "type=\"Tz3k\"\r\n");
 }
 
 }  // namespace

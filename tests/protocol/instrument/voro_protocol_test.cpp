@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "serial/result_codes.h"
+#include "host/result_codes.h"
 #include "tests/protocol/instrument/protocol_fixture.h"
 
 namespace vorobsl {

@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "serial/result_codes.h"
+#include "host/result_codes.h"
 #include "tests/protocol/logger/link_fixture.h"
 #include "tests/support/pty_pair.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "serial/result_codes.h"
+#include "host/result_codes.h"
 #include "tests/protocol/logger/link_fixture.h"
 
 namespace vorobsl {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "serial/result_codes.h"
+#include "host/result_codes.h"
 #include "tests/protocol/logger/link_fixture.h"
 #include "tests/support/scoped_time_zone.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "serial/result_codes.h"
+#include "host/result_codes.h"
 #include "tests/protocol/logger/link_fixture.h"
 
 namespace vorobsl {

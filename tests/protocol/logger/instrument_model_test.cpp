@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "serial/result_codes.h"
+#include "host/result_codes.h"
 
 namespace vorobsl {
 namespace {

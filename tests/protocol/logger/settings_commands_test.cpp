@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "host/result_codes.h"
 #include "protocol/logger/device_name.h"
-#include "serial/result_codes.h"
 #include "tests/protocol/logger/link_fixture.h"
 
 namespace vorobsl {

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "host/result_codes.h"
 #include "protocol/logger/connection.h"
-#include "serial/result_codes.h"
 #include "tests/protocol/logger/link_fixture.h"
 
 namespace vorobsl {

@@ -1,4 +1,4 @@
-#include "app/data_folder.h"
+#include "host/data_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -50,11 +50,6 @@ TEST(DataFolderTest, FollowsXdgDataHomeThenHome) {
   ScopedEnv data("XDG_DATA_HOME", nullptr);
   ScopedEnv home("HOME", dir.File("home").c_str());
   EXPECT_EQ(DataFolder(), dir.File("home/.local/share/Halvern/VoroBSL"));
-}
-
-TEST(DataFolderTest, FileNamesInTheFolder) {
-  EXPECT_EQ(ErrorsFileName("/d"), "/d/frmMain.errors.txt");
-  EXPECT_EQ(SettingsFileName("/d", "Tz3k"), "/d/Tz3k.settings.txt");
 }
 
 }  // namespace

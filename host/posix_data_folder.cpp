@@ -1,10 +1,11 @@
-#include "app/data_folder.h"
-
+// The data folder on POSIX: the XDG base directory rules.
 #include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+
+#include "host/data_folder.h"
 
 namespace vorobsl {
 
@@ -28,12 +29,6 @@ std::string ProgramFolder() {
 
 }  // namespace
 
-bool MakeDataFolder(const std::string& folder) {
-  std::error_code error;
-  fs::create_directories(folder, error);
-  return fs::is_directory(folder, error);
-}
-
 std::string DataFolder() {
   fs::path base;
   if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && data[0] == '/') {
@@ -46,15 +41,6 @@ std::string DataFolder() {
     if (MakeDataFolder(folder.string())) return folder.string();
   }
   return ProgramFolder();
-}
-
-std::string ErrorsFileName(const std::string& folder) {
-  // The window has always named its log after its design-time caption.
-  return (fs::path(folder) / "frmMain.errors.txt").string();
-}
-
-std::string SettingsFileName(const std::string& folder, const std::string& model) {
-  return (fs::path(folder) / (model + ".settings.txt")).string();
 }
 
 }  // namespace vorobsl

@@ -1,5 +1,5 @@
-// Where the updater keeps its files: the log and the settings file saved
-// before an update. The window and the command line share it.
+// Where the updater keeps its files (the log, the settings file saved before
+// an update): one folder per user, found the way this platform expects.
 #pragma once
 
 #include <string>
@@ -13,10 +13,5 @@ std::string DataFolder();
 
 // Makes folder and its parents: true when it exists afterwards.
 bool MakeDataFolder(const std::string& folder);
-
-// The log file's name in a data folder.
-std::string ErrorsFileName(const std::string& folder);
-// The settings file an update of model saves to and restores from.
-std::string SettingsFileName(const std::string& folder, const std::string& model);
 
 }  // namespace vorobsl

@@ -1,14 +1,11 @@
-// Host services every layer uses: a millisecond clock, waits that keep the
-// window alive, the calendar time and the local time zone offset.
+// The host's clock: monotonic milliseconds for timing, and the calendar time.
 //
 // Time comes from one replaceable HostClock so tests run protocol waits of
-// seconds in microseconds and can fix "now"; the window reaches the engine only
-// through the pump that HostWait calls.
+// seconds in microseconds and can fix "now".
 #pragma once
 
 #include <cstdint>
 #include <ctime>
-#include <functional>
 
 namespace vorobsl {
 
@@ -24,23 +21,15 @@ class HostClock {
   virtual std::time_t CalendarTime() = 0;
 };
 
+// This machine's clock (one per platform file).
+HostClock& HostSystemClock();
+
 // The clock in force; the system clock unless a test installed another.
 HostClock& HostCurrentClock();
 // Installs a clock (not owned); null restores the system clock.
 void HostSetClock(HostClock* clock);
 
-// The window's event pump: waits up to maxWaitMs for window events, dispatches
-// what arrived and returns (early when something was dispatched). Empty restores
-// the engine's default, a plain sleep.
-using HostPump = std::function<void(uint32_t maxWaitMs)>;
-void HostSetPump(HostPump pump);
-
 uint32_t HostMilliseconds();
-// Below 200 ms a plain sleep; from 200 ms on the pump runs while we wait.
-// Never returns before ms milliseconds have passed.
-void HostWait(uint32_t ms);
 std::time_t HostCalendarTime();
-// Local time minus UTC in seconds, daylight saving included.
-long HostUtcOffset();
 
 }  // namespace vorobsl

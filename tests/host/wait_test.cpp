@@ -1,12 +1,10 @@
-#include "serial/host.h"
+#include "host/wait.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
-#include <string>
+#include <vector>
 
-#include "tests/support/scoped_time_zone.h"
+#include "host/clock.h"
 #include "tests/support/virtual_clock.h"
 
 namespace vorobsl {
@@ -55,27 +53,6 @@ TEST(HostWaitTest, SystemClockNeverReturnsEarly) {
   const uint32_t start = HostMilliseconds();
   HostWait(210);
   EXPECT_GE(HostMilliseconds() - start, 210u);
-}
-
-TEST(HostUtcOffsetTest, FollowsTheZoneAndDaylightSaving) {
-  ScopedVirtualClock clock;
-  testing::ScopedTimeZone zone("UTC");
-  struct Case {
-    const char* zone;
-    std::time_t when;
-    long offset;
-  };
-  const Case cases[] = {
-      {"UTC", 1796036703, 0},
-      {"CET-1CEST,M3.5.0,M10.5.0/3", 1796036703, 3600},  // November: standard time
-      {"CET-1CEST,M3.5.0,M10.5.0/3", 1783000000, 7200},  // July: daylight saving
-      {"EST5EDT,M3.2.0,M11.1.0", 1783000000, -4 * 3600},
-  };
-  for (const Case& c : cases) {
-    zone.Set(c.zone);
-    clock->SetCalendarTime(c.when);
-    EXPECT_EQ(HostUtcOffset(), c.offset) << c.zone;
-  }
 }
 
 }  // namespace

@@ -1,0 +1,39 @@
+// The engine's own files on disk: read whole, and replaced atomically.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace vorobsl {
+
+// The whole file as one zero-terminated text in *text. 1;
+// kSettingsFileNotFound, kSettingsFileDenied, kSettingsFileBadHandle or the
+// negated system error when it cannot be opened or read; kOutOfMemory.
+int LoadWholeFile(const char* path, std::unique_ptr<char[]>* text);
+
+// A new version of a file, written beside it as path + ".tmp" and renamed over
+// it by Commit; dropped (the old file untouched) when Commit is never reached
+// or fails. A file holding a user's only copy of something takes the old one's
+// place only once it is complete on disk.
+class FileReplacement {
+ public:
+  FileReplacement() = default;
+  ~FileReplacement();
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+
+  // Creates the temporary file: 1 or the negated system error.
+  int Open(const char* path);
+  // Writes bytes, flushes them to disk and renames the temporary file over
+  // the path: 1 or the negated system error of the step that failed.
+  int Commit(const std::string& bytes);
+
+ private:
+  void Drop();
+
+  std::string path_;
+  std::string temporary_;
+  int fd_ = -1;
+};
+
+}  // namespace vorobsl

@@ -1,0 +1,14 @@
+// The local time zone: calendar fields of a moment, and the offset from UTC.
+#pragma once
+
+#include <ctime>
+
+namespace vorobsl {
+
+// The local calendar fields of when: false when they cannot be had.
+bool HostLocalTime(std::time_t when, std::tm* local);
+
+// Local time minus UTC in seconds at HostCalendarTime(), daylight saving included.
+long HostUtcOffset();
+
+}  // namespace vorobsl

@@ -1,0 +1,41 @@
+#include "host/wait.h"
+
+#include <utility>
+
+#include "host/clock.h"
+
+namespace vorobsl {
+
+namespace {
+
+HostPump gPump;
+
+}  // namespace
+
+void HostSetPump(HostPump pump) {
+  gPump = std::move(pump);
+}
+
+void HostWait(uint32_t ms) {
+  HostClock& clock = HostCurrentClock();
+  if (ms < 200) {
+    clock.Sleep(ms);
+    return;
+  }
+  uint32_t start = clock.Milliseconds();
+  uint32_t remaining = ms;
+  for (;;) {
+    if (gPump) {
+      gPump(remaining);
+    } else {
+      clock.Sleep(remaining);
+    }
+    const uint32_t now = clock.Milliseconds();
+    const uint32_t passed = now - start;  // unsigned: survives the clock wrapping
+    if (passed >= remaining) return;
+    remaining -= passed;
+    start = now;
+  }
+}
+
+}  // namespace vorobsl

@@ -1,0 +1,22 @@
+// Waiting without freezing the window: the pump hook the window installs, and
+// the wait every layer uses.
+//
+// The window reaches the engine only through the pump that HostWait calls.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace vorobsl {
+
+// The window's event pump: waits up to maxWaitMs for window events, dispatches
+// what arrived and returns (early when something was dispatched). Empty restores
+// the engine's default, a plain sleep.
+using HostPump = std::function<void(uint32_t maxWaitMs)>;
+void HostSetPump(HostPump pump);
+
+// Below 200 ms a plain sleep; from 200 ms on the pump runs while we wait.
+// Never returns before ms milliseconds have passed.
+void HostWait(uint32_t ms);
+
+}  // namespace vorobsl

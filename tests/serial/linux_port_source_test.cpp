@@ -1,0 +1,72 @@
+#include "serial/linux_port_source.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "host/result_codes.h"
+#include "tests/support/temp_dir.h"
+
+namespace vorobsl {
+namespace {
+
+using testing::TempDir;
+using testing::WriteFileBytes;
+
+// A miniature /sys/class/tty and /dev: what the kernel shows for a USB adapter,
+// a real UART, a reserved ttyS without hardware and a virtual console.
+class LinuxPortSourceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    namespace fs = std::filesystem;
+    const fs::path root = dir_.Path();
+    const fs::path usb = root / "devices/pci0000:00/usb1/1-2";
+    fs::create_directories(usb / "1-2:1.0");
+    WriteFileBytes((usb / "idVendor").string(), "0403\n");
+    WriteFileBytes((usb / "product").string(), "FT232R USB UART\n");
+    WriteFileBytes((usb / "manufacturer").string(), "FTDI\n");
+    fs::create_directories(root / "devices/pnp0/00:01");
+    fs::create_directories(root / "dev");
+    for (const char* name : {"ttyUSB0", "ttyS0", "ttyS1", "tty1", "ttyS10"}) {
+      fs::create_directories(root / "class/tty" / name);
+      WriteFileBytes((root / "dev" / name).string(), "");
+    }
+    fs::create_directory_symlink(usb / "1-2:1.0", root / "class/tty/ttyUSB0/device");
+    for (const char* name : {"ttyS0", "ttyS1", "ttyS10"}) {
+      fs::create_directory_symlink(root / "devices/pnp0/00:01",
+                                   root / "class/tty" / name / "device");
+    }
+    WriteFileBytes((root / "class/tty/ttyS0/type").string(), "4\n");
+    WriteFileBytes((root / "class/tty/ttyS10/type").string(), "4\n");
+    WriteFileBytes((root / "class/tty/ttyS1/type").string(), "0\n");
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(LinuxPortSourceTest, ListsPortsWithHardwareInNaturalOrder) {
+  LinuxPortSource source(dir_.File("class/tty"), dir_.File("dev"));
+  std::vector<PortCandidate> ports;
+  ASSERT_EQ(source.List(&ports), 3);
+  EXPECT_EQ(ports[0].name, "ttyS0");
+  EXPECT_EQ(ports[0].friendlyName, "Serial Port");
+  EXPECT_FALSE(ports[0].isUsb);
+  EXPECT_EQ(ports[1].name, "ttyS10");
+  EXPECT_EQ(ports[2].name, "ttyUSB0");
+  EXPECT_EQ(ports[2].friendlyName, "FTDI FT232R USB UART");
+  EXPECT_TRUE(ports[2].isUsb);
+  EXPECT_EQ(source.Probe("ttyS0"), 1);
+  EXPECT_EQ(source.Probe("ttyS7"), kPortNotFound);
+}
+
+TEST_F(LinuxPortSourceTest, MissingClassFolderIsASourceFailure) {
+  LinuxPortSource source(dir_.File("nowhere"), dir_.File("dev"));
+  std::vector<PortCandidate> ports;
+  EXPECT_EQ(source.List(&ports), -ENOENT);
+}
+
+}  // namespace
+}  // namespace vorobsl
