@@ -5,12 +5,13 @@
 #include <QMessageBox>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 
 #include "app/qt/frm_main.h"
 #include "app/qt/product_picture.h"
 #include "app/qt/qt_settings_store.h"
 #include "app/window/extra_port_source.h"
-#include "serial/linux_port_source.h"
+#include "serial/port_source.h"
 
 int main(int argc, char** argv) {
   using namespace vorobsl;
@@ -18,9 +19,9 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(kDesignApplicationTitle);
   QApplication::setWindowIcon(ProductIcon());
   try {
-    LinuxPortSource systemPorts;
+    const std::unique_ptr<PortSource> systemPorts = MakeSystemPortSource();
     const char* extra = std::getenv(kExtraPortsVariable);
-    ExtraPortSource ports(&systemPorts, extra != nullptr ? extra : "");
+    ExtraPortSource ports(systemPorts.get(), extra != nullptr ? extra : "");
     QtSettingsStore settings;
     FormSetup setup;
     for (const QString& argument : QApplication::arguments().mid(1))

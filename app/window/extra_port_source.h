@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "serial/comm_port_enum.h"
+#include "serial/port_source.h"
 
 namespace vorobsl {
 

@@ -5,16 +5,18 @@
 #include <filesystem>
 #include <iterator>
 
-#include "app/data_folder.h"
+#include "app/data_files.h"
 #include "app/startup_messages.h"
 #include "app/updater.h"
 #include "app/window/window_texts.h"
 #include "bootloader/ti_txt_reader.h"
 #include "bootloader/voro_bsl_host.h"
+#include "host/clock.h"
+#include "host/data_folder.h"
+#include "host/wait.h"
 #include "log/voro_log.h"
 #include "protocol/instrument/voro_protocol.h"
 #include "protocol/logger/instrument_model.h"
-#include "serial/host.h"
 #include "serial/voro_serial.h"
 
 namespace vorobsl {
