@@ -196,7 +196,8 @@ void MainForm::TimerFired(Timer timer) {
 
 void MainForm::ArmStart() {
   // Events keep running during an update: nothing may start a second one.
-  if (state_.updating || !engine_) return;
+  // Nor may a damaged built-in image be sent while its report is pending.
+  if (state_.updating || !engine_ || engine_->host.constructorError < 0) return;
   toolkit_->SetEnabled(Control::kBtnStart, false);
   toolkit_->SetEnabled(Control::kBtnClose, false);
   toolkit_->SetEnabled(Control::kUpdateFirmware1, false);

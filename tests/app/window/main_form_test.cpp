@@ -351,6 +351,8 @@ TEST_F(MainFormTest, ADamagedBuiltInImageIsReportedAfterTheWindowAppearsAndEndsT
   ports_.Add("ttyS0");
   Start({}, damaged);
   EXPECT_TRUE(toolkit_.notices.empty());
+  form_->btnStartClick();  // before the report: the damaged image is never sent
+  EXPECT_FALSE(toolkit_.armed.count(Timer::kStart));
   const std::string logPath = form_->Log()->Path();
   ASSERT_TRUE(toolkit_.Fire(Timer::kConstructorErrors));
   ASSERT_FALSE(toolkit_.notices.empty());
