@@ -1,85 +1,108 @@
 // The frame around the update sequence: what every run starts with, how it
-// ends after success or failure, and how bootloader progress reaches the bar.
+// ends after success or failure, how bootloader progress reaches the bar, and
+// the image and the request the runs work from.
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 #include "app/data_files.h"
-#include "app/startup_messages.h"
+#include "app/engine_session.h"
+#include "app/messages.h"
+#include "app/progress_bar.h"
 #include "app/updater.h"
 #include "bootloader/bsl_operations.h"
-#include "bootloader/voro_bsl_host.h"
+#include "bootloader/ti_txt_reader.h"
 #include "host/clock.h"
-#include "log/voro_log.h"
-#include "protocol/instrument/voro_protocol.h"
 
 namespace vorobsl {
 
-Updater::Updater(VoroLog* log, Voro_protocol* protocol, VoroBSLHost* host, UpdateView* view)
-    : log_(log), protocol_(protocol), host_(host), view_(view) {
+Updater::Updater(EngineSession& engine, UpdateView& view) : engine_(engine), view_(view) {
   TakeImage();
-  caption = WindowCaption();
-  host_->progress = [this](uint32_t total, uint32_t done, int phase, char kind) {
-    return ProgressCallback(total, done, phase, kind);
+  state_.caption = WindowCaption();
+  engine_.host.progress = [this](uint32_t, uint32_t, int, char kind) {
+    return ProgressCallback(kind);
   };
 }
 
 Updater::~Updater() {
-  host_->progress = nullptr;
+  engine_.host.progress = nullptr;
 }
 
 void Updater::TakeImage() {
-  targetModelName = InstrumentModelAt(host_->modelIndex).name;
-  imageVersion = static_cast<uint32_t>(host_->version);
-  eraseStep = 1;
-  uploadStep = UploadProgressStep(host_->imageLength);
-  settingsFileName = SettingsFileName(dataFolder, targetModelName);
+  const VoroBSLHost& host = engine_.host;
+  state_.targetModelName = InstrumentModelAt(host.modelIndex).name;
+  state_.imageVersion = static_cast<uint32_t>(host.version);
+  state_.eraseStep = 1;
+  state_.uploadStep = UploadProgressStep(host.imageLength);
+  state_.settingsFileName = SettingsFileName(engine_.dataFolder, state_.targetModelName);
+}
+
+std::optional<Message> Updater::LoadFirmwareFile(const std::string& path) {
+  VoroBSLHost& host = engine_.host;
+  // A refused file has already reset the vector table: the image that stays
+  // must be sent with its own vectors.
+  uint32_t vectors[kVectorCount];
+  std::copy(std::begin(host.vectors), std::end(host.vectors), vectors);
+  const int r = BSLLoadTIFile(&host, path.c_str());
+  if (r < 0) {
+    std::copy(std::begin(vectors), std::end(vectors), host.vectors);
+    return FileError(state_.caption, r, path);
+  }
+  TakeImage();
+  return std::nullopt;
+}
+
+std::optional<Message> Updater::DataEraseWarning() const {
+  if (request_.repMode || request_.factoryMode) return std::nullopt;
+  if (InstrumentModelAt(kModelTz3k).updateErasesData == 0) return std::nullopt;
+  return EraseWarning(state_.caption, state_.targetModelName);
 }
 
 int Updater::StartUpdate() {
-  updating = true;
-  keepGoing = true;
+  state_.updating = true;
+  state_.keepGoing = true;
   SetProgress(0);
-  settingsFileName = SettingsFileName(dataFolder, targetModelName);
+  state_.settingsFileName = SettingsFileName(engine_.dataFolder, state_.targetModelName);
 
   // Nothing learned about an earlier instrument may leak into this run.
-  protocol_->settings = LoggerSettings{};
-  protocol_->info = InstrumentInfo{};
-  protocol_->haveSettings = 0;
-  model = InstrumentModel{};
-  settingsNotSaved = false;
+  engine_.protocol.ForgetInstrument();
+  state_.model = InstrumentModel{};
+  state_.settingsNotSaved = false;
 
-  view_->ShowStatus("Connecting to " + targetModelName + "...");
+  view_.ShowStatus("Connecting to " + state_.targetModelName + "...");
   const uint32_t start = HostMilliseconds();
   const int r = RunUpdate();
   if (r < 0) {
-    view_->HideStatus();
+    view_.HideStatus();
     SetProgress(0);
-    BSLDisconnect(host_);
-    protocol_->VPDisconnect();
+    BSLDisconnect(&engine_.host);
+    engine_.protocol.VPDisconnect();
   } else {
     const unsigned long seconds = (HostMilliseconds() - start) / 1000;
     SetProgress(100);
-    view_->ShowStatus("Successfully updated firmware in " + std::to_string(seconds) + " seconds.");
-    if (log_ != nullptr) {
-      log_->Write(VoroLog::kVerbose, "VoroBSL Host", "Finished updating device in %lu seconds",
-                  seconds);
-    }
+    view_.ShowStatus("Successfully updated firmware in " + std::to_string(seconds) + " seconds.");
+    engine_.log.Write(VoroLog::kVerbose, "VoroBSL Host", "Finished updating device in %lu seconds",
+                      seconds);
     // The file was only the fallback for an interrupted update.
-    std::remove(settingsFileName.c_str());
+    std::remove(state_.settingsFileName.c_str());
   }
-  updating = false;
+  // A new serial number is for one instrument only.
+  request_.replaceSerial = false;
+  request_.newSerial.clear();
+  state_.updating = false;
   return r;
 }
 
-bool Updater::ProgressCallback(uint32_t, uint32_t, int, char kind) {
+bool Updater::ProgressCallback(char kind) {
   if (kind == 'X') {
-    Advance(eraseStep);
+    Advance(state_.eraseStep);
   } else if (kind == 'W') {
-    uploadProgress += uploadStep;
-    SetProgress(static_cast<int>(uploadProgress + 0.5f));
+    state_.uploadProgress += state_.uploadStep;
+    SetProgress(static_cast<int>(state_.uploadProgress + 0.5f));
   }
-  view_->Pump();
-  return keepGoing;
+  view_.Pump();
+  return state_.keepGoing;
 }
 
 }  // namespace vorobsl

@@ -2,12 +2,13 @@
 // firmware the bootloader host holds, keeping its settings.
 #include <string>
 
+#include "app/engine_session.h"
+#include "app/messages.h"
+#include "app/update_checks.h"
 #include "app/updater.h"
 #include "bootloader/bsl_operations.h"
-#include "bootloader/voro_bsl_host.h"
 #include "host/result_codes.h"
 #include "host/wait.h"
-#include "protocol/instrument/voro_protocol.h"
 
 namespace vorobsl {
 
@@ -17,10 +18,6 @@ constexpr uint32_t kFirstFlash = 0x1000;
 constexpr uint32_t kFlashEnd = 0xF9FF;
 constexpr int kReconnects = 3;
 constexpr uint32_t kReconnectPauseMs = 1000;
-constexpr int kLowestBattery = 10;
-// The serial-number bit of both the logger settings mask and the
-// instrument information flags.
-constexpr uint32_t kSerialNumberBit = 0x2;
 
 std::string Code(int r) {
   return std::to_string(r);
@@ -28,101 +25,81 @@ std::string Code(int r) {
 
 }  // namespace
 
-std::string ConnectionErrorText(const std::string& caption, const std::string& model,
-                                const std::string& portText, int r, uint32_t version) {
-  const std::string unable = "The " + caption + " is unable to connect to your " + model +
-                             "\n on Comm Port \"" + portText +
-                             "\".\n\nPlease check your serial cable and Comm Port choice.";
-  if (r == kPortInUse) {
-    return "Comm Port \"" + portText + "\" is already in use by another application.\n" +
-           "Please choose a new Comm Port to use or quit the application using this port.";
-  }
-  if (r == kPortNotFound) {
-    return "Comm Port \"" + portText + "\" isn't available.\nPlease choose a new Comm Port to use.";
-  }
-  if (r == kPortNoPermission) {
-    // Linux keeps serial ports for the dialout group; say how to get in.
-    return "Comm Port \"" + portText +
-           "\" can't be opened: you don't have permission to use it.\n" +
-           "Please ask your administrator to add you to the dialout group " +
-           "(sudo adduser $USER dialout), then log in again.";
-  }
-  if (r == kNotListening) return unable;
-  if (r == kFirmwareTooOld && version != 0) {
-    return "The " + caption + " does not support your " + model + "\n running version " +
-           std::to_string(version) + ".";
-  }
-  if (r == kFirmwareTooOld) {
-    return unable + "\n\nPlease verify your" + " " + model +
-           " has a supported version of firmware.";
-  }
-  return unable + "\nError " + Code(r);
-}
-
 void Updater::Status(const std::string& text) {
-  view_->ShowStatus(text);
+  view_.ShowStatus(text);
 }
 
 void Updater::SetProgress(int position) {
-  progress = position;
-  view_->SetProgress(position);
+  state_.progress = position;
+  view_.SetProgress(position);
 }
 
 void Updater::Error(const std::string& text, const std::string& title) {
-  view_->Notice(text, title, NoticeKind::kError);
+  view_.Notice({title, text, NoticeKind::kError});
+}
+
+bool Updater::Ask(const std::string& text, const std::string& title) {
+  return view_.Confirm({title, text, NoticeKind::kQuestion});
 }
 
 int Updater::ConnectFailed(int r) {
-  Error(ConnectionErrorText(caption, targetModelName, portText, r, model.version),
-        "Connection Error");
+  view_.Notice(ConnectionError(state_.caption, state_.targetModelName, request_.portText, r,
+                               state_.model.version));
   return kNotListening;
 }
 
 int Updater::LoaderFailed(int r, const std::string& title) {
-  Error("The " + caption + " encountered an error working with your " + targetModelName +
-            ".\n\nPlease try again.\n\n[Error " + Code(r) + "]",
+  Error("The " + state_.caption + " encountered an error working with your " +
+            state_.targetModelName + ".\n\nPlease try again.\n\n[Error " + Code(r) + "]",
         title);
   return r;
 }
 
 int Updater::RunUpdate() {
-  const std::string& m = targetModelName;
+  const std::string& caption = state_.caption;
+  const std::string& m = state_.targetModelName;
+  const char* port = request_.commPortName.c_str();
+  InstrumentModel& model = state_.model;
+  Voro_protocol& protocol = engine_.protocol;
+  VoroBSLHost& host = engine_.host;
 
   // 1. Connect. The bootloader answering instead means an earlier update was
   // interrupted: go straight to loading the firmware.
-  int r = protocol_->VPConnect(commPortName.c_str(), kConnectBaudCode, kConnectAttempts, &model);
+  int r = protocol.VPConnect(port, kConnectBaudCode, kConnectAttempts, &model);
   if (r < 0 && r != kBootloaderActive && r != kBootloaderWaiting) return ConnectFailed(r);
   const bool inBootloader = r == kBootloaderActive || r == kBootloaderWaiting;
   Advance(2);
 
   if (!inBootloader) {
-    // 3. Model check.
-    if (model.modelIndex != host_->modelIndex) {
-      const std::string found = model.modelName;
-      Error("The " + caption + " expected to find a " + m + ";\nhowever, it found a " + found +
-                ".\n\nThis updater can not update a " + found + ".",
-            "Wrong Device");
-      return kWrongModel;
-    }
-    // 4. Version checks.
-    if (model.supported == 0) {
-      Error("The firmware in the connected " + m +
-                "\nis too old.\n\nThis updater can not update this device.",
-            "Firmware Too Old");
-      return kFirmwareTooOld;
-    }
-    if (model.version > imageVersion &&
-        !view_->Confirm("The firmware in your " + m +
-                            "\nis newer than the version in this updater.\n\n" +
-                            "Are you sure you want to load older firmware.",
-                        "Newer Firmware")) {
-      return kCancelled;
+    // 3.-4. Model and version.
+    switch (CheckInstrument(model, host.modelIndex, state_.imageVersion)) {
+      case UpdateVerdict::kWrongModel: {
+        const std::string found = model.modelName;
+        Error("The " + caption + " expected to find a " + m + ";\nhowever, it found a " + found +
+                  ".\n\nThis updater can not update a " + found + ".",
+              "Wrong Device");
+        return kWrongModel;
+      }
+      case UpdateVerdict::kTooOld:
+        Error("The firmware in the connected " + m +
+                  "\nis too old.\n\nThis updater can not update this device.",
+              "Firmware Too Old");
+        return kFirmwareTooOld;
+      case UpdateVerdict::kNewer:
+        if (!Ask("The firmware in your " + m + "\nis newer than the version in this updater.\n\n" +
+                     "Are you sure you want to load older firmware.",
+                 "Newer Firmware")) {
+          return kCancelled;
+        }
+        break;
+      case UpdateVerdict::kUpdatable:
+        break;
     }
     // 5. Battery: an unreadable battery is no reason to stop.
     if (model.checkBattery != 0) {
       Status("Checking battery power...");
       int percent = 0;
-      if (protocol_->VPCheckBattery(&percent) > 0 && percent < kLowestBattery) {
+      if (protocol.VPCheckBattery(&percent) > 0 && percent < kLowestBattery) {
         Error(std::string("The battery power is too low!\n\n") +
                   "Please replace the batteries before running this updater.",
               "Batteries Too Low");
@@ -133,34 +110,33 @@ int Updater::RunUpdate() {
     // 7. Save settings.
     if (model.saveSettings != 0) {
       Status("Saving settings for this " + m + "...");
-      r = protocol_->VPSaveInfo(settingsFileName.c_str());
+      r = protocol.VPSaveInfo(state_.settingsFileName.c_str());
       if (r < 0) {
-        if (!repMode) {
+        if (!request_.repMode) {
           Error("This " + caption + " could not retrieve the settings from your " + m +
                     ".\nPlease try again or contact Halvern for help.",
                 "Settings Error");
           return r;
         }
-        if (!view_->Confirm("The " + caption + " could not retrieve the settings from your " + m +
-                                ".\nThis can happen when an intrument is new or doesn't have " +
-                                "a serial number set yet.\n\nClick OK to continue loading new " +
-                                "firmware." +
-                                "\nClick CANCEL to try retrieving the settings again.",
-                            "Settings Retrieve Error")) {
+        if (!Ask("The " + caption + " could not retrieve the settings from your " + m +
+                     ".\nThis can happen when an intrument is new or doesn't have " +
+                     "a serial number set yet.\n\nClick OK to continue loading new " + "firmware." +
+                     "\nClick CANCEL to try retrieving the settings again.",
+                 "Settings Retrieve Error")) {
           return kCancelled;
         }
-        settingsNotSaved = true;
+        state_.settingsNotSaved = true;
       }
     }
   }
 
   // 8. Leave the firmware.
-  protocol_->VPDisconnect();
+  protocol.VPDisconnect();
   SetProgress(6);
 
   // 9. Start the bootloader.
   Status("Starting the firmware loader...");
-  r = BSLConnect(host_, commPortName.c_str(), true, kConnectAttempts);
+  r = BSLConnect(&host, port, true, kConnectAttempts);
   if (r < 0) {
     if (r == kNoBootloader) {
       Error("This " + m + " does not have a working firmware loader." +
@@ -177,29 +153,29 @@ int Updater::RunUpdate() {
   // 10.-12. Erase, upload, restart.
   Advance(2);
   Status("Erasing firmware memory...");
-  r = BSLEraseFlash(host_, kFirstFlash, kFlashEnd);
+  r = BSLEraseFlash(&host, kFirstFlash, kFlashEnd);
   if (r < 0) return LoaderFailed(r, "Firmware Erase Error");
 
-  uploadProgress = 21.0f;
+  state_.uploadProgress = 21.0f;
   SetProgress(21);
   Status("Uploading new firmware code...");
-  r = BSLSendFirmware(host_);
+  r = BSLSendFirmware(&host);
   if (r < 0) return LoaderFailed(r, "Firmware Upload Error");
 
   Status("Restarting the " + m + ", please wait...");
-  r = BSLSendVectors(host_);
+  r = BSLSendVectors(&host);
   if (r < 0) return LoaderFailed(r, "Firmware Upload Error");
 
   // 13. Let the new firmware start. The model record is still zero when the
   // instrument was found in its bootloader: no delay is known then.
   SetProgress(92);
-  view_->Pump();
-  BSLDisconnect(host_);
+  view_.Pump();
+  BSLDisconnect(&host);
   HostWait(model.restartDelayMs);
 
   // 14. Reconnect to the new firmware.
   for (int attempt = 0; attempt < kReconnects; ++attempt) {
-    r = protocol_->VPConnect(commPortName.c_str(), kConnectBaudCode, kConnectAttempts, &model);
+    r = protocol.VPConnect(port, kConnectBaudCode, kConnectAttempts, &model);
     if (r > 0) break;
     HostWait(kReconnectPauseMs);
   }
@@ -208,7 +184,7 @@ int Updater::RunUpdate() {
   // 15. Has the new firmware check itself.
   Advance(2);
   Status("Checking new firmware...");
-  r = protocol_->VPCheckFirmware(model.postInit);
+  r = protocol.VPCheckFirmware(model.postInit);
   if (r < 0) {
     Error("The new firmware for your " + m + " is corrupt!\n\nPlease try again or contact Halvern.",
           "Firmware Error");
@@ -219,29 +195,29 @@ int Updater::RunUpdate() {
   Advance(2);
   Status("Restoring settings...");
   RestoreSettings();
-  if (model.setClock != 0) protocol_->VPSetTime();
+  if (model.setClock != 0) protocol.VPSetTime();
   Advance(2);
   r = EraseStoredData();
   if (r < 0) return r;
 
-  protocol_->VPDisconnect();
+  protocol.VPDisconnect();
   return 1;
 }
 
 void Updater::RestoreSettings() {
-  const std::string& m = targetModelName;
-  const bool newSerialGiven = replaceSerial && !newSerial.empty();
+  const std::string& caption = state_.caption;
+  const std::string& m = state_.targetModelName;
+  Voro_protocol& protocol = engine_.protocol;
+  const bool newSerialGiven = request_.replaceSerial && !request_.newSerial.empty();
   // Settings that could not be saved: only a new serial number goes in.
-  if (settingsNotSaved && newSerialGiven) {
-    settingsNotSaved = false;
-    protocol_->haveSettings = 1;
-    protocol_->settings.validMask = kSerialNumberBit;
-    protocol_->info.flags = kSerialNumberBit;
+  if (state_.settingsNotSaved && newSerialGiven) {
+    state_.settingsNotSaved = false;
+    protocol.KeepOnlySerialNumber();
   }
-  if (model.saveSettings == 0 || settingsNotSaved) return;
+  if (state_.model.saveSettings == 0 || state_.settingsNotSaved) return;
 
-  const int r = protocol_->VPRestoreInfo(settingsFileName.c_str(),
-                                         newSerialGiven ? newSerial.c_str() : nullptr);
+  const int r = protocol.VPRestoreInfo(state_.settingsFileName.c_str(),
+                                       newSerialGiven ? request_.newSerial.c_str() : nullptr);
   if (r >= 0) return;
   std::string text;
   if (r == kSettingsFileNotFound) {
@@ -261,10 +237,11 @@ void Updater::RestoreSettings() {
 }
 
 int Updater::EraseStoredData() {
-  if (model.eraseData == 0 || dontEraseData) return 1;
-  const std::string& m = targetModelName;
+  if (state_.model.eraseData == 0 || request_.dontEraseData) return 1;
+  const std::string& caption = state_.caption;
+  const std::string& m = state_.targetModelName;
   Status("Erasing old data...");
-  const int r = protocol_->VPEraseData();
+  const int r = engine_.protocol.VPEraseData();
   if (r == kDataFlashFail) {
     Error("The " + caption + " was unable to erase the data in your " + m + " " +
               "because the data storage chip is reporting errors.\n\nPlease contact Halvern for "

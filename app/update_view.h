@@ -4,10 +4,9 @@
 
 #include <string>
 
-namespace vorobsl {
+#include "app/message.h"
 
-// The icon (and sound) of a notice.
-enum class NoticeKind { kWarning = 0, kError = 1, kInformation = 2, kQuestion = 3, kPlain = 4 };
+namespace vorobsl {
 
 class UpdateView {
  public:
@@ -20,9 +19,9 @@ class UpdateView {
   // Repaints at once and lets pending events run.
   virtual void Pump() = 0;
   // A message with one OK button; returns when the user has seen it.
-  virtual void Notice(const std::string& text, const std::string& title, NoticeKind kind) = 0;
+  virtual void Notice(const Message& message) = 0;
   // A question with OK and Cancel: true for OK.
-  virtual bool Confirm(const std::string& text, const std::string& title) = 0;
+  virtual bool Confirm(const Message& question) = 0;
 };
 
 }  // namespace vorobsl

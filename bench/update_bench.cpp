@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "app/engine_session.h"
 #include "app/updater.h"
 #include "bootloader/ti_txt_reader.h"
 #include "bootloader/voro_bsl_host.h"
@@ -15,6 +16,7 @@
 #include "sim/instrument.h"
 #include "sim/sim_model.h"
 #include "sim/sim_port.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/virtual_clock.h"
 
 namespace vorobsl {
@@ -26,8 +28,8 @@ class QuietView final : public UpdateView {
   void HideStatus() override {}
   void SetProgress(int) override {}
   void Pump() override {}
-  void Notice(const std::string&, const std::string&, NoticeKind) override {}
-  bool Confirm(const std::string&, const std::string&) override { return true; }
+  void Notice(const Message&) override {}
+  bool Confirm(const Message&) override { return true; }
 };
 
 std::unique_ptr<sim::Instrument> MakeTz3k() {
@@ -41,13 +43,13 @@ std::unique_ptr<sim::Instrument> MakeTz3k() {
 // takes at 9600 baud with the instrument's real erase and write times.
 void BM_BuiltinUpdate(benchmark::State& state) {
   testing::ScopedVirtualClock clock;
-  VoroLog log("/dev/null", VoroLog::kErrors, false);
-  Voro_protocol protocol(&log);
-  VoroBSLHost host(&log);
+  testing::TempDir dir;
+  EngineSession session(dir.Path().string(), false);
   QuietView view;
-  Updater updater(&log, &protocol, &host, &view);
-  updater.dataFolder = "/tmp";
-  updater.commPortName = "bench";
+  Updater updater(session, view);
+  UpdateRequest request;
+  request.commPortName = "bench";
+  updater.SetRequest(request);
   double lineSeconds = 0;
   for (auto _ : state) {
     auto instrument = MakeTz3k();

@@ -22,9 +22,7 @@ constexpr uint32_t kInfoSegments = 0x1000;  // two 128-byte information segments
 constexpr uint32_t kInfoSegmentSize = 128;
 constexpr uint32_t kMainSegments = 0x1100;
 constexpr uint32_t kSegmentsPerReport = 10;
-constexpr size_t kFrameChars = 512;  // image characters per 'W' frame
-// The application's upload bar spans 69 positions, one report per frame's worth.
-constexpr double kUploadSpan = 69.0 * kFrameChars;
+constexpr size_t kFrameChars = kBslMaxText;  // image characters per 'W' frame
 
 // Up to retries attempts, stopping at the first positive result.
 template <typename Step>
@@ -285,10 +283,6 @@ int BSLSendVectors(VoroBSLHost* host) {
                static_cast<int>(totalMs));
   }
   return result;
-}
-
-float UploadProgressStep(uint32_t imageLength) {
-  return imageLength == 0 ? 0.0f : static_cast<float>(kUploadSpan / imageLength);
 }
 
 }  // namespace vorobsl

@@ -30,18 +30,15 @@ int BSLInvocation(VoroBSLHost* host);
 // kCancelled when the progress function stopped it; a command's error.
 int BSLEraseFlash(VoroBSLHost* host, uint32_t first, uint32_t end);
 
-// Sends the image text: an '@' frame per section, 'W' frames of up to 512
-// characters. Positive when every frame was accepted; kMissingArgument for no
-// image; kCancelled when the progress function stopped it; a command's error.
+// Sends the image text: an '@' frame per section, 'W' frames of up to
+// kBslMaxText (512) characters. Reports progress at every kBslMaxText
+// characters of image text and once at the end. Positive when every frame was
+// accepted; kMissingArgument for no image; kCancelled when the progress
+// function stopped it; a command's error.
 int BSLSendFirmware(VoroBSLHost* host);
 
 // Writes the 16 interrupt vectors, which restarts the instrument: positive
 // when accepted; a command's error.
 int BSLSendVectors(VoroBSLHost* host);
-
-// What one upload progress report is worth on the application's bar: the
-// upload spans 69 positions and BSLSendFirmware reports once per 512
-// characters and once more at the end. 0 for an empty image.
-float UploadProgressStep(uint32_t imageLength);
 
 }  // namespace vorobsl

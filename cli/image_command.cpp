@@ -2,11 +2,11 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
-#include "app/startup_messages.h"
+#include "app/messages.h"
 #include "bootloader/ti_txt_reader.h"
+#include "cli/message_line.h"
 #include "protocol/logger/instrument_model.h"
 
 namespace vorobsl::cli {
@@ -60,15 +60,13 @@ int RunImage(const Options& options, std::ostream& out, std::ostream& err) {
   VoroBSLHost host(nullptr);
   const std::string caption = WindowCaption();
   if (host.constructorError < 0) {
-    err << "Application Launch Error: " << ConstructorErrorText(caption, host.constructorError)
-        << "\n";
+    PrintMessage(err, ConstructionError(caption, host.constructorError));
     return 1;
   }
   if (!options.imageFile.empty()) {
     const int r = BSLLoadTIFile(&host, options.imageFile.c_str());
     if (r < 0) {
-      const std::string name = std::filesystem::path(options.imageFile).filename().string();
-      err << "File Error: " << FileErrorText(caption, r, name) << "\n";
+      PrintMessage(err, FileError(caption, r, options.imageFile));
       return 1;
     }
   }

@@ -1,7 +1,10 @@
 #include "cli/info_command.h"
 
+#include "app/engine_session.h"
+#include "app/messages.h"
+#include "app/update_checks.h"
 #include "app/updater.h"
-#include "cli/engine_session.h"
+#include "cli/message_line.h"
 #include "host/result_codes.h"
 
 namespace vorobsl::cli {
@@ -10,10 +13,15 @@ namespace {
 
 std::string Verdict(const InstrumentModel& model, const VoroBSLHost& host) {
   const std::string image = std::string(InstrumentModelAt(host.modelIndex).name) + " image";
-  if (model.modelIndex != host.modelIndex) return "no: the " + image + " is for another model";
-  if (model.supported == 0) return "no: its firmware is too old to be updated";
-  if (model.version > static_cast<uint32_t>(host.version)) {
-    return "yes, but its firmware is newer than the " + image + "'s";
+  switch (CheckInstrument(model, host.modelIndex, static_cast<uint32_t>(host.version))) {
+    case UpdateVerdict::kWrongModel:
+      return "no: the " + image + " is for another model";
+    case UpdateVerdict::kTooOld:
+      return "no: its firmware is too old to be updated";
+    case UpdateVerdict::kNewer:
+      return "yes, but its firmware is newer than the " + image + "'s";
+    case UpdateVerdict::kUpdatable:
+      break;
   }
   return "yes";
 }
@@ -21,9 +29,12 @@ std::string Verdict(const InstrumentModel& model, const VoroBSLHost& host) {
 }  // namespace
 
 int RunInfo(const Options& options, PortSource& ports, std::ostream& out, std::ostream& err) {
-  EngineSession session(options);
-  if (!session.Ready(err)) return 1;
-  const std::string portText = EngineSession::PortText(options.port, ports);
+  EngineSession session(options.dataDir, options.verbose);
+  if (!session.Ready()) {
+    PrintMessage(err, session.ConstructionReport());
+    return 1;
+  }
+  const std::string portText = session.PortText(options.port, ports);
   InstrumentModel model{};
   const int r =
       session.protocol.VPConnect(options.port.c_str(), kConnectBaudCode, kConnectAttempts, &model);
@@ -35,8 +46,7 @@ int RunInfo(const Options& options, PortSource& ports, std::ostream& out, std::o
   }
   if (r < 0) {
     const std::string target = InstrumentModelAt(session.host.modelIndex).name;
-    err << "Connection Error: "
-        << ConnectionErrorText(session.caption, target, portText, r, model.version) << "\n";
+    PrintMessage(err, ConnectionError(WindowCaption(), target, portText, r, model.version));
     session.protocol.VPDisconnect();
     return 1;
   }
@@ -47,7 +57,7 @@ int RunInfo(const Options& options, PortSource& ports, std::ostream& out, std::o
   if (model.checkBattery == 0) {
     out << "not measured on this model\n";
   } else if (session.protocol.VPCheckBattery(&percent) > 0) {
-    out << percent << "%" << (percent < 10 ? " (too low to update)" : "") << "\n";
+    out << percent << "%" << (percent < kLowestBattery ? " (too low to update)" : "") << "\n";
   } else {
     out << "unknown\n";
   }

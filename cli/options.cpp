@@ -3,20 +3,12 @@
 #include <cstring>
 #include <vector>
 
+#include "app/update_request.h"
+#include "protocol/instrument/sendable_value.h"
+
 namespace vorobsl::cli {
 
 namespace {
-
-// A serial number is sent to the instrument in a "set" command line: it must
-// fit the instrument's field and must not be able to end that line early.
-constexpr size_t kSerialNumberMax = 15;
-
-bool HasControlCharacter(const std::string& text) {
-  for (unsigned char c : text) {
-    if (c < 32 || c == 127) return true;
-  }
-  return false;
-}
 
 struct Flag {
   const char* name;
@@ -88,10 +80,13 @@ bool CheckUpdate(const Options& o, std::string* error) {
   }
   if (!o.newSerial.empty() && !o.factory) return Fail(error, "--new-serial needs --factory");
   if (o.dontEraseData && !o.factory) return Fail(error, "--dont-erase-data needs --factory");
-  if (o.newSerial.size() > kSerialNumberMax) {
-    return Fail(error, "--new-serial takes at most 15 characters");
+  // A serial number goes to the instrument in a "set" command line: it must
+  // fit the instrument's field and must not be able to end that line early.
+  if (o.newSerial.size() > kNewSerialMax) {
+    return Fail(error,
+                "--new-serial takes at most " + std::to_string(kNewSerialMax) + " characters");
   }
-  if (HasControlCharacter(o.newSerial)) {
+  if (!IsSendableValue(o.newSerial.c_str())) {
     return Fail(error, "--new-serial must not hold control characters");
   }
   return true;

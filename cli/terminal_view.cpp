@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "cli/message_line.h"
+
 namespace vorobsl::cli {
 
 namespace {
@@ -52,16 +54,17 @@ void TerminalView::SetProgress(int position) {
   Draw();
 }
 
-void TerminalView::Notice(const std::string& text, const std::string& title, NoticeKind kind) {
+void TerminalView::Notice(const Message& message) {
   FinishLine();
-  std::ostream& stream = kind == NoticeKind::kError ? *setup_.err : *setup_.out;
-  stream << title << ": " << text << "\n" << std::flush;
+  std::ostream& stream = message.kind == NoticeKind::kError ? *setup_.err : *setup_.out;
+  PrintMessage(stream, message);
+  stream << std::flush;
 }
 
-bool TerminalView::Confirm(const std::string& text, const std::string& title) {
+bool TerminalView::Confirm(const Message& question) {
   FinishLine();
   std::ostream& out = *setup_.out;
-  out << title << ": " << text << "\n";
+  PrintMessage(out, question);
   if (setup_.assumeYes) {
     out << "OK (--yes)\n" << std::flush;
     return true;

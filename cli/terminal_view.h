@@ -27,8 +27,8 @@ class TerminalView final : public UpdateView {
   void HideStatus() override;
   void SetProgress(int position) override;
   void Pump() override {}
-  void Notice(const std::string& text, const std::string& title, NoticeKind kind) override;
-  bool Confirm(const std::string& text, const std::string& title) override;
+  void Notice(const Message& message) override;
+  bool Confirm(const Message& question) override;
 
   // Ends the bar's line so what follows starts on a fresh one.
   void FinishLine();

@@ -274,16 +274,16 @@ void TfrmMain::Beep(Sound) {
   QApplication::beep();
 }
 
-void TfrmMain::Notice(const std::string& text, const std::string& title, NoticeKind kind) {
-  MakeNoticeBox(this, Q(text), Q(title), kind)->exec();
+void TfrmMain::Notice(const Message& message) {
+  MakeNoticeBox(this, message)->exec();
 }
 
-bool TfrmMain::Confirm(const std::string& text, const std::string& title) {
-  return MakeSystemBox(this, Q(text), Q(title), true)->exec() == QMessageBox::Ok;
+bool TfrmMain::Confirm(const Message& question) {
+  return MakeSystemBox(this, question, true)->exec() == QMessageBox::Ok;
 }
 
-void TfrmMain::Alert(const std::string& text, const std::string& title) {
-  MakeSystemBox(this, Q(text), Q(title), false)->exec();
+void TfrmMain::Alert(const Message& message) {
+  MakeSystemBox(this, message, false)->exec();
 }
 
 std::optional<std::string> TfrmMain::ChooseFile(const FileDialogDesign& dialog) {

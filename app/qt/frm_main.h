@@ -40,9 +40,9 @@ class TfrmMain : public QMainWindow, public WindowToolkit {
   void DisarmTimer(Timer timer) override;
   void SetWaitCursor(bool on) override;
   void Beep(Sound sound) override;
-  void Notice(const std::string& text, const std::string& title, NoticeKind kind) override;
-  bool Confirm(const std::string& text, const std::string& title) override;
-  void Alert(const std::string& text, const std::string& title) override;
+  void Notice(const Message& message) override;
+  bool Confirm(const Message& question) override;
+  void Alert(const Message& message) override;
   std::optional<std::string> ChooseFile(const FileDialogDesign& dialog) override;
   void ProcessEvents() override;
   void Close() override;

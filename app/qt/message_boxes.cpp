@@ -22,9 +22,10 @@ QMessageBox::Icon IconOf(NoticeKind kind) {
   return QMessageBox::NoIcon;
 }
 
-std::unique_ptr<QMessageBox> MakeBox(QWidget* parent, const QString& text, const QString& title,
+std::unique_ptr<QMessageBox> MakeBox(QWidget* parent, const Message& message,
                                      QMessageBox::Icon icon, QMessageBox::StandardButtons buttons) {
-  auto box = std::make_unique<QMessageBox>(icon, title, text, buttons, parent);
+  auto box = std::make_unique<QMessageBox>(icon, QString::fromStdString(message.title),
+                                           QString::fromStdString(message.text), buttons, parent);
   box->setDefaultButton(QMessageBox::Ok);
   box->setWindowFlag(Qt::WindowStaysOnTopHint);
   return box;
@@ -32,14 +33,13 @@ std::unique_ptr<QMessageBox> MakeBox(QWidget* parent, const QString& text, const
 
 }  // namespace
 
-std::unique_ptr<QMessageBox> MakeNoticeBox(QWidget* parent, const QString& text,
-                                           const QString& title, NoticeKind kind) {
-  return MakeBox(parent, text, title, IconOf(kind), QMessageBox::Ok);
+std::unique_ptr<QMessageBox> MakeNoticeBox(QWidget* parent, const Message& message) {
+  return MakeBox(parent, message, IconOf(message.kind), QMessageBox::Ok);
 }
 
-std::unique_ptr<QMessageBox> MakeSystemBox(QWidget* parent, const QString& text,
-                                           const QString& title, bool withCancel) {
-  return MakeBox(parent, text, title, QMessageBox::Warning,
+std::unique_ptr<QMessageBox> MakeSystemBox(QWidget* parent, const Message& message,
+                                           bool withCancel) {
+  return MakeBox(parent, message, QMessageBox::Warning,
                  withCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok);
 }
 

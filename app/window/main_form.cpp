@@ -1,23 +1,14 @@
 #include "app/window/main_form.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <filesystem>
-#include <iterator>
+#include <optional>
 
-#include "app/data_files.h"
-#include "app/startup_messages.h"
+#include "app/engine_session.h"
 #include "app/updater.h"
 #include "app/window/window_texts.h"
-#include "bootloader/ti_txt_reader.h"
-#include "bootloader/voro_bsl_host.h"
 #include "host/clock.h"
-#include "host/data_folder.h"
 #include "host/wait.h"
-#include "log/voro_log.h"
-#include "protocol/instrument/voro_protocol.h"
 #include "protocol/logger/instrument_model.h"
-#include "serial/voro_serial.h"
 
 namespace vorobsl {
 
@@ -30,25 +21,6 @@ constexpr const char* kFormModule = "VoroBSL frmMain";
 constexpr uint32_t kPumpSliceMs = 10;
 
 }  // namespace
-
-// The engine objects the window owns from FormShow to FormClose. Members are
-// released in reverse: the updater (it unhooks its progress function), the
-// enumeration record, the protocol, the bootloader host, then the log.
-struct MainForm::Engine {
-  Engine(const std::string& logPath, bool verbose, const BuiltinFirmware& firmware,
-         UpdateView* view)
-      : log(logPath.c_str(), verbose ? VoroLog::kVerbose : VoroLog::kErrors, false),
-        host(&log, firmware),
-        protocol(&log),
-        enumRecord(&log),
-        updater(&log, &protocol, &host, view) {}
-
-  VoroLog log;
-  VoroBSLHost host;
-  Voro_protocol protocol;
-  VoroSerial enumRecord;
-  Updater updater;
-};
 
 Sound NoticeSound(NoticeKind kind) {
   switch (kind) {
@@ -67,19 +39,23 @@ MainForm::MainForm(WindowToolkit* toolkit, FormSetup setup)
     : toolkit_(toolkit), setup_(std::move(setup)) {}
 
 MainForm::~MainForm() {
-  if (engine_) HostSetPump(nullptr);
+  if (session_) HostSetPump(nullptr);
 }
 
 const Updater* MainForm::Update() const {
-  return engine_ ? &engine_->updater : nullptr;
+  return updater_.get();
 }
 
 VoroLog* MainForm::Log() const {
-  return engine_ ? &engine_->log : nullptr;
+  return session_ ? &session_->log : nullptr;
 }
 
 const VoroBSLHost* MainForm::Host() const {
-  return engine_ ? &engine_->host : nullptr;
+  return session_ ? &session_->host : nullptr;
+}
+
+const std::string& MainForm::Model() const {
+  return updater_->State().targetModelName;
 }
 
 void MainForm::FormShow() {
@@ -100,58 +76,54 @@ void MainForm::FormShow() {
   toolkit_->SetChecked(Control::kForceFindAllCommPorts1, state_.findAllComms);
   toolkit_->SetChecked(Control::kVerboseErrorFile1, state_.verboseLog);
 
-  state_.dataFolder = setup_.dataFolder.empty() ? DataFolder() : setup_.dataFolder;
-  MakeDataFolder(state_.dataFolder);
-  engine_ = std::make_unique<Engine>(ErrorsFileName(state_.dataFolder), state_.verboseLog,
-                                     *setup_.firmware, this);
-  engine_->updater.dataFolder = state_.dataFolder;
+  session_ =
+      std::make_unique<EngineSession>(setup_.dataFolder, state_.verboseLog, *setup_.firmware);
+  state_.dataFolder = session_->dataFolder;
+  updater_ = std::make_unique<Updater>(*session_, *this);
   HostSetPump([this](uint32_t maxWaitMs) {
     toolkit_->ProcessEvents();
     HostCurrentClock().Sleep(std::min(maxWaitMs, kPumpSliceMs));
   });
 
   selector_.findAllComms = state_.findAllComms;
-  PortSelectorInitialFill(&selector_, &engine_->enumRecord,
+  PortSelectorInitialFill(&selector_, &session_->portRecord,
                           stored.commPort ? &*stored.commPort : nullptr, *setup_.ports);
   toolkit_->SetItems(Control::kCbCommPort, selector_.items, selector_.selectedItem);
   if (!selector_.startEnabled) toolkit_->SetEnabled(Control::kBtnStart, false);
 
-  state_.caption = engine_->updater.caption;
-  toolkit_->SetCaption(state_.caption);
-  toolkit_->SetApplicationTitle(engine_->updater.targetModelName + " Updater");
+  toolkit_->SetCaption(updater_->State().caption);
+  toolkit_->SetApplicationTitle(Model() + " Updater");
   ShowModelTexts();
 
-  if (InstrumentModelAt(kModelTz3k).updateErasesData != 0 && !state_.repMode) {
-    toolkit_->ArmTimer(Timer::kEraseWarn);
-  }
-  if (engine_->host.constructorError < 0) toolkit_->ArmTimer(Timer::kConstructorErrors);
+  updater_->SetRequest(Request());
+  if (updater_->DataEraseWarning()) toolkit_->ArmTimer(Timer::kEraseWarn);
+  if (!session_->Ready()) toolkit_->ArmTimer(Timer::kConstructorErrors);
 }
 
 void MainForm::ShowModelTexts() {
-  const std::string& model = engine_->updater.targetModelName;
-  toolkit_->SetText(Control::kUserText2, engine_->host.title);
-  toolkit_->SetText(Control::kUserText1, UserText1(model));
-  toolkit_->SetText(Control::kCommLabel, CommLabelText(model));
-  toolkit_->SetText(Control::kLblConnect, ConnectText(model));
+  toolkit_->SetText(Control::kUserText2, session_->host.title);
+  toolkit_->SetText(Control::kUserText1, UserText1(Model()));
+  toolkit_->SetText(Control::kCommLabel, CommLabelText(Model()));
+  toolkit_->SetText(Control::kLblConnect, ConnectText(Model()));
 }
 
 bool MainForm::CloseQuery() {
   if (!state_.updating) return true;
-  toolkit_->Alert(DontQuitText(state_.caption, engine_->updater.targetModelName),
-                  "Don't Quit Now!");
+  toolkit_->Alert(DontQuit(updater_->State().caption, Model()));
   return false;
 }
 
 void MainForm::FormClose() {
-  if (!engine_) return;
+  if (!session_) return;
   const StoredSettings settings{state_.findAllComms, state_.verboseLog, selector_.commPortName};
   if (!setup_.settings->Write(settings)) {
     // Nothing more can be done about it: the window closes all the same.
-    engine_->log.Write(VoroLog::kErrors, kFormModule, "Could not save the settings at exit");
+    session_->log.Write(VoroLog::kErrors, kFormModule, "Could not save the settings at exit");
   }
-  if (engine_->log.FileSize() == 0) std::remove(engine_->log.Path().c_str());
   HostSetPump(nullptr);
-  engine_.reset();
+  // The session deletes the log when nothing was written to it.
+  updater_.reset();
+  session_.reset();
 }
 
 void MainForm::Command(Control control) {
@@ -197,7 +169,7 @@ void MainForm::TimerFired(Timer timer) {
 void MainForm::ArmStart() {
   // Events keep running during an update: nothing may start a second one.
   // Nor may a damaged built-in image be sent while its report is pending.
-  if (state_.updating || !engine_ || engine_->host.constructorError < 0) return;
+  if (state_.updating || !session_ || !session_->Ready()) return;
   toolkit_->SetEnabled(Control::kBtnStart, false);
   toolkit_->SetEnabled(Control::kBtnClose, false);
   toolkit_->SetEnabled(Control::kUpdateFirmware1, false);
@@ -222,37 +194,36 @@ void MainForm::Exit1Click() {
   toolkit_->Close();
 }
 
-// What the update takes from the window's controls and switches.
-void MainForm::HandOverRequest() {
-  Updater& updater = engine_->updater;
-  updater.commPortName = selector_.commPortName;
-  updater.portText = PortSelectorDisplayName(selector_);
-  updater.repMode = state_.repMode;
-  updater.factoryMode = state_.factoryMode;
-  updater.replaceSerial = state_.replaceSerial;
-  updater.newSerial = toolkit_->Text(Control::kNewSNstr);
-  updater.dontEraseData = state_.dontEraseData;
+UpdateRequest MainForm::Request() {
+  UpdateRequest request;
+  request.commPortName = selector_.commPortName;
+  request.portText = PortSelectorDisplayName(selector_);
+  request.repMode = state_.repMode;
+  request.factoryMode = state_.factoryMode;
+  request.replaceSerial = state_.replaceSerial;
+  request.newSerial = toolkit_->Text(Control::kNewSNstr);
+  request.dontEraseData = state_.dontEraseData;
+  return request;
 }
 
 void MainForm::timerStartTimer() {
   toolkit_->DisarmTimer(Timer::kStart);
-  if (state_.updating || !engine_) return;
+  if (state_.updating || !session_) return;
   toolkit_->SetEnabled(Control::kCbCommPort, false);
   state_.updating = true;
   toolkit_->SetWaitCursor(true);
-  toolkit_->SetText(Control::kLblConnect, DontDisconnectText(engine_->updater.targetModelName));
-  HandOverRequest();
-  FinishUpdate(engine_->updater.StartUpdate());
+  toolkit_->SetText(Control::kLblConnect, DontDisconnectText(Model()));
+  updater_->SetRequest(Request());
+  FinishUpdate(updater_->StartUpdate());
 }
 
 void MainForm::FinishUpdate(int result) {
-  const std::string& model = engine_->updater.targetModelName;
   if (result < 0) {
-    toolkit_->SetText(Control::kLblConnect, ConnectText(model));
+    toolkit_->SetText(Control::kLblConnect, ConnectText(Model()));
   } else {
     toolkit_->Beep(Sound::kAsterisk);
     toolkit_->ProcessEvents();
-    toolkit_->SetText(Control::kLblConnect, MayDisconnectText(model));
+    toolkit_->SetText(Control::kLblConnect, MayDisconnectText(Model()));
   }
   toolkit_->SetEnabled(Control::kBtnStart, true);
   toolkit_->SetEnabled(Control::kBtnClose, true);
@@ -272,25 +243,20 @@ void MainForm::FinishUpdate(int result) {
 
 void MainForm::timerEraseWarnTimer() {
   toolkit_->DisarmTimer(Timer::kEraseWarn);
-  if (!engine_) return;
-  ShowNotice(EraseWarningText(state_.caption, engine_->updater.targetModelName),
-             "Data Erase Warning", NoticeKind::kWarning);
+  if (!updater_) return;
+  if (const std::optional<Message> warning = updater_->DataEraseWarning()) ShowNotice(*warning);
 }
 
 void MainForm::timerConstructorErrorsTimer() {
   toolkit_->DisarmTimer(Timer::kConstructorErrors);
-  if (!engine_) return;
-  const int error = engine_->host.constructorError;
-  ShowNotice(ConstructorErrorText(state_.caption, error), "Application Launch Error",
-             NoticeKind::kError);
-  engine_->log.Write(VoroLog::kErrors, kFormModule, "HostBSL class got an constructor error (%d)",
-                     error);
+  if (!session_) return;
+  ShowNotice(session_->ConstructionReport());
   toolkit_->Close();
 }
 
 void MainForm::cbCommPortDropDown() {
-  if (state_.updating || !engine_) return;
-  PortSelectorDropDown(&selector_, &engine_->enumRecord, *setup_.ports);
+  if (state_.updating || !session_) return;
+  PortSelectorDropDown(&selector_, &session_->portRecord, *setup_.ports);
   toolkit_->SetItems(Control::kCbCommPort, selector_.items, selector_.selectedItem);
 }
 
@@ -307,22 +273,13 @@ void MainForm::ForceFindAllCommPorts1Click() {
 }
 
 void MainForm::OpenFirmwareFile1Click() {
-  if (state_.updating || !engine_) return;
+  if (state_.updating || !updater_) return;
   const std::optional<std::string> path = toolkit_->ChooseFile(OpenDialog1());
   if (!path) return;
-  const std::string name = std::filesystem::path(*path).filename().string();
-  VoroBSLHost& host = engine_->host;
-  // A refused file has already reset the vector table: the image that stays
-  // must be sent with its own vectors.
-  uint32_t vectors[kVectorCount];
-  std::copy(std::begin(host.vectors), std::end(host.vectors), vectors);
-  const int r = BSLLoadTIFile(&host, path->c_str());
-  if (r < 0) {
-    std::copy(std::begin(vectors), std::end(vectors), host.vectors);
-    ShowNotice(FileErrorText(state_.caption, r, name), "File Error", NoticeKind::kError);
+  if (const std::optional<Message> error = updater_->LoadFirmwareFile(*path)) {
+    ShowNotice(*error);
     return;
   }
-  engine_->updater.TakeImage();
   ShowModelTexts();
   toolkit_->Beep(Sound::kAsterisk);
   toolkit_->SetEnabled(Control::kBtnStart, true);
@@ -332,7 +289,7 @@ void MainForm::OpenFirmwareFile1Click() {
 void MainForm::VerboseErrorFile1Click() {
   state_.verboseLog = !state_.verboseLog;
   toolkit_->SetChecked(Control::kVerboseErrorFile1, state_.verboseLog);
-  if (engine_) engine_->log.SetLevel(state_.verboseLog ? VoroLog::kVerbose : VoroLog::kErrors);
+  if (session_) session_->log.SetLevel(state_.verboseLog ? VoroLog::kVerbose : VoroLog::kErrors);
 }
 
 void MainForm::DontEraseData1Click() {
@@ -349,20 +306,19 @@ void MainForm::PromptforSerialNumber1Click() {
 }
 
 void MainForm::Help2Click() {
-  if (!engine_) return;
+  if (!updater_) return;
   // Row 2's column, whatever model a file was opened for.
   const bool erasesData = InstrumentModelAt(kModelTz3k).updateErasesData != 0;
-  ShowNotice(HelpText(state_.caption, engine_->updater.targetModelName, erasesData), "Help",
-             NoticeKind::kPlain);
+  ShowNotice(Help(updater_->State().caption, Model(), erasesData));
 }
 
 void MainForm::About1Click() {
-  ShowNotice(AboutText(setup_.version), "About", NoticeKind::kInformation);
+  ShowNotice(About(setup_.version));
 }
 
-void MainForm::ShowNotice(const std::string& text, const std::string& title, NoticeKind kind) {
-  toolkit_->Beep(NoticeSound(kind));
-  toolkit_->Notice(text, title, kind);
+void MainForm::ShowNotice(const Message& message) {
+  toolkit_->Beep(NoticeSound(message.kind));
+  toolkit_->Notice(message);
 }
 
 void MainForm::ShowStatus(const std::string& text) {
@@ -383,12 +339,12 @@ void MainForm::Pump() {
   toolkit_->ProcessEvents();
 }
 
-void MainForm::Notice(const std::string& text, const std::string& title, NoticeKind kind) {
-  ShowNotice(text, title, kind);
+void MainForm::Notice(const Message& message) {
+  ShowNotice(message);
 }
 
-bool MainForm::Confirm(const std::string& text, const std::string& title) {
-  return toolkit_->Confirm(text, title);
+bool MainForm::Confirm(const Message& question) {
+  return toolkit_->Confirm(question);
 }
 
 }  // namespace vorobsl

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/port_selector.h"
+#include "app/update_request.h"
 #include "app/update_view.h"
 #include "app/window/program_version.h"
 #include "app/window/settings_store.h"
@@ -22,6 +23,7 @@
 
 namespace vorobsl {
 
+class EngineSession;
 class PortSource;
 class Updater;
 class VoroLog;
@@ -47,7 +49,6 @@ struct FormState {
   bool dontEraseData = false;
   bool updating = false;
   std::string dataFolder;
-  std::string caption;  // the window's, kept when a file for another model is opened
 };
 
 // The sound a notice of this kind plays before it is shown.
@@ -102,24 +103,26 @@ class MainForm final : public UpdateView {
   void HideStatus() override;
   void SetProgress(int position) override;
   void Pump() override;
-  void Notice(const std::string& text, const std::string& title, NoticeKind kind) override;
-  bool Confirm(const std::string& text, const std::string& title) override;
+  void Notice(const Message& message) override;
+  bool Confirm(const Message& question) override;
 
  private:
-  struct Engine;
-
   // ShowNotice: the sound of its kind, then the message.
-  void ShowNotice(const std::string& text, const std::string& title, NoticeKind kind);
+  void ShowNotice(const Message& message);
   void ShowModelTexts();
   void ArmStart();
-  void HandOverRequest();
+  // What the update takes from the window's controls and switches.
+  UpdateRequest Request();
   void FinishUpdate(int result);
+  const std::string& Model() const;
 
   WindowToolkit* toolkit_;
   FormSetup setup_;
   FormState state_;
   PortSelector selector_;
-  std::unique_ptr<Engine> engine_;
+  // From FormShow to FormClose; the updater goes first.
+  std::unique_ptr<EngineSession> session_;
+  std::unique_ptr<Updater> updater_;
 };
 
 }  // namespace vorobsl

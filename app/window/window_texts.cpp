@@ -41,15 +41,17 @@ std::string MayDisconnectText(const std::string& model) {
   return "You may disconnect your " + model + " now.";
 }
 
-std::string DontQuitText(const std::string& caption, const std::string& model) {
-  return "The " + caption + " is updating your " + model +
-         "!\nThis process should NOT be interrupted.\n\n" + "Your " + model +
-         " may be unusable or have missing settings\n" +
-         "until you complete the firmware update process.\n\n" +
-         "Click OK to continue updating your" + " " + model + ".\n";
+Message DontQuit(const std::string& caption, const std::string& model) {
+  return {"Don't Quit Now!",
+          "The " + caption + " is updating your " + model +
+              "!\nThis process should NOT be interrupted.\n\n" + "Your " + model +
+              " may be unusable or have missing settings\n" +
+              "until you complete the firmware update process.\n\n" +
+              "Click OK to continue updating your" + " " + model + ".\n",
+          NoticeKind::kWarning};
 }
 
-std::string HelpText(const std::string& caption, const std::string& model, bool erasesData) {
+Message Help(const std::string& caption, const std::string& model, bool erasesData) {
   std::string text = "The " + caption + " replaces the firmware that operates your " + model +
                      ".\n" + "Following the simple steps will help ensure a successful update.\n\n";
   if (erasesData) {
@@ -73,14 +75,16 @@ std::string HelpText(const std::string& caption, const std::string& model, bool 
           "Enjoy using the updated firmware version.\n\n" + "If you have trouble with this " +
           model + " Firmware Updater, Please contact Halvern or\n" +
           "an authorized Halvern Distributor for help:\n\n" + kContactAddress + kContactLines;
-  return text;
+  return {"Help", text, NoticeKind::kPlain};
 }
 
-std::string AboutText(const ProgramVersionRecord& version) {
+Message About(const ProgramVersionRecord& version) {
   const std::string engine = version.present ? version.fileVersion.value_or("Unknown") : "";
-  return std::string("Halvern Universal Firmware Updater for Windows\n\n") +
-         "VoroBSL Engine version " + engine + "\nCommunication Protocol version " +
-         kProtocolVersion + "\n\n" + kLegalNotice;
+  return {"About",
+          std::string("Halvern Universal Firmware Updater for Windows\n\n") +
+              "VoroBSL Engine version " + engine + "\nCommunication Protocol version " +
+              kProtocolVersion + "\n\n" + kLegalNotice,
+          NoticeKind::kInformation};
 }
 
 }  // namespace vorobsl

@@ -1,9 +1,10 @@
-// The window's own texts: the labels that name the model, the close refusal,
-// Help and About.
+// The window's own texts: the labels that name the model, and its own
+// messages (the close refusal, Help and About).
 #pragma once
 
 #include <string>
 
+#include "app/message.h"
 #include "app/window/program_version.h"
 
 namespace vorobsl {
@@ -15,12 +16,14 @@ std::string ConnectText(const std::string& model);
 std::string DontDisconnectText(const std::string& model);
 std::string MayDisconnectText(const std::string& model);
 
-// Refusing to close while an update runs ("Don't Quit Now!").
-std::string DontQuitText(const std::string& caption, const std::string& model);
+// "Don't Quit Now!": a close refused while an update runs.
+Message DontQuit(const std::string& caption, const std::string& model);
 
-// The operating instructions; erasesData adds the paragraph about stored data.
-std::string HelpText(const std::string& caption, const std::string& model, bool erasesData);
+// "Help": the operating instructions; erasesData adds the paragraph about
+// stored data.
+Message Help(const std::string& caption, const std::string& model, bool erasesData);
 
-std::string AboutText(const ProgramVersionRecord& version);
+// "About": the program's version from its version record.
+Message About(const ProgramVersionRecord& version);
 
 }  // namespace vorobsl

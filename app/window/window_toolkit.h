@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/update_view.h"
+#include "app/message.h"
 #include "app/window/form_design.h"
 
 namespace vorobsl {
@@ -46,13 +46,14 @@ class WindowToolkit {
   virtual void SetWaitCursor(bool on) = 0;
   virtual void Beep(Sound sound) = 0;
 
-  // The message dialog: one default OK button, the icon of kind, centred over
-  // the window and on top; returns when closed. The caller has beeped.
-  virtual void Notice(const std::string& text, const std::string& title, NoticeKind kind) = 0;
+  // The message dialog: one default OK button, the icon of the message's
+  // kind, centred over the window and on top; returns when closed. The caller
+  // has beeped.
+  virtual void Notice(const Message& message) = 0;
   // The system message box with the exclamation icon: OK and Cancel (true for
   // OK), or OK alone.
-  virtual bool Confirm(const std::string& text, const std::string& title) = 0;
-  virtual void Alert(const std::string& text, const std::string& title) = 0;
+  virtual bool Confirm(const Message& question) = 0;
+  virtual void Alert(const Message& message) = 0;
   // OpenDialog1 opened in the current directory: the chosen file's full path,
   // nothing when cancelled.
   virtual std::optional<std::string> ChooseFile(const FileDialogDesign& dialog) = 0;

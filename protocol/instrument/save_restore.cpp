@@ -143,6 +143,12 @@ int Voro_protocol::RestoreSensorSettings() {
   return sdi->SDISetSensorCalibration(nullptr);
 }
 
+void Voro_protocol::KeepOnlySerialNumber() {
+  haveSettings = 1;
+  settings.validMask = kSettingSerialNumber;
+  info.flags = kInfoSerialNumber;
+}
+
 int Voro_protocol::VPRestoreInfo(const char* path, const char* newSerial) {
   if (newSerial != nullptr && !IsSendableValue(newSerial)) {
     LogUnsendable("VPRestoreInfo", "serial number");

@@ -122,6 +122,12 @@ int Voro_protocol::VPConnect(const char* portName, int8_t baudSelector, uint32_t
   return result;
 }
 
+void Voro_protocol::ForgetInstrument() {
+  settings = LoggerSettings{};
+  info = InstrumentInfo{};
+  haveSettings = 0;
+}
+
 int Voro_protocol::VPDisconnect() {
   if (!link) return kOutOfMemory;
   if (model.serviceLogin) {

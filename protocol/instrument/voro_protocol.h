@@ -53,6 +53,10 @@ class Voro_protocol {
   // Logs out (service-login models) and closes the port: DisconnectDevice's result.
   int VPDisconnect();
 
+  // Before an update: forgets the settings read from an earlier instrument, so
+  // none of them can reach this one.
+  void ForgetInstrument();
+
   // "post" or "post -init": 1 good code; kNotSupported corrupt code;
   // kNotUnderstood; or the transaction's code.
   int VPCheckFirmware(uint8_t postInit);
@@ -76,6 +80,9 @@ class Voro_protocol {
   // result (kPartlyDone when some settings failed); kUnsendableValue for a
   // serial number holding a control character (nothing sent); or the file's code.
   int VPRestoreInfo(const char* path, const char* newSerial);
+  // For an instrument whose settings could not be saved: the next
+  // VPRestoreInfo writes its new serial number and nothing else.
+  void KeepOnlySerialNumber();
 
   // Bench instruments: reads the settings selected (kInfoSerialNumber ...)
   // into info. 1; 0 for an empty selection; kEmptyName when the instrument

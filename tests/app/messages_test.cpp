@@ -3,8 +3,7 @@
 
 #include <string>
 
-#include "app/startup_messages.h"
-#include "app/updater.h"
+#include "app/messages.h"
 #include "host/result_codes.h"
 
 namespace vorobsl {
@@ -39,23 +38,42 @@ TEST(MessagesTest, ConnectionErrorsNameThePortAndTheWayOut) {
       {kLoginRefused, 0, unable + "\nError -25"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ConnectionErrorText(kCaption, "Tz3k", "ttyUSB0 FTDI", c.r, c.version), c.text) << c.r;
+    const Message message = ConnectionError(kCaption, "Tz3k", "ttyUSB0 FTDI", c.r, c.version);
+    EXPECT_EQ(message.title, "Connection Error");
+    EXPECT_EQ(message.kind, NoticeKind::kError);
+    EXPECT_EQ(message.text, c.text) << c.r;
   }
 }
 
 TEST(MessagesTest, StartUpAndFileMessages) {
-  EXPECT_EQ(EraseWarningText(kCaption, "Tz3k"),
+  EXPECT_EQ(EraseWarning(kCaption, "Tz3k").text,
             "WARNING: The Tz3k Firmware Updater will erase all measurment data\n stored in your "
             "Tz3k.\n\n Please download any data you want to save before continuing.");
-  EXPECT_EQ(ConstructorErrorText(kCaption, kImageCorrupt),
+  EXPECT_EQ(ConstructionError(kCaption, kImageCorrupt).text,
             "The internal firware file for this Tz3k Firmware Updater is corrupt.\n\nPlease "
             "restart this application and try again.");
-  EXPECT_EQ(ConstructorErrorText(kCaption, -7),
+  EXPECT_EQ(ConstructionError(kCaption, -7).text,
             "The Tz3k Firmware Updater got an unexpected error starting up.\n[Error: -7]\n\n"
             "Please restart this application and try again.");
-  EXPECT_EQ(FileErrorText(kCaption, -2, "Tz30-1-13.txt"),
+  EXPECT_EQ(FileError(kCaption, -2, "/firmware/Tz30-1-13.txt").text,
             "The Tz3k Firmware Updater could not opening \"Tz30-1-13.txt\".\nPlease try again.\n"
             "Error -2");
+
+  // Each comes with its title and kind, so no front end names them again.
+  struct Case {
+    Message message;
+    const char* title;
+    NoticeKind kind;
+  };
+  const Case cases[] = {
+      {EraseWarning(kCaption, "Tz3k"), "Data Erase Warning", NoticeKind::kWarning},
+      {ConstructionError(kCaption, kOutOfMemory), "Application Launch Error", NoticeKind::kError},
+      {FileError(kCaption, kNotTiText, "a.txt"), "File Error", NoticeKind::kError},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.message.title, c.title);
+    EXPECT_EQ(c.message.kind, c.kind) << c.title;
+  }
 }
 
 }  // namespace

@@ -4,18 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/engine_session.h"
 #include "app/updater.h"
-#include "bootloader/ti_txt_reader.h"
 #include "bootloader/voro_bsl_host.h"
 #include "host/result_codes.h"
 #include "protocol/instrument/voro_protocol.h"
 #include "tests/sim/sim_fixture.h"
 #include "tests/support/image_memory.h"
-#include "tests/support/log_capture.h"
 #include "tests/support/scoped_time_zone.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/virtual_clock.h"
@@ -31,23 +33,18 @@ using sim::testing::MakeInstrument;
 using sim::testing::MakeTestImage;
 using sim::testing::TestImage;
 
-struct Message {
-  std::string title;
-  std::string text;
-};
-
 // Everything the sequence shows, in order; questions answered from a script.
 class RecordingView final : public UpdateView {
  public:
   void ShowStatus(const std::string& text) override { statuses.push_back(text); }
   void HideStatus() override { statusHidden = true; }
   void SetProgress(int position) override { progress.push_back(position); }
-  void Pump() override {}
-  void Notice(const std::string& text, const std::string& title, NoticeKind) override {
-    notices.push_back({title, text});
+  void Pump() override {
+    if (onPump) onPump();
   }
-  bool Confirm(const std::string& text, const std::string& title) override {
-    questions.push_back({title, text});
+  void Notice(const Message& message) override { notices.push_back(message); }
+  bool Confirm(const Message& question) override {
+    questions.push_back(question);
     return answerOk;
   }
 
@@ -57,17 +54,24 @@ class RecordingView final : public UpdateView {
   std::vector<Message> questions;
   bool statusHidden = false;
   bool answerOk = false;
+  std::function<void()> onPump;  // what the user does while the window pumps
 };
 
 class UpdateTest : public ::testing::Test {
  protected:
   UpdateTest()
-      : protocol_(capture_.Log()),
-        host_(capture_.Log()),
-        updater_(capture_.Log(), &protocol_, &host_, &view_) {
-    updater_.dataFolder = dir_.Path().string();
-    updater_.commPortName = sim::testing::kPortName;
-    updater_.portText = "simport USB Serial Port";
+      : session_(dir_.Path().string(), true), host_(session_.host), updater_(session_, view_) {
+    Request([](UpdateRequest& request) {
+      request.commPortName = sim::testing::kPortName;
+      request.portText = "simport USB Serial Port";
+    });
+  }
+
+  // Changes the request the next runs take.
+  void Request(const std::function<void(UpdateRequest&)>& change) {
+    UpdateRequest request = updater_.Request();
+    change(request);
+    updater_.SetRequest(request);
   }
 
   void Connect(std::unique_ptr<Instrument> instrument) {
@@ -89,8 +93,7 @@ class UpdateTest : public ::testing::Test {
     if (resetVector != 0xC000) image_.vectors[15] = resetVector;
     const std::string path = dir_.File(fileName);
     testing::WriteFileBytes(path, sim::testing::TiTxtOf(image_));
-    ASSERT_EQ(BSLLoadTIFile(&host_, path.c_str()), 1);
-    updater_.TakeImage();
+    ASSERT_EQ(updater_.LoadFirmwareFile(path), std::nullopt);
   }
 
   // The flash holds the image the host sent, vectors included.
@@ -109,7 +112,7 @@ class UpdateTest : public ::testing::Test {
   // Runs the update and checks what every good one shows: no message, the new
   // firmware's identification and the image in flash.
   void ExpectUpdatedTo(const std::string& identification) {
-    ASSERT_EQ(updater_.StartUpdate(), 1) << capture_.Text();
+    ASSERT_EQ(updater_.StartUpdate(), 1) << LogText();
     EXPECT_TRUE(view_.notices.empty());
     EXPECT_EQ(instrument_->Firmware().identification, identification);
     ExpectFlashHoldsTheImage();
@@ -154,14 +157,16 @@ class UpdateTest : public ::testing::Test {
       titles.push_back(m.title);
     return titles;
   }
-  std::string SettingsFile() const { return dir_.File(updater_.targetModelName + ".settings.txt"); }
+  std::string SettingsFile() const {
+    return dir_.File(updater_.State().targetModelName + ".settings.txt");
+  }
+  std::string LogText() const { return testing::ReadFileBytes(session_.log.Path()); }
 
   testing::ScopedVirtualClock clock_;
   testing::ScopedTimeZone zone_{"UTC"};
   testing::TempDir dir_;
-  testing::LogCapture capture_{VoroLog::kVerbose};
-  Voro_protocol protocol_;
-  VoroBSLHost host_;
+  EngineSession session_;  // with a verbose log
+  VoroBSLHost& host_;
   RecordingView view_;
   Updater updater_;
   TestImage image_;
@@ -183,7 +188,7 @@ TEST_F(UpdateTest, Tz3kIsUpdatedWithTheBuiltInImageAndKeepsItsSettings) {
                        "Restarting the Tz3k, please wait...", "Checking new firmware...",
                        "Restoring settings..."}));
   EXPECT_EQ(view_.statuses.back().rfind("Successfully updated firmware in ", 0), 0u);
-  EXPECT_TRUE(capture_.Contains("VoroBSL Host: Finished updating device in "));
+  EXPECT_NE(LogText().find("VoroBSL Host: Finished updating device in "), std::string::npos);
 
   ExpectSettings({{"i", "FIELD01"},
                   {"sn", "TK-040117"},
@@ -345,9 +350,9 @@ TEST_F(UpdateTest, SettingsThatCannotBeReadStopTheUpdateUnlessRepairing) {
 
   // Repairing: the user goes on without them, and nothing is restored.
   view_.notices.clear();
-  updater_.repMode = true;
+  Request([](UpdateRequest& request) { request.repMode = true; });
   view_.answerOk = true;
-  EXPECT_EQ(updater_.StartUpdate(), 1) << capture_.Text();
+  EXPECT_EQ(updater_.StartUpdate(), 1) << LogText();
   ASSERT_EQ(view_.questions.size(), 1u);
   EXPECT_EQ(view_.questions[0].title, "Settings Retrieve Error");
   EXPECT_TRUE(view_.notices.empty());
@@ -356,7 +361,7 @@ TEST_F(UpdateTest, SettingsThatCannotBeReadStopTheUpdateUnlessRepairing) {
 
 TEST_F(UpdateTest, RepairingCancelledAtTheSettingsQuestionStops) {
   Connect(MakeInstrument("Tz3k", Faults({"settings-fail"})));
-  updater_.repMode = true;
+  Request([](UpdateRequest& request) { request.repMode = true; });
   view_.answerOk = false;
   EXPECT_EQ(updater_.StartUpdate(), kCancelled);
   EXPECT_TRUE(view_.notices.empty());
@@ -365,15 +370,89 @@ TEST_F(UpdateTest, RepairingCancelledAtTheSettingsQuestionStops) {
 
 TEST_F(UpdateTest, FactoryGivesANewInstrumentOnlyItsNewSerialNumber) {
   Connect(MakeInstrument("Tz3k", Faults({"uninitialized"})));
-  updater_.repMode = true;
-  updater_.factoryMode = true;
-  updater_.replaceSerial = true;
-  updater_.newSerial = "TK-100200";
+  Request([](UpdateRequest& request) {
+    request.repMode = true;
+    request.factoryMode = true;
+    request.replaceSerial = true;
+    request.newSerial = "TK-100200";
+  });
   view_.answerOk = true;
-  EXPECT_EQ(updater_.StartUpdate(), 1) << capture_.Text();
+  EXPECT_EQ(updater_.StartUpdate(), 1) << LogText();
   EXPECT_EQ(view_.questions.size(), 1u);
   EXPECT_TRUE(view_.notices.empty());
   ExpectSettings({{"sn", "TK-100200"}, {"i", ""}, {"w", "60"}});
+}
+
+TEST_F(UpdateTest, ANewSerialNumberIsForOneInstrumentOnly) {
+  Connect(MakeInstrument("Tz3k", Faults({"uninitialized"})));
+  Request([](UpdateRequest& request) {
+    request.repMode = true;
+    request.replaceSerial = true;
+    request.newSerial = "TK-100200";
+  });
+  view_.answerOk = true;
+  ASSERT_EQ(updater_.StartUpdate(), 1) << LogText();
+  EXPECT_FALSE(updater_.Request().replaceSerial);
+  EXPECT_EQ(updater_.Request().newSerial, "");
+  EXPECT_TRUE(updater_.Request().repMode);  // the rest of the request stays
+
+  // The next instrument, updated without asking again, keeps its own number.
+  Connect(MakeInstrument("Tz3k"));
+  ASSERT_EQ(updater_.StartUpdate(), 1) << LogText();
+  ExpectSettings({{"sn", "TK-040117"}, {"i", "FIELD01"}});
+}
+
+TEST_F(UpdateTest, StoppedFromTheWindowTheUploadEndsAndTheNextRunGoesAgain) {
+  Connect(MakeInstrument("Tz3k"));
+  view_.onPump = [this] {
+    if (updater_.State().progress > 30) updater_.Stop();
+  };
+  EXPECT_EQ(updater_.StartUpdate(), kCancelled);
+  ExpectOnlyNotice("Firmware Upload Error",
+                   "The Tz3k Firmware Updater encountered an error working with your Tz3k.\n\n"
+                   "Please try again.\n\n[Error -40]");
+  EXPECT_FALSE(updater_.State().updating);
+  EXPECT_NE(instrument_->State().mode, SimMode::kApp);  // left in its bootloader
+
+  view_.onPump = nullptr;
+  view_.notices.clear();
+  ExpectUpdatedTo("TZ3K 2.04");
+}
+
+TEST_F(UpdateTest, AFileThatIsNoFirmwareLeavesTheImageAsItWas) {
+  const std::string path = dir_.File("Tz30-1-14.txt");
+  testing::WriteFileBytes(path, "@1100\r\n01 02\r\n@FFE0\r\nzz\r\nq\r\n");
+  const std::string image(host_.image.get(), host_.imageLength);
+  const std::vector<uint32_t> vectors(std::begin(host_.vectors), std::end(host_.vectors));
+
+  const std::optional<Message> error = updater_.LoadFirmwareFile(path);
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->title, "File Error");
+  EXPECT_EQ(error->text,
+            "The file \"Tz30-1-14.txt\" is not a valid firmware file.\n"
+            "Please choose a new firmware file to open.");
+  EXPECT_EQ(std::string(host_.image.get(), host_.imageLength), image);
+  EXPECT_EQ(std::vector<uint32_t>(std::begin(host_.vectors), std::end(host_.vectors)), vectors);
+  EXPECT_EQ(updater_.State().targetModelName, "Tz3k");
+
+  Connect(MakeInstrument("Tz3k"));
+  ExpectUpdatedTo("TZ3K 2.04");
+}
+
+TEST_F(UpdateTest, TheDataEraseWarningIsForUpdatesThatAreNoRepairs) {
+  const std::optional<Message> warning = updater_.DataEraseWarning();
+  ASSERT_TRUE(warning.has_value());
+  EXPECT_EQ(warning->title, "Data Erase Warning");
+  EXPECT_EQ(warning->kind, NoticeKind::kWarning);
+  EXPECT_NE(warning->text.find("stored in your Tz3k."), std::string::npos);
+
+  Request([](UpdateRequest& request) { request.repMode = true; });
+  EXPECT_FALSE(updater_.DataEraseWarning().has_value());
+  Request([](UpdateRequest& request) {
+    request.repMode = false;
+    request.factoryMode = true;
+  });
+  EXPECT_FALSE(updater_.DataEraseWarning().has_value());
 }
 
 TEST_F(UpdateTest, NewFirmwareThatNeverAnswersEndsAfterThreeReconnects) {

@@ -316,11 +316,5 @@ TEST_F(BSLOperationsTest, StoppingAtTheFirstReportSendsNothing) {
   EXPECT_TRUE(capture_.Has("VoroBSL", "BSLEraseFlash failed with error -40 (0 s)"));
 }
 
-TEST(UploadProgressStepTest, SpreadsTheUploadOverItsReports) {
-  EXPECT_FLOAT_EQ(UploadProgressStep(20546), 35328.0f / 20546.0f);
-  EXPECT_FLOAT_EQ(UploadProgressStep(512), 69.0f);
-  EXPECT_EQ(UploadProgressStep(0), 0.0f);
-}
-
 }  // namespace
 }  // namespace vorobsl

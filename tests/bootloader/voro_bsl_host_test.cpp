@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "bootloader/bsl_operations.h"
 #include "firmware/builtin_firmware.h"
 #include "host/result_codes.h"
 #include "protocol/logger/instrument_model.h"
@@ -37,7 +36,6 @@ TEST(VoroBSLHostTest, StartsWithTheBuiltInImage) {
   EXPECT_NE(host.dataBuffer, nullptr);
   EXPECT_EQ(host.log, capture.Log());
   EXPECT_EQ(host.port.log, capture.Log());
-  EXPECT_FLOAT_EQ(UploadProgressStep(host.imageLength), 1.7194588f);
 }
 
 TEST(VoroBSLHostTest, ADamagedBuiltInImageIsReported) {

@@ -22,7 +22,7 @@ TEST(TerminalViewTest, WithoutATerminalEachStatusIsALine) {
   view.ShowStatus("Connecting to Tz3k...");
   view.SetProgress(50);
   view.ShowStatus("Erasing firmware memory...");
-  view.Notice("The battery power is too low!", "Batteries Too Low", NoticeKind::kError);
+  view.Notice({"Batteries Too Low", "The battery power is too low!", NoticeKind::kError});
   EXPECT_EQ(t.out.str(), "Connecting to Tz3k...\nErasing firmware memory...\n");
   EXPECT_EQ(t.err.str(), "Batteries Too Low: The battery power is too low!\n");
 }
@@ -32,7 +32,7 @@ TEST(TerminalViewTest, OnATerminalTheBarIsRedrawnInPlace) {
   TerminalView view(t.Setup(true, false, false));
   view.ShowStatus("Uploading new firmware code...");
   view.SetProgress(50);
-  view.Notice("done", "Info", NoticeKind::kInformation);
+  view.Notice({"Info", "done", NoticeKind::kInformation});
   const std::string shown = t.out.str();
   EXPECT_NE(shown.find("\r[..............................]   0%  Uploading"), std::string::npos)
       << shown;
@@ -44,22 +44,26 @@ TEST(TerminalViewTest, OnATerminalTheBarIsRedrawnInPlace) {
 TEST(TerminalViewTest, QuestionsAreAnsweredByYesTheUserOrCancel) {
   {
     Terminal t;
-    EXPECT_TRUE(TerminalView(t.Setup(false, false, true)).Confirm("Sure?", "Newer Firmware"));
+    EXPECT_TRUE(TerminalView(t.Setup(false, false, true))
+                    .Confirm({"Newer Firmware", "Sure?", NoticeKind::kQuestion}));
     EXPECT_EQ(t.out.str(), "Newer Firmware: Sure?\nOK (--yes)\n");
   }
   {
     Terminal t;
-    EXPECT_FALSE(TerminalView(t.Setup(false, false, false)).Confirm("Sure?", "Newer Firmware"));
+    EXPECT_FALSE(TerminalView(t.Setup(false, false, false))
+                     .Confirm({"Newer Firmware", "Sure?", NoticeKind::kQuestion}));
   }
   {
     Terminal t;
     t.in.str("maybe\nOK\n");
-    EXPECT_TRUE(TerminalView(t.Setup(false, true, false)).Confirm("Sure?", "Q"));
+    EXPECT_TRUE(
+        TerminalView(t.Setup(false, true, false)).Confirm({"Q", "Sure?", NoticeKind::kQuestion}));
   }
   {
     Terminal t;
     t.in.str("c\n");
-    EXPECT_FALSE(TerminalView(t.Setup(false, true, false)).Confirm("Sure?", "Q"));
+    EXPECT_FALSE(
+        TerminalView(t.Setup(false, true, false)).Confirm({"Q", "Sure?", NoticeKind::kQuestion}));
   }
 }
 

@@ -30,30 +30,21 @@ namespace {
 
 using C = Control;
 
-struct Shown {
-  std::string title;
-  std::string text;
-};
-
 // The window with its modal dialogs answered by the test.
 class ScriptedFrmMain final : public TfrmMain {
  public:
   using TfrmMain::TfrmMain;
 
-  void Notice(const std::string& text, const std::string& title, NoticeKind) override {
-    notices.push_back({title, text});
-  }
-  bool Confirm(const std::string& text, const std::string& title) override {
-    notices.push_back({title, text});
+  void Notice(const Message& message) override { notices.push_back(message); }
+  bool Confirm(const Message& question) override {
+    notices.push_back(question);
     return true;
   }
-  void Alert(const std::string& text, const std::string& title) override {
-    alerts.push_back({title, text});
-  }
+  void Alert(const Message& message) override { alerts.push_back(message); }
   std::optional<std::string> ChooseFile(const FileDialogDesign&) override { return std::nullopt; }
 
-  std::vector<Shown> notices;
-  std::vector<Shown> alerts;
+  std::vector<Message> notices;
+  std::vector<Message> alerts;
 };
 
 // Runs events until condition holds; false after timeoutMs of real time.
@@ -139,17 +130,17 @@ TEST_F(FrmMainTest, DialogsAreBuiltAsTheWindowAsksForThem) {
                        Case{NoticeKind::kInformation, QMessageBox::Information},
                        Case{NoticeKind::kQuestion, QMessageBox::Question},
                        Case{NoticeKind::kPlain, QMessageBox::NoIcon}}) {
-    const auto box = MakeNoticeBox(nullptr, "text", "Title", c.kind);
+    const auto box = MakeNoticeBox(nullptr, {"Title", "text", c.kind});
     EXPECT_EQ(box->icon(), c.icon) << static_cast<int>(c.kind);
     EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
     EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::Ok));
     EXPECT_EQ(box->windowTitle(), "Title");
     EXPECT_EQ(box->text(), "text");
   }
-  const auto question = MakeSystemBox(nullptr, "Sure?", "Newer Firmware", true);
+  const auto question = MakeSystemBox(nullptr, {"Newer Firmware", "Sure?"}, true);
   EXPECT_EQ(question->icon(), QMessageBox::Warning);
   EXPECT_EQ(question->standardButtons(), QMessageBox::Ok | QMessageBox::Cancel);
-  EXPECT_EQ(MakeSystemBox(nullptr, "No", "Don't Quit Now!", false)->standardButtons(),
+  EXPECT_EQ(MakeSystemBox(nullptr, {"Don't Quit Now!", "No"}, false)->standardButtons(),
             QMessageBox::Ok);
 
   const auto dialog = MakeOpenDialog(nullptr, OpenDialog1(), "/tmp");

@@ -15,12 +15,6 @@
 
 namespace vorobsl::testing {
 
-struct Shown {
-  std::string title;
-  std::string text;
-  NoticeKind kind;
-};
-
 struct ControlState {
   std::string text;
   bool enabled = true;
@@ -62,16 +56,12 @@ class FakeToolkit final : public WindowToolkit {
   void DisarmTimer(Timer timer) override { armed.erase(timer); }
   void SetWaitCursor(bool on) override { waitCursor = on; }
   void Beep(Sound sound) override { beeps.push_back(sound); }
-  void Notice(const std::string& text, const std::string& title, NoticeKind kind) override {
-    notices.push_back({title, text, kind});
-  }
-  bool Confirm(const std::string& text, const std::string& title) override {
-    questions.push_back({title, text, NoticeKind::kWarning});
+  void Notice(const Message& message) override { notices.push_back(message); }
+  bool Confirm(const Message& question) override {
+    questions.push_back(question);
     return answerOk;
   }
-  void Alert(const std::string& text, const std::string& title) override {
-    alerts.push_back({title, text, NoticeKind::kWarning});
-  }
+  void Alert(const Message& message) override { alerts.push_back(message); }
   std::optional<std::string> ChooseFile(const FileDialogDesign&) override {
     ++fileDialogs;
     return chosenFile;
@@ -110,9 +100,9 @@ class FakeToolkit final : public WindowToolkit {
   std::vector<Timer> arms;
   bool waitCursor = false;
   std::vector<Sound> beeps;
-  std::vector<Shown> notices;
-  std::vector<Shown> questions;
-  std::vector<Shown> alerts;
+  std::vector<Message> notices;
+  std::vector<Message> questions;
+  std::vector<Message> alerts;
   bool answerOk = true;
   std::optional<std::string> chosenFile;
   int fileDialogs = 0;

@@ -61,7 +61,7 @@ class MainFormTest : public ::testing::Test {
 
   std::vector<std::string> Titles() const {
     std::vector<std::string> titles;
-    for (const testing::Shown& s : toolkit_.notices)
+    for (const Message& s : toolkit_.notices)
       titles.push_back(s.title);
     return titles;
   }
@@ -125,7 +125,7 @@ TEST_F(MainFormTest, StartUpShowsTheBuiltInImageAndItsModel) {
   EXPECT_EQ(toolkit_.TextOf(C::kCommLabel), "Connect to Tz3k with Comm Port");
   EXPECT_EQ(toolkit_.TextOf(C::kLblConnect), "Connect Tz3k to computer comm port.");
   EXPECT_EQ(toolkit_.items, std::vector<std::string>{"ttyUSB0 FT232R USB UART"});
-  EXPECT_EQ(form_->Update()->imageVersion, 204u);
+  EXPECT_EQ(form_->Update()->State().imageVersion, 204u);
   EXPECT_EQ(form_->Log()->Path(), dir_.File("frmMain.errors.txt"));
 }
 
@@ -249,8 +249,8 @@ TEST_F(MainFormTest, AFirmwareFileForAnotherModelChangesEveryModelTextButTheCapt
   EXPECT_EQ(toolkit_.TextOf(C::kLblConnect), "Connect Tz30 to computer comm port.");
   EXPECT_EQ(toolkit_.caption, "Tz3k Firmware Updater");
   EXPECT_EQ(toolkit_.applicationTitle, "Tz3k Updater");
-  EXPECT_EQ(form_->Update()->settingsFileName, dir_.File("Tz30.settings.txt"));
-  EXPECT_EQ(form_->Update()->imageVersion, 114u);
+  EXPECT_EQ(form_->Update()->State().settingsFileName, dir_.File("Tz30.settings.txt"));
+  EXPECT_EQ(form_->Update()->State().imageVersion, 114u);
   EXPECT_EQ(toolkit_.beeps, std::vector<Sound>{Sound::kAsterisk});
   EXPECT_TRUE(toolkit_.Enabled(C::kBtnStart));
   EXPECT_TRUE(toolkit_.Enabled(C::kUpdateFirmware1));
@@ -264,7 +264,7 @@ TEST_F(MainFormTest, AFirmwareFileForAnotherModelChangesEveryModelTextButTheCapt
   // A name without a known model code.
   Open(FirmwareFile("Prototype-0-01.txt"));
   EXPECT_EQ(toolkit_.TextOf(C::kLblConnect), "Connect UNKNOWN to computer comm port.");
-  EXPECT_EQ(form_->Update()->settingsFileName, dir_.File("UNKNOWN.settings.txt"));
+  EXPECT_EQ(form_->Update()->State().settingsFileName, dir_.File("UNKNOWN.settings.txt"));
 }
 
 TEST_F(MainFormTest, AFileThatIsRefusedOrCancelledChangesNothing) {
@@ -288,7 +288,7 @@ TEST_F(MainFormTest, AFileThatIsRefusedOrCancelledChangesNothing) {
   EXPECT_EQ(toolkit_.notices[0].kind, NoticeKind::kError);
   EXPECT_EQ(toolkit_.beeps, std::vector<Sound>{Sound::kHand});
   EXPECT_EQ(toolkit_.TextOf(C::kUserText2), "Tz3k 2.04");
-  EXPECT_EQ(form_->Update()->targetModelName, "Tz3k");
+  EXPECT_EQ(form_->Update()->State().targetModelName, "Tz3k");
   // The built-in image is still sent whole, vectors included.
   EXPECT_EQ(std::vector<uint32_t>(host.vectors, host.vectors + kVectorCount), vectors);
 }
@@ -297,7 +297,7 @@ TEST_F(MainFormTest, HelpNamesTheModelAndWarnsAboutStoredData) {
   Start();
   form_->Help2Click();
   ASSERT_EQ(toolkit_.notices.size(), 1u);
-  const testing::Shown& help = toolkit_.notices[0];
+  const Message& help = toolkit_.notices[0];
   EXPECT_EQ(help.title, "Help");
   EXPECT_EQ(help.kind, NoticeKind::kPlain);
   EXPECT_EQ(help.text.rfind("The Tz3k Firmware Updater replaces the firmware that operates your "
@@ -326,7 +326,7 @@ TEST(WindowTextsTest, AboutShowsTheProgramVersionRecord) {
   for (const Case& c : cases) {
     ProgramVersionRecord record{c.present, std::nullopt};
     if (c.fileVersion != nullptr) record.fileVersion = c.fileVersion;
-    const std::string about = AboutText(record);
+    const std::string about = About(record).text;
     EXPECT_EQ(about.rfind("Halvern Universal Firmware Updater for Windows\n\n" + c.engineLine +
                               "Communication Protocol version 1.5.10\n\n",
                           0),

@@ -1,0 +1,50 @@
+#include "app/engine_session.h"
+
+#include <cstdio>
+
+#include "app/data_files.h"
+#include "app/messages.h"
+#include "app/port_selector.h"
+#include "host/data_folder.h"
+
+namespace vorobsl {
+
+namespace {
+
+std::string Folder(const std::string& dataDir) {
+  if (dataDir.empty()) return DataFolder();
+  MakeDataFolder(dataDir);
+  return dataDir;
+}
+
+}  // namespace
+
+EngineSession::EngineSession(const std::string& dataDir, bool verboseLog,
+                             const BuiltinFirmware& firmware)
+    : dataFolder(Folder(dataDir)),
+      log(ErrorsFileName(dataFolder).c_str(), verboseLog ? VoroLog::kVerbose : VoroLog::kErrors,
+          false),
+      host(&log, firmware),
+      protocol(&log),
+      portRecord(&log) {}
+
+EngineSession::~EngineSession() {
+  if (log.FileSize() == 0) std::remove(log.Path().c_str());
+}
+
+Message EngineSession::ConstructionReport() {
+  log.Write(VoroLog::kErrors, "VoroBSL frmMain", "HostBSL class got an constructor error (%d)",
+            host.constructorError);
+  return ConstructionError(WindowCaption(), host.constructorError);
+}
+
+std::string EngineSession::PortText(const std::string& port, PortSource& source) {
+  PortSelector selector;
+  PortSelectorDropDown(&selector, &portRecord, source);
+  for (int i = 0; i < selector.count; ++i) {
+    if (port == selector.portTable[i].name) return selector.portTable[i].displayName;
+  }
+  return port;
+}
+
+}  // namespace vorobsl

@@ -1,0 +1,82 @@
+#include "app/messages.h"
+
+#include <filesystem>
+
+#include "host/result_codes.h"
+#include "protocol/logger/instrument_model.h"
+
+namespace vorobsl {
+
+std::string WindowCaption() {
+  return std::string(InstrumentModelAt(kModelTz3k).name) + " Firmware Updater";
+}
+
+Message EraseWarning(const std::string& caption, const std::string& model) {
+  return {"Data Erase Warning",
+          "WARNING: The " + caption + " will erase all measurment data\n stored in your " + model +
+              ".\n\n Please download any data you want to save before continuing.",
+          NoticeKind::kWarning};
+}
+
+Message ConstructionError(const std::string& caption, int error) {
+  const std::string restart = "Please restart this application and try again.";
+  std::string text;
+  if (error == kOutOfMemory) {
+    text = "The " + caption + " ran out of memory while allocating internal buffers.\n\n" + restart;
+  } else if (error == kImageCorrupt) {
+    text = "The internal firware file for this " + caption + " is corrupt.\n\n" + restart;
+  } else {
+    text = "The " + caption + " got an unexpected error starting up.\n" +
+           "[Error: " + std::to_string(error) + "]\n\n" + restart;
+  }
+  return {"Application Launch Error", text, NoticeKind::kError};
+}
+
+Message FileError(const std::string& caption, int r, const std::string& path) {
+  const std::string name = std::filesystem::path(path).filename().string();
+  std::string text;
+  if (r == kNotTiText) {
+    text = "The file \"" + name + "\" is not a valid firmware file.\n" +
+           "Please choose a new firmware file to open.";
+  } else if (r == kOutOfMemory) {
+    text = "The " + caption + " ran out of memory opening \"" + name + "\".\n" +
+           "Please restart this application and try again.";
+  } else {
+    text = "The " + caption + " could not opening \"" + name + "\".\n" +
+           "Please try again.\nError " + std::to_string(r);
+  }
+  return {"File Error", text, NoticeKind::kError};
+}
+
+Message ConnectionError(const std::string& caption, const std::string& model,
+                        const std::string& portText, int r, uint32_t version) {
+  const std::string unable = "The " + caption + " is unable to connect to your " + model +
+                             "\n on Comm Port \"" + portText +
+                             "\".\n\nPlease check your serial cable and Comm Port choice.";
+  std::string text;
+  if (r == kPortInUse) {
+    text = "Comm Port \"" + portText + "\" is already in use by another application.\n" +
+           "Please choose a new Comm Port to use or quit the application using this port.";
+  } else if (r == kPortNotFound) {
+    text = "Comm Port \"" + portText + "\" isn't available.\nPlease choose a new Comm Port to use.";
+  } else if (r == kPortNoPermission) {
+    // Linux keeps serial ports for the dialout group; say how to get in.
+    text = "Comm Port \"" + portText +
+           "\" can't be opened: you don't have permission to use it.\n" +
+           "Please ask your administrator to add you to the dialout group " +
+           "(sudo adduser $USER dialout), then log in again.";
+  } else if (r == kNotListening) {
+    text = unable;
+  } else if (r == kFirmwareTooOld && version != 0) {
+    text = "The " + caption + " does not support your " + model + "\n running version " +
+           std::to_string(version) + ".";
+  } else if (r == kFirmwareTooOld) {
+    text =
+        unable + "\n\nPlease verify your" + " " + model + " has a supported version of firmware.";
+  } else {
+    text = unable + "\nError " + std::to_string(r);
+  }
+  return {"Connection Error", text, NoticeKind::kError};
+}
+
+}  // namespace vorobsl

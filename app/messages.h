@@ -1,0 +1,29 @@
+// Messages every front end shows: start-up, firmware files and a failed
+// connection. caption is the window's ("Tz3k Firmware Updater").
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/message.h"
+
+namespace vorobsl {
+
+// The window's caption: the model of the image the program was built with,
+// kept when a firmware file for another model is opened.
+std::string WindowCaption();
+
+// "Data Erase Warning": an update erases the data stored in the instrument.
+Message EraseWarning(const std::string& caption, const std::string& model);
+// "Application Launch Error": the bootloader host could not be built
+// (kOutOfMemory, kImageCorrupt, other).
+Message ConstructionError(const std::string& caption, int error);
+// "File Error": loading the firmware file at path failed with r; the text
+// names the file without its folder.
+Message FileError(const std::string& caption, int r, const std::string& path);
+// "Connection Error": the first connection failed with r (from VPConnect);
+// version is the firmware version found, 0 when none.
+Message ConnectionError(const std::string& caption, const std::string& model,
+                        const std::string& portText, int r, uint32_t version);
+
+}  // namespace vorobsl

@@ -1,0 +1,24 @@
+// Whether an instrument may be updated: the checks the update makes before it
+// touches anything, and that `vorobsl info` reports without touching anything.
+#pragma once
+
+#include <cstdint>
+
+#include "protocol/logger/instrument_model.h"
+
+namespace vorobsl {
+
+enum class UpdateVerdict {
+  kUpdatable,
+  kWrongModel,  // the image is for another model
+  kTooOld,      // the firmware found is too old to be updated
+  kNewer,       // the firmware found is newer than the image: only when the user agrees
+};
+
+// found: the instrument as identified; imageModel and imageVersion: the image's.
+UpdateVerdict CheckInstrument(const InstrumentModel& found, int imageModel, uint32_t imageVersion);
+
+// Below this battery charge (percent) an update is refused.
+inline constexpr int32_t kLowestBattery = 10;
+
+}  // namespace vorobsl

@@ -1,0 +1,31 @@
+// What a front end asks of an update: set whole before a run, from the
+// window's controls and switches or from the command line.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "protocol/instrument/instrument_info.h"
+#include "protocol/logger/logger_settings.h"
+
+namespace vorobsl {
+
+struct UpdateRequest {
+  std::string commPortName;  // the port to open
+  std::string portText;      // how the port is shown in messages
+  bool repMode = false;      // "-rep" or "-factory": a settings failure may be skipped
+  bool factoryMode = false;  // "-factory"
+  // Write newSerial as the instrument's serial number: for one instrument
+  // only, so every run ends with both cleared.
+  bool replaceSerial = false;
+  std::string newSerial;
+  bool dontEraseData = false;
+};
+
+// The longest serial number an instrument holds; it goes out as a command's
+// value, so it also has to pass IsSendableValue (protocol/instrument/sendable_value.h).
+inline constexpr size_t kNewSerialMax = sizeof(InstrumentInfo::sn) - 1;
+static_assert(kNewSerialMax == sizeof(LoggerSettings::serialNumber) - 1,
+              "loggers and bench instruments hold serial numbers of the same length");
+
+}  // namespace vorobsl
