@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "host/result_codes.h"
-#include "protocol/logger/instrument_model.h"
+#include "model/instrument_model.h"
 
 namespace vorobsl {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "protocol/logger/instrument_model.h"
+#include "model/instrument_model.h"
 
 namespace vorobsl {
 

@@ -7,6 +7,7 @@
 #include "app/update_checks.h"
 #include "app/updater.h"
 #include "bootloader/bsl_operations.h"
+#include "firmware/flash_map.h"
 #include "host/result_codes.h"
 #include "host/wait.h"
 
@@ -14,8 +15,6 @@ namespace vorobsl {
 
 namespace {
 
-constexpr uint32_t kFirstFlash = 0x1000;
-constexpr uint32_t kFlashEnd = 0xF9FF;
 constexpr int kReconnects = 3;
 constexpr uint32_t kReconnectPauseMs = 1000;
 
@@ -153,7 +152,7 @@ int Updater::RunUpdate() {
   // 10.-12. Erase, upload, restart.
   Advance(2);
   Status("Erasing firmware memory...");
-  r = BSLEraseFlash(&host, kFirstFlash, kFlashEnd);
+  r = BSLEraseFlash(&host, kUpdateEraseFirst, kUpdateEraseEnd);
   if (r < 0) return LoaderFailed(r, "Firmware Erase Error");
 
   state_.uploadProgress = 21.0f;

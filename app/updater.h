@@ -14,7 +14,7 @@
 #include "app/message.h"
 #include "app/update_request.h"
 #include "app/update_view.h"
-#include "protocol/logger/instrument_model.h"
+#include "model/instrument_model.h"
 
 namespace vorobsl {
 

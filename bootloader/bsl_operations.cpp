@@ -6,6 +6,7 @@
 
 #include "bootloader/bsl_command.h"
 #include "bootloader/voro_bsl_host.h"
+#include "firmware/flash_map.h"
 #include "host/clock.h"
 #include "host/result_codes.h"
 #include "host/wait.h"
@@ -17,10 +18,6 @@ namespace {
 
 constexpr const char* kAccessWord = "ZUPH";
 constexpr size_t kHandshakeAnswer = 32;
-constexpr uint32_t kSegmentSize = 512;
-constexpr uint32_t kInfoSegments = 0x1000;  // two 128-byte information segments
-constexpr uint32_t kInfoSegmentSize = 128;
-constexpr uint32_t kMainSegments = 0x1100;
 constexpr uint32_t kSegmentsPerReport = 10;
 constexpr size_t kFrameChars = kBslMaxText;  // image characters per 'W' frame
 
@@ -172,15 +169,15 @@ int BSLInvocation(VoroBSLHost* host) {
 
 int BSLEraseFlash(VoroBSLHost* host, uint32_t first, uint32_t end) {
   const uint32_t start = HostMilliseconds();
-  const uint32_t total = end > first ? (end - first) >> 9 : 0;
+  const uint32_t total = end > first ? (end - first) / kMainSegmentSize : 0;
   uint32_t counted = 0;
-  uint32_t size = kSegmentSize;
+  uint32_t size = kMainSegmentSize;
   int result = 1;
   char answer[kBslAnswerSize];
   for (uint32_t x = first; x < end;) {
     if (host->showProgress) {
       if (counted % kSegmentsPerReport == 0 &&
-          !Report(host, total, (x - first) / kSegmentSize, 1, 'X')) {
+          !Report(host, total, (x - first) / kMainSegmentSize, 1, 'X')) {
         result = kCancelled;
         break;
       }
@@ -191,7 +188,7 @@ int BSLEraseFlash(VoroBSLHost* host, uint32_t first, uint32_t end) {
       return BSLCommand(host, 'X', &x, 1, '\r', answer, &elapsedMs);
     });
     if (x == kInfoSegments) size = kInfoSegmentSize;
-    if (x == kMainSegments) size = kSegmentSize;
+    if (x == kMainSegments) size = kMainSegmentSize;
     if (result < 0 || end - x <= size) break;
     x += size;
   }

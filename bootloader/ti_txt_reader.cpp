@@ -11,18 +11,16 @@
 #include <new>
 
 #include "bootloader/voro_bsl_host.h"
+#include "firmware/flash_map.h"
 #include "host/clock.h"
 #include "host/result_codes.h"
 #include "log/voro_log.h"
-#include "protocol/logger/instrument_model.h"
+#include "model/instrument_model.h"
 
 namespace vorobsl {
 
 namespace {
 
-constexpr uint32_t kVectorBase = 0xFFE0;
-constexpr uint32_t kSkipFirst = 0xFA00;  // the bootloader's own flash: never in an image
-constexpr uint32_t kSkipLast = 0xFDFE;
 constexpr int kMaxTokens = 16;       // bytes on one data line
 constexpr size_t kAddressToken = 5;  // "@CC00"
 
@@ -96,11 +94,11 @@ int TakeAddressLine(Reading* reading, const Line& line) {
     return kNotTiText;
   }
   const uint32_t address = static_cast<uint32_t>(std::strtoul(token.text + 1, nullptr, 16));
-  if (address >= kVectorBase) {
+  if (address >= kVectorTable) {
     reading->mode = Mode::kVectors;
-    reading->vectorIndex = static_cast<int>((address - kVectorBase) / 2);
+    reading->vectorIndex = static_cast<int>((address - kVectorTable) / 2);
     reading->sawVectors = true;
-  } else if (address >= kSkipFirst && address <= kSkipLast) {
+  } else if (address >= kBootloaderFirst && address <= kBootloaderLastWord) {
     reading->mode = Mode::kSkip;
   } else {
     reading->mode = Mode::kData;

@@ -7,7 +7,7 @@
 #include "app/messages.h"
 #include "bootloader/ti_txt_reader.h"
 #include "cli/message_line.h"
-#include "protocol/logger/instrument_model.h"
+#include "model/instrument_model.h"
 
 namespace vorobsl::cli {
 
@@ -53,7 +53,8 @@ void DescribeImage(const VoroBSLHost& host, std::ostream& out) {
   out << "Vectors: ";
   for (uint32_t vector : host.vectors)
     out << " " << Hex4(vector);
-  out << "  (0xFFE0..0xFFFE)\n";
+  out << "  (0x" << Hex4(kVectorTable) << "..0x" << Hex4(kVectorTable + 2 * (kVectorCount - 1))
+      << ")\n";
 }
 
 int RunImage(const Options& options, std::ostream& out, std::ostream& err) {

@@ -7,9 +7,10 @@
 
 #include <cstdint>
 
+#include "firmware/flash_map.h"
+
 namespace vorobsl {
 
-inline constexpr int kVectorCount = 16;  // 0xFFE0, 0xFFE2, ..., 0xFFFE
 inline constexpr uint32_t kNoVector = 0xFFFF;
 
 struct BuiltinFirmware {

@@ -21,7 +21,6 @@ constexpr int kModelIndex = 2;  // "TZ3K" in the instrument model table
 constexpr uint16_t kCodeStart = 0xCC00;
 constexpr uint16_t kCodeLength = 10246;  // up to 0xF405
 constexpr uint16_t kIdentityStart = 0xFE00;
-constexpr uint16_t kVectorStart = 0xFFE0;
 // The interrupt handlers (vectors 1 to 14) sit in a row near the end of the code.
 constexpr uint16_t kFirstHandler = 0xF3C0;
 constexpr uint16_t kHandlerSpacing = 4;
@@ -102,7 +101,7 @@ std::string MakeTiTxt(const std::vector<uint8_t>& flash, const Vectors& vectors)
     table[2 * i] = static_cast<uint8_t>(vectors[i] & 0xFF);
     table[2 * i + 1] = static_cast<uint8_t>(vectors[i] >> 8);
   }
-  AppendTiTxtSection(&out, kVectorStart, table, sizeof table);
+  AppendTiTxtSection(&out, kVectorTable, table, sizeof table);
   return out + "q\n";
 }
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "protocol/logger/instrument_model.h"
+#include "model/instrument_model.h"
 #include "sim/bsl_frame.h"
 #include "sim/command_interpreter.h"
 #include "sim/sdi12_sensor.h"

@@ -4,7 +4,7 @@
 
 #include <cctype>
 
-#include "protocol/logger/instrument_model.h"
+#include "model/instrument_model.h"
 
 namespace vorobsl::sim {
 

@@ -7,7 +7,7 @@
 #include "host/files.h"
 #include "host/result_codes.h"
 #include "log/voro_log.h"
-#include "protocol/instrument/instrument_family.h"
+#include "model/instrument_model.h"
 #include "protocol/instrument/settings_file.h"
 #include "protocol/instrument/voro_protocol.h"
 #include "protocol/logger/answer_text.h"
@@ -23,22 +23,6 @@ constexpr uint32_t kBenchFileOrder[] = {
     kInfoSerialNumber, kInfoLanguage, kInfoContrast, kInfoConfig, kInfoFvals,
     kInfoUvals,        kInfoUnits,    kInfoAdc,      kInfoAdcCal,
 };
-
-// What the bench-instrument reader takes back, by kind.
-uint32_t BenchFileSettings(int kind) {
-  switch (kind) {
-    case kModelHygrometerL:
-      return kInfoSerialNumber | kInfoLanguage | kInfoContrast | kInfoFvals | kInfoUvals;
-    case kModelStomaGauge:
-      return kInfoSerialNumber | kInfoContrast | kInfoUnits;
-    case kModelTc3Max:
-      return kInfoSerialNumber | kInfoContrast | kInfoUnits | kInfoAdc;
-    case kModelIsothermVx:
-      return kInfoSerialNumber | kInfoAdcCal;
-    default:  // Hygrometer Mk 3B
-      return kInfoAdcCal | kInfoConfig;
-  }
-}
 
 // Whether the file was written for this type: it holds type="<type>".
 bool HoldsType(const char* file, const char* type) {
@@ -213,7 +197,7 @@ int Voro_protocol::ReadBenchBlock(const char* file) {
   if (!HoldsType(file, InstrumentModelAt(kind).code)) return kNotUnderstood;
   info.type = kind;
   info.flags |= kInfoType;
-  const uint32_t wanted = BenchFileSettings(kind);
+  const uint32_t wanted = InstrumentModelAt(kind).settingsFromFile;
   for (uint32_t bit : kBenchFileOrder) {
     if ((wanted & bit) == 0) continue;
     const InfoSetting& setting = *FindInfoSetting(bit);

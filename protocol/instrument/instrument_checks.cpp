@@ -59,16 +59,12 @@ int Voro_protocol::VPCheckFirmware(uint8_t postInit) {
 
 int Voro_protocol::VPEraseData() {
   if (!link) return kOutOfMemory;
-  switch (kind) {
-    case kModelTz3k:
-    case kModelTz30:
-    case kModelRelaymaster:
+  switch (InstrumentModelAt(kind).dataErase) {
+    case DataErase::kLogger:
       return EraseData(link.get());
-    case kModelTc3Max:
-    case kModelStomaGauge:
-    case kModelIsothermVx:
+    case DataErase::kAnswerYes:
       break;
-    default:
+    case DataErase::kUnsupported:
       return kUnsupportedKind;  // the hygrometers keep no data to erase
   }
   ShortAnswer answer;

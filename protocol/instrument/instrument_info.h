@@ -10,23 +10,9 @@
 #include <cstdint>
 #include <span>
 
-namespace vorobsl {
+#include "model/setting_bits.h"
 
-inline constexpr uint32_t kInfoSerialNumber = 0x2;
-inline constexpr uint32_t kInfoType = 0x4;  // type holds the kind the values belong to
-inline constexpr uint32_t kInfoLanguage = 0x8;
-inline constexpr uint32_t kInfoContrast = 0x10;
-inline constexpr uint32_t kInfoFvals = 0x20;
-inline constexpr uint32_t kInfoUvals = 0x40;
-inline constexpr uint32_t kInfoUnits = 0x80;
-inline constexpr uint32_t kInfoAdc = 0x100;
-inline constexpr uint32_t kInfoInterval = 0x200;  // read only
-inline constexpr uint32_t kInfoAdcCal = 0x400;
-inline constexpr uint32_t kInfoConfig = 0x800;
-inline constexpr uint32_t kInfoWtcal = 0x1000;
-inline constexpr uint32_t kInfoP1offset = 0x2000;
-inline constexpr uint32_t kInfoAutosec = 0x4000;
-inline constexpr uint32_t kInfoBuild = 0x8000;
+namespace vorobsl {
 
 struct InstrumentInfo {
   uint32_t flags;  // bits of the settings that hold a value

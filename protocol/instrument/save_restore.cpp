@@ -2,7 +2,7 @@
 // firmware update, in memory and in the settings file.
 #include "host/result_codes.h"
 #include "log/voro_log.h"
-#include "protocol/instrument/instrument_family.h"
+#include "model/instrument_model.h"
 #include "protocol/instrument/sendable_value.h"
 #include "protocol/instrument/voro_protocol.h"
 #include "protocol/logger/answer_text.h"
@@ -10,41 +10,9 @@
 
 namespace vorobsl {
 
-namespace {
-
-// The settings worth keeping, by kind.
-uint32_t SettingsToSave(int kind) {
-  switch (kind) {
-    case kModelTz30:
-      return kSettingName | kSettingSerialNumber | kSettingIdentity | kSettingTraits |
-             kSettingWake | kSettingPorts | kSettingPadc | kSettingRadioMode | kSettingRadioBits |
-             kSettingAdc30 | kSettingAdc15 | kSettingBuild;
-    case kModelTz3k:
-      return kSettingName | kSettingSerialNumber | kSettingIdentity | kSettingWake | kSettingPorts |
-             kSettingPadc | kSettingBuild;
-    case kModelRelaymaster:
-      return kSettingName | kSettingSerialNumber | kSettingIdentity | kSettingDataParameter |
-             kSettingRadioChannel | kSettingRadioSubChannel | kSettingBuild;
-    case kModelHygrometerL:
-      return kInfoSerialNumber | kInfoLanguage | kInfoContrast | kInfoFvals | kInfoUvals;
-    case kModelStomaGauge:
-      return kInfoSerialNumber | kInfoContrast | kInfoFvals | kInfoUnits;
-    case kModelTc3Max:
-      return kInfoSerialNumber | kInfoContrast | kInfoUnits | kInfoAdc;
-    case kModelIsothermVx:
-      return kInfoSerialNumber | kInfoAdcCal | kInfoWtcal | kInfoP1offset | kInfoAutosec;
-    case kModelHygrometerMk3B:
-      return kInfoAdcCal | kInfoConfig;
-    default:
-      return 0;
-  }
-}
-
-}  // namespace
-
 int Voro_protocol::VPSaveInfo(const char* path) {
   if (!link) return kOutOfMemory;
-  uint32_t selection = SettingsToSave(kind);
+  uint32_t selection = InstrumentModelAt(kind).settingsToSave;
   int r = kUnsupportedKind;
   switch (FamilyOf(kind)) {
     case InstrumentFamily::kLogger:

@@ -8,6 +8,7 @@
 #include "log/voro_log.h"
 #include "protocol/logger/answer_text.h"
 #include "protocol/logger/connection.h"
+#include "protocol/logger/model_lookup.h"
 #include "protocol/logger/settings_transfer.h"
 
 namespace vorobsl {

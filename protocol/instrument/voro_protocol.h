@@ -4,7 +4,7 @@
 // It owns the logger link (Solum_Protocol) and the SDI-12 layer on the same
 // port, remembers which instrument is connected, and keeps the settings read
 // from it so they can be written back once its firmware has been replaced.
-// Every operation dispatches on the instrument's family (instrument_family.h)
+// Every operation dispatches on the instrument's family (model/instrument_model.h)
 // and logs under "Voro_protocol". The operations live beside this file:
 // voro_protocol.cpp (connect, disconnect), instrument_checks.cpp (firmware,
 // battery, clock, data erase), info_transfer.cpp (bench-instrument settings),
@@ -15,9 +15,9 @@
 #include <memory>
 #include <string>
 
+#include "model/instrument_model.h"
 #include "protocol/instrument/instrument_info.h"
 #include "protocol/logger/device_command.h"
-#include "protocol/logger/instrument_model.h"
 #include "protocol/logger/logger_settings.h"
 #include "protocol/logger/solum_protocol.h"
 #include "protocol/sdi12/voro_sdi12.h"

@@ -1,11 +1,14 @@
 // LoggerSettings: everything the link knows about the connected logger, and
-// the bit sets that describe it (capabilities, valid settings, traits).
+// the bit sets that describe it (capabilities, traits; the valid settings use
+// the bits of model/setting_bits.h).
 //
 // The record is copied whole between the link, the settings transfer and the
 // settings file, so it stays a plain record of fixed-size, NUL-terminated texts.
 #pragma once
 
 #include <cstdint>
+
+#include "model/setting_bits.h"
 
 namespace vorobsl {
 
@@ -30,26 +33,6 @@ inline constexpr uint32_t kCapRadioMode = 0x00200;
 inline constexpr uint32_t kCapClock = 0x01000;
 inline constexpr uint32_t kCapAdcCalibration = 0x10000;
 inline constexpr uint32_t kCapDataAndBuild = 0x20000;  // data parameter and build number
-
-// Setting bits: what a caller asks the settings transfer for, what it obtained
-// (LoggerSettings::validMask).
-inline constexpr uint32_t kSettingName = 0x1;
-inline constexpr uint32_t kSettingSerialNumber = 0x2;
-inline constexpr uint32_t kSettingIdentity = 0x4;  // read only
-inline constexpr uint32_t kSettingTraits = 0x8;    // read only
-inline constexpr uint32_t kSettingWake = 0x10;
-inline constexpr uint32_t kSettingPorts = 0x20;
-inline constexpr uint32_t kSettingPadc = 0x40;
-inline constexpr uint32_t kSettingDataParameter = 0x100;
-inline constexpr uint32_t kSettingRadioMode = 0x200;
-inline constexpr uint32_t kSettingRadioChannel = 0x400;
-inline constexpr uint32_t kSettingRadioSubChannel = 0x800;
-inline constexpr uint32_t kSettingRadioVersion = 0x1000;  // read only
-inline constexpr uint32_t kSettingAdc30 = 0x2000000;
-inline constexpr uint32_t kSettingAdc15 = 0x4000000;
-inline constexpr uint32_t kSettingBuild = 0x8000000;
-inline constexpr uint32_t kSettingRadioBits =
-    kSettingRadioChannel | kSettingRadioSubChannel | kSettingRadioVersion;
 
 // Trait word bits (LoggerSettings::traits).
 inline constexpr int32_t kTraitsKnown = 0x4000;

@@ -14,7 +14,7 @@
 #include "bootloader/voro_bsl_host.h"
 #include "firmware/builtin_firmware.h"
 #include "host/result_codes.h"
-#include "protocol/logger/instrument_model.h"
+#include "model/instrument_model.h"
 #include "tests/support/image_memory.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"

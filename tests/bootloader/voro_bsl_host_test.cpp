@@ -7,7 +7,7 @@
 
 #include "firmware/builtin_firmware.h"
 #include "host/result_codes.h"
-#include "protocol/logger/instrument_model.h"
+#include "model/instrument_model.h"
 #include "tests/support/fake_port.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/virtual_clock.h"

@@ -6,7 +6,7 @@
 
 #include "firmware/firmware_generator.h"
 #include "firmware/identity_block.h"
-#include "protocol/logger/instrument_model.h"
+#include "model/instrument_model.h"
 #include "tests/support/image_memory.h"
 #include "tests/support/temp_dir.h"
 

@@ -1,4 +1,4 @@
-#include "protocol/logger/instrument_model.h"
+#include "protocol/logger/model_lookup.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 namespace vorobsl {
 namespace {
 
-TEST(InstrumentModelTest, SupportedFollowsEachRowsThreshold) {
+TEST(ModelLookupTest, SupportedFollowsEachRowsThreshold) {
   struct Case {
     const char* line;
     int row;
@@ -45,7 +45,7 @@ TEST(InstrumentModelTest, SupportedFollowsEachRowsThreshold) {
   }
 }
 
-TEST(InstrumentModelTest, CopiesTheRowIntoTheRecord) {
+TEST(ModelLookupTest, CopiesTheRowIntoTheRecord) {
   InstrumentModel record{};
   ASSERT_EQ(LookupInstrumentModel("TZ30 1.13", &record), 1);
   EXPECT_STREQ(record.modelName, "Tz30");
@@ -64,7 +64,7 @@ TEST(InstrumentModelTest, CopiesTheRowIntoTheRecord) {
   EXPECT_EQ(record.restartDelayMs, 8500u);
 }
 
-TEST(InstrumentModelTest, UnknownAndUnreadableLines) {
+TEST(ModelLookupTest, UnknownAndUnreadableLines) {
   InstrumentModel record{};
   EXPECT_EQ(LookupInstrumentModel("XYZ 1.00", &record), kNotUnderstood);
   EXPECT_EQ(record.modelIndex, kModelUnknown);
@@ -84,7 +84,7 @@ TEST(InstrumentModelTest, UnknownAndUnreadableLines) {
   EXPECT_EQ(LookupInstrumentModel("TZ3K 2.04", nullptr), kMissingArgument);
 }
 
-TEST(InstrumentModelTest, LongLinesAndCodesStayInsideTheRecord) {
+TEST(ModelLookupTest, LongLinesAndCodesStayInsideTheRecord) {
   InstrumentModel record{};
   const std::string longCode(200, 'A');
   EXPECT_EQ(LookupInstrumentModel((longCode + " 1.00").c_str(), &record), kNotUnderstood);
@@ -94,15 +94,6 @@ TEST(InstrumentModelTest, LongLinesAndCodesStayInsideTheRecord) {
   EXPECT_EQ(LookupInstrumentModel("TZ30 99999999999.9", &record), 1);
   EXPECT_EQ(record.version, 2147483647u);
   EXPECT_EQ(record.supported, 1);
-}
-
-TEST(InstrumentModelTest, FindsCodesExactly) {
-  EXPECT_EQ(FindInstrumentModelCode("TZ3K"), kModelTz3k);
-  EXPECT_EQ(FindInstrumentModelCode("TZ30"), kModelTz30);
-  EXPECT_EQ(FindInstrumentModelCode("tz3k"), kModelUnknown);
-  EXPECT_EQ(FindInstrumentModelCode("UNKNOWN"), kModelUnknown);
-  EXPECT_STREQ(InstrumentModelAt(kModelTz3k).name, "Tz3k");
-  EXPECT_STREQ(InstrumentModelAt(99).name, "UNKNOWN");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
-// The instrument model table: which instrument an identification line names,
-// and the per-model switches the update sequence steers by.
+// The instrument model table: one row per model with everything the system
+// decides per model — its identification code and name, the switches the
+// update sequence steers by, the family the protocol layers talk to it as,
+// which settings are kept across an update and how its data is erased.
 //
 // The row number is what the rest of the system tests (a firmware image's
 // target model, the protocol layer's instrument kind), so rows never move.
@@ -26,7 +28,23 @@ inline constexpr int kModelHygrometerMk3B = 12;
 inline constexpr int kModelCommDevice = 13;
 inline constexpr int kInstrumentModelRows = 14;
 
-// The identification record of the update workflow, filled by LookupInstrumentModel.
+// How the instrument protocol talks to a model's settings.
+enum class InstrumentFamily {
+  kNone,    // no settings support
+  kLogger,  // LoggerSettings through DeviceSettings
+  kBench,   // InstrumentInfo through GetInstInfo / SetInstInfo
+  kSensor,  // the Solum-TE sensor behind the SDI-12 comm device
+};
+
+// How a model's stored measurement data is erased.
+enum class DataErase {
+  kUnsupported,  // nothing to erase
+  kLogger,       // the loggers' erase command (EraseData)
+  kAnswerYes,    // the bench instruments' prompt, answered "yes"
+};
+
+// The identification record of the update workflow: a row as found on an
+// instrument, filled by LookupInstrumentModel.
 struct InstrumentModel {
   int8_t modelIndex;     // row of the table, 0 when unknown
   char modelName[33];    // the row's name, or "UNKNOWN"
@@ -42,6 +60,11 @@ struct InstrumentModel {
   uint8_t postInit;   // the firmware check is "post -init" rather than "post"
 };
 
+// InstrumentModelRow::minimumVersion for models whose every firmware can be
+// updated, and for models this updater never updates.
+inline constexpr int32_t kAnyVersion = 0;
+inline constexpr int32_t kNoVersion = -1;
+
 struct InstrumentModelRow {
   const char* code;  // compared with the identification code, letter case ignored
   const char* name;
@@ -53,16 +76,22 @@ struct InstrumentModelRow {
   uint8_t setClock;
   uint8_t postInit;
   uint8_t updateErasesData;  // read by the window for its warnings, not copied
-  // Firmware from this version on can be updated; 0 any version, -1 none.
-  int32_t minimumVersion;
+  int32_t minimumVersion;    // firmware from this version on can be updated
+  InstrumentFamily family;
+  // The settings saved before an update (kSetting* bits for loggers, kInfo*
+  // bits for bench instruments) and, for bench instruments, those taken back
+  // from the settings file.
+  uint32_t settingsToSave;
+  uint32_t settingsFromFile;
+  DataErase dataErase;
 };
 
 // Row 0 to 13; anything else gives row 0.
 const InstrumentModelRow& InstrumentModelAt(int row);
 
-// 1 when line names a known model (record filled), kNotUnderstood otherwise
-// (record holds the line, and "UNKNOWN"), kMissingArgument for no line or record.
-int LookupInstrumentModel(const char* line, InstrumentModel* record);
+inline InstrumentFamily FamilyOf(int kind) {
+  return InstrumentModelAt(kind).family;
+}
 
 // The row (1..13) whose code equals code exactly, 0 when none does.
 int FindInstrumentModelCode(const char* code);
