@@ -8,7 +8,7 @@
 #include "app/window/window_texts.h"
 #include "host/clock.h"
 #include "host/wait.h"
-#include "protocol/logger/instrument_model.h"
+#include "model/instrument_model.h"
 
 namespace vorobsl {
 
