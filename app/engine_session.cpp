@@ -24,9 +24,9 @@ EngineSession::EngineSession(const std::string& dataDir, bool verboseLog,
     : dataFolder(Folder(dataDir)),
       log(ErrorsFileName(dataFolder).c_str(), verboseLog ? VoroLog::kVerbose : VoroLog::kErrors,
           false),
-      host(&log, firmware),
-      protocol(&log),
-      portRecord(&log) {}
+      host(log, firmware),
+      protocol(log),
+      portRecord(log) {}
 
 EngineSession::~EngineSession() {
   if (log.FileSize() == 0) std::remove(log.Path().c_str());

@@ -67,7 +67,7 @@ void BM_DeviceCommand(benchmark::State& state) {
   testing::ScopedVirtualClock clock;
   auto instrument = MakeTz3k();
   sim::ScopedSimLine line(instrument.get(), "bench");
-  Solum_Protocol link(nullptr);
+  Solum_Protocol link(SilentLog());
   VSOpen(&link, "bench", 9600);
   CommandAnswer<32> answer;
   for (auto _ : state) {
@@ -79,7 +79,7 @@ BENCHMARK(BM_DeviceCommand);
 
 // Reading the sample firmware file (20 KiB of TI-TXT).
 void BM_LoadSampleFirmware(benchmark::State& state) {
-  VoroBSLHost host(nullptr);
+  VoroBSLHost host(SilentLog());
   const std::string path = std::string(VOROBSL_SOURCE_DIR) + "/firmware/Tz3k-2-04.txt";
   for (auto _ : state) {
     if (BSLLoadTIFile(&host, path.c_str()) != 1) state.SkipWithError("load failed");

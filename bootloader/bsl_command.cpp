@@ -28,7 +28,7 @@ int SendFrame(VoroBSLHost* host, size_t length, Form form, char terminator, char
   length += std::snprintf(frame + length, kBslBufferSize - length, "%c%04X\r", '.', sum % 0xFFFF);
 
   VoroSerial* port = &host->port;
-  VoroLog* log = host->log;
+  const VoroLog& log = host->log;
   const uint32_t start = HostMilliseconds();
   VSPurge(port, 1);
   // The first serial step that fails ends the exchange; a time-out does not.
@@ -46,9 +46,9 @@ int SendFrame(VoroBSLHost* host, size_t length, Form form, char terminator, char
   }
   if (error >= 0) {
     error = 0;
-  } else if (log) {
-    log->Write(VoroLog::kErrors, kBslModule, "BSLCommand got unexpected response (%d) from %s",
-               error, step);
+  } else {
+    log.Write(VoroLog::kErrors, kBslModule, "BSLCommand got unexpected response (%d) from %s",
+              error, step);
   }
   answer[got] = '\0';
   if (got == 0) error = kNoAnswer;

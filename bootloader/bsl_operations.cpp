@@ -84,16 +84,14 @@ Attempt InvocationAttempt(VoroSerial* port, const char* request) {
 
 int BSLConnect(VoroBSLHost* host, const char* portName, bool showProgress, uint32_t retries) {
   if (portName == nullptr || portName[0] == '\0') return kMissingArgument;
-  VoroLog* log = host->log;
+  const VoroLog& log = host->log;
   host->showProgress = showProgress;
   host->retries = retries;
   int r = VSOpen(&host->port, portName, 9600);
   if (r < 0) {
     VSClose(&host->port);  // a port that opened but would not configure is let go
-    if (log) {
-      log->Write(VoroLog::kErrors, kBslModule,
-                 "BSLConnect received error while opening serial port (%d)", r);
-    }
+    log.Write(VoroLog::kErrors, kBslModule,
+              "BSLConnect received error while opening serial port (%d)", r);
     return r;
   }
   host->connected = true;
@@ -126,13 +124,11 @@ int BSLConnect(VoroBSLHost* host, const char* portName, bool showProgress, uint3
   }
   if (result < 0) {
     BSLDisconnect(host);
-    if (log) {
-      log->Write(VoroLog::kErrors, kBslModule, "BSLConnect failed to connect to device (error %d)",
-                 result);
-    }
-  } else if (log) {
-    log->Write(VoroLog::kMilestones, kBslModule,
-               "BSLConnect connected to device running VoroBSL version %d", host->bslVersion);
+    log.Write(VoroLog::kErrors, kBslModule, "BSLConnect failed to connect to device (error %d)",
+              result);
+  } else {
+    log.Write(VoroLog::kMilestones, kBslModule,
+              "BSLConnect connected to device running VoroBSL version %d", host->bslVersion);
   }
   return result;
 }
@@ -149,20 +145,15 @@ int BSLInvocation(VoroBSLHost* host) {
     if (!attempt.again) break;
   }
 
-  VoroLog* log = host->log;
+  const VoroLog& log = host->log;
   if (result > 0) {
-    if (log) {
-      log->Write(VoroLog::kMilestones, kBslModule, "BSLInvocation successful (%d tries)",
-                 static_cast<int>(attempts));
-    }
+    log.Write(VoroLog::kMilestones, kBslModule, "BSLInvocation successful (%d tries)",
+              static_cast<int>(attempts));
   } else if (result == kBootloaderActive) {
-    if (log) {
-      log->Write(VoroLog::kMilestones, kBslModule,
-                 "BSLInvocation found the VoroBSL already active");
-    }
+    log.Write(VoroLog::kMilestones, kBslModule, "BSLInvocation found the VoroBSL already active");
     result = 1;
-  } else if (log) {
-    log->Write(VoroLog::kErrors, kBslModule, "BSLInvocation failed with error %d", result);
+  } else {
+    log.Write(VoroLog::kErrors, kBslModule, "BSLInvocation failed with error %d", result);
   }
   return result;
 }
@@ -194,14 +185,14 @@ int BSLEraseFlash(VoroBSLHost* host, uint32_t first, uint32_t end) {
   }
   if (host->showProgress) Report(host, total, total, 2, 'X');
 
-  VoroLog* log = host->log;
-  if (log && result < 0) {
-    log->Write(VoroLog::kErrors, kBslModule, "BSLEraseFlash failed with error %d (%ld s)", result,
-               ElapsedSeconds(start));
-  } else if (log) {
-    log->Write(VoroLog::kMilestones, kBslModule,
-               "BSLEraseFlash successful: segment %X to %X (%ld s)", first, end,
-               ElapsedSeconds(start));
+  const VoroLog& log = host->log;
+  if (result < 0) {
+    log.Write(VoroLog::kErrors, kBslModule, "BSLEraseFlash failed with error %d (%ld s)", result,
+              ElapsedSeconds(start));
+  } else {
+    log.Write(VoroLog::kMilestones, kBslModule,
+              "BSLEraseFlash successful: segment %X to %X (%ld s)", first, end,
+              ElapsedSeconds(start));
   }
   return result;
 }
@@ -249,13 +240,13 @@ int BSLSendFirmware(VoroBSLHost* host) {
   if (pending > 0 && result > 0) result = send('W', pending);
   if (host->showProgress) Report(host, length, length, 2, 'W');
 
-  VoroLog* log = host->log;
-  if (log && result < 0) {
-    log->Write(VoroLog::kErrors, kBslModule, "BSLSendFirmware failed with error %d (%d s)", result,
-               static_cast<int>(ElapsedSeconds(start)));
-  } else if (log) {
-    log->Write(VoroLog::kMilestones, kBslModule, "BSLSendFirmware successful (%d s)",
-               static_cast<int>(ElapsedSeconds(start)));
+  const VoroLog& log = host->log;
+  if (result < 0) {
+    log.Write(VoroLog::kErrors, kBslModule, "BSLSendFirmware failed with error %d (%d s)", result,
+              static_cast<int>(ElapsedSeconds(start)));
+  } else {
+    log.Write(VoroLog::kMilestones, kBslModule, "BSLSendFirmware successful (%d s)",
+              static_cast<int>(ElapsedSeconds(start)));
   }
   return result;
 }
@@ -271,13 +262,13 @@ int BSLSendVectors(VoroBSLHost* host) {
     return r;
   });
 
-  VoroLog* log = host->log;
-  if (log && result < 0) {
-    log->Write(VoroLog::kErrors, kBslModule, "BSLSendVectors failed with error %d (%d ms)", result,
-               static_cast<int>(totalMs));
-  } else if (log) {
-    log->Write(VoroLog::kMilestones, kBslModule, "BSLSendVectors successful (%d ms)",
-               static_cast<int>(totalMs));
+  const VoroLog& log = host->log;
+  if (result < 0) {
+    log.Write(VoroLog::kErrors, kBslModule, "BSLSendVectors failed with error %d (%d ms)", result,
+              static_cast<int>(totalMs));
+  } else {
+    log.Write(VoroLog::kMilestones, kBslModule, "BSLSendVectors successful (%d ms)",
+              static_cast<int>(totalMs));
   }
   return result;
 }

@@ -182,15 +182,13 @@ void TakeName(VoroBSLHost* host, const char* path) {
 
 int BSLLoadTIFile(VoroBSLHost* host, const char* path) {
   if (path == nullptr) return kMissingArgument;
-  VoroLog* log = host->log;
+  const VoroLog& log = host->log;
   const uint32_t start = HostMilliseconds();
   FILE* file = std::fopen(path, "rb");
   if (file == nullptr) {
     const int error = errno;
-    if (log) {
-      log->Write(VoroLog::kErrors, kBslModule,
-                 "BSLLoadTIFile got error %d trying to open datafile %s", error, path);
-    }
+    log.Write(VoroLog::kErrors, kBslModule, "BSLLoadTIFile got error %d trying to open datafile %s",
+              error, path);
     return -error;
   }
   long size = 0;
@@ -214,20 +212,16 @@ int BSLLoadTIFile(VoroBSLHost* host, const char* path) {
   std::fclose(file);
   const int elapsed = static_cast<int>(HostMilliseconds() - start);
   if (result < 0) {
-    if (log) {
-      log->Write(VoroLog::kMilestones, kBslModule,
-                 "BSLLoadTIFile: file %s is not a valid TI-Text file (%d ms)", path, elapsed);
-    }
+    log.Write(VoroLog::kMilestones, kBslModule,
+              "BSLLoadTIFile: file %s is not a valid TI-Text file (%d ms)", path, elapsed);
     return result;
   }
   host->image = std::move(buffer);
   host->imageLength = static_cast<uint32_t>(reading.length);
   host->imageFromFile = true;
   TakeName(host, path);
-  if (log) {
-    log->Write(VoroLog::kMilestones, kBslModule, "BSLLoadTIFile loaded file %s (%d ms)", path,
-               elapsed);
-  }
+  log.Write(VoroLog::kMilestones, kBslModule, "BSLLoadTIFile loaded file %s (%d ms)", path,
+            elapsed);
   return 1;
 }
 

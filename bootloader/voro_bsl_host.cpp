@@ -19,7 +19,7 @@ int32_t SignedSum(const char* text, size_t length) {
 
 }  // namespace
 
-VoroBSLHost::VoroBSLHost(VoroLog* hostLog, const BuiltinFirmware& firmware)
+VoroBSLHost::VoroBSLHost(const VoroLog& hostLog, const BuiltinFirmware& firmware)
     : port(hostLog), log(hostLog) {
   commandBuffer.reset(new (std::nothrow) char[kBslBufferSize]());
   dataBuffer.reset(new (std::nothrow) char[kBslBufferSize]());

@@ -43,7 +43,7 @@ struct VoroBSLHost {
   std::unique_ptr<char[]> image;  // imageLength characters, not zero-terminated
   uint32_t vectors[kVectorCount] = {};
 
-  VoroLog* log = nullptr;  // not owned; null disables logging
+  const VoroLog& log;      // not owned
   bool connected = false;  // BSLConnect opened the port for the bootloader commands
   bool showProgress = false;
   uint32_t retries = 0;  // attempts per command and handshake
@@ -54,7 +54,7 @@ struct VoroBSLHost {
 
   // Starts with the given firmware (the built-in one unless a test hands in
   // another) after checking its length and sum; constructorError tells.
-  explicit VoroBSLHost(VoroLog* hostLog, const BuiltinFirmware& firmware = kBuiltinFirmware);
+  explicit VoroBSLHost(const VoroLog& hostLog, const BuiltinFirmware& firmware = kBuiltinFirmware);
   ~VoroBSLHost();
   VoroBSLHost(const VoroBSLHost&) = delete;
   VoroBSLHost& operator=(const VoroBSLHost&) = delete;

@@ -7,6 +7,7 @@
 #include "app/messages.h"
 #include "bootloader/ti_txt_reader.h"
 #include "cli/message_line.h"
+#include "log/voro_log.h"
 #include "model/instrument_model.h"
 
 namespace vorobsl::cli {
@@ -58,7 +59,7 @@ void DescribeImage(const VoroBSLHost& host, std::ostream& out) {
 }
 
 int RunImage(const Options& options, std::ostream& out, std::ostream& err) {
-  VoroBSLHost host(nullptr);
+  VoroBSLHost host(SilentLog());
   const std::string caption = WindowCaption();
   if (host.constructorError < 0) {
     PrintMessage(err, ConstructionError(caption, host.constructorError));

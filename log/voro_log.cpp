@@ -44,6 +44,12 @@ long VoroLog::FileSize() const {
   return size < 0 ? -error : size;
 }
 
+const VoroLog& SilentLog() {
+  static const VoroLog silent("", VoroLog::kSilent,
+                              false);  // and no file, should a level-0 line come
+  return silent;
+}
+
 int VoroLog::Write(uint32_t level, const char* module, const char* format, ...) const {
   if (level_ < level) return 0;
   std::FILE* file = std::fopen(path_.c_str(), "ab");

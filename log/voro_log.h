@@ -49,4 +49,7 @@ class VoroLog {
   uint32_t level_;
 };
 
+// The log of engine objects whose owner wants none: it writes nothing.
+const VoroLog& SilentLog();
+
 }  // namespace vorobsl

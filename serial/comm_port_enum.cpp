@@ -84,9 +84,9 @@ int CommPortEnum(VoroSerial* record, CommPortEntry* list, int* count, bool force
   *count = filled;
 
   if (found < 0) {
-    if (record == nullptr || record->log == nullptr) return found;
-    record->log->Write(VoroLog::kErrors, record->name,
-                       "CommPortEnum failed with MSWin error: \"%d\"", -found);
+    if (record == nullptr) return found;
+    record->log.Write(VoroLog::kErrors, record->name,
+                      "CommPortEnum failed with MSWin error: \"%d\"", -found);
     return -1;
   }
   return found;

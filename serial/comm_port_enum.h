@@ -23,9 +23,9 @@ struct CommPortEntry {
 
 // Fills list (capacity *count on entry, entries filled on return; the rest zeroed).
 // Result: the number of ports the system source found (0 or more), -1 after a
-// failure of the source (logged with record's name as module), kMissingArgument
-// without list or count, kOutOfRange for capacity 0. forceProbe adds ports that
-// only answer a direct open.
+// failure of the source (logged with record's name as module; the source's own
+// code when there is no record), kMissingArgument without list or count,
+// kOutOfRange for capacity 0. forceProbe adds ports that only answer a direct open.
 int CommPortEnum(VoroSerial* record, CommPortEntry* list, int* count, bool forceProbe,
                  PortSource& source);
 // The same against this machine's ports.

@@ -54,12 +54,10 @@ bool VSIsOpen(const VoroSerial* port) {
 }
 
 int VSOpen(VoroSerial* port, const char* name, uint32_t baud) {
-  VoroLog* log = port->log;
+  const VoroLog& log = port->log;
   if (port->handle) {
-    if (log) {
-      log->Write(VoroLog::kTraces, kModule, "VSOpen found port \"%lld\" already open",
-                 static_cast<long long>(port->handle->Id()));
-    }
+    log.Write(VoroLog::kTraces, kModule, "VSOpen found port \"%lld\" already open",
+              static_cast<long long>(port->handle->Id()));
     VSClose(port);
     port->handle.reset();
     HostWait(100);
@@ -71,9 +69,7 @@ int VSOpen(VoroSerial* port, const char* name, uint32_t baud) {
   int r = device->Open(port->name);
   if (r < 0) {
     port->handle = std::make_unique<FailedOpenDevice>();
-    if (log) {
-      log->Write(VoroLog::kErrors, port->name, "VSOpen failed to open comm port (error %d)", -r);
-    }
+    log.Write(VoroLog::kErrors, port->name, "VSOpen failed to open comm port (error %d)", -r);
     return r;
   }
   port->handle = std::move(device);
@@ -83,13 +79,11 @@ int VSOpen(VoroSerial* port, const char* name, uint32_t baud) {
   ConfigureStep failedStep = ConfigureStep::kReadSettings;
   r = port->handle->Configure(rate, &failedStep);
   if (r < 0) {
-    if (log) {
-      log->Write(VoroLog::kErrors, port->name,
-                 failedStep == ConfigureStep::kReadSettings
-                     ? "VSOpen failed to retreive DCB on comm port (error %d)"
-                     : "VSOpen failed to apply DCB on comm port (error %d)",
-                 -r);
-    }
+    log.Write(VoroLog::kErrors, port->name,
+              failedStep == ConfigureStep::kReadSettings
+                  ? "VSOpen failed to retreive DCB on comm port (error %d)"
+                  : "VSOpen failed to apply DCB on comm port (error %d)",
+              -r);
     return r;
   }
 
@@ -102,10 +96,8 @@ int VSOpen(VoroSerial* port, const char* name, uint32_t baud) {
   }
   std::memset(port->readBuffer, 0, kReadBufferSize);
   port->answerComplete = false;
-  if (log) {
-    log->Write(VoroLog::kVerbose, port->name,
-               "VSOpen successfully opened and configured comm port at %u baud", rate);
-  }
+  log.Write(VoroLog::kVerbose, port->name,
+            "VSOpen successfully opened and configured comm port at %u baud", rate);
   return 1;
 }
 
@@ -115,50 +107,41 @@ int VSClose(VoroSerial* port) {
   port->handle.reset();
   ReleaseReadBuffer(port);
   if (r < 0) {
-    if (port->log) {
-      port->log->Write(VoroLog::kErrors, port->name, "VSClose failed to close comm port (error %d)",
-                       -r);
-    }
+    port->log.Write(VoroLog::kErrors, port->name, "VSClose failed to close comm port (error %d)",
+                    -r);
     return r;
   }
-  if (port->log) port->log->Write(VoroLog::kVerbose, port->name, "VSClose closed comm port");
+  port->log.Write(VoroLog::kVerbose, port->name, "VSClose closed comm port");
   return 1;
 }
 
 int VSWrite(VoroSerial* port, const void* bytes, size_t count, size_t* written) {
   if (written != nullptr) *written = 0;
   if (!port->handle) {
-    if (port->log) {
-      port->log->Write(VoroLog::kErrors, kModule, "VSWrite tried to write to a closed port");
-    }
+    port->log.Write(VoroLog::kErrors, kModule, "VSWrite tried to write to a closed port");
     return kPortClosed;
   }
   const int r = port->handle->Write(static_cast<const uint8_t*>(bytes), count);
   if (r < 0) {
-    if (port->log) {
-      port->log->Write(VoroLog::kErrors, port->name, "VSWrite WriteFile failed (error %d)", -r);
-    }
+    port->log.Write(VoroLog::kErrors, port->name, "VSWrite WriteFile failed (error %d)", -r);
     return r;
   }
   if (written != nullptr) *written = static_cast<size_t>(r);
-  if (port->log) port->log->Write(VoroLog::kTraces, port->name, "VSWrite wrote %d bytes", r);
+  port->log.Write(VoroLog::kTraces, port->name, "VSWrite wrote %d bytes", r);
   return r;
 }
 
 int VSWait(VoroSerial* port, uint32_t timeoutMs, char terminator) {
-  VoroLog* log = port->log;
+  const VoroLog& log = port->log;
   if (!port->handle) {
-    if (log) log->Write(VoroLog::kErrors, kModule, "VSWait tried to operate on a closed port");
+    log.Write(VoroLog::kErrors, kModule, "VSWait tried to operate on a closed port");
     return kPortClosed;
   }
   if (port->readBuffer == nullptr) return kOutOfMemory;
   if (!HostCurrentClock().Precise()) {
     HostWait(timeoutMs);
     port->answerComplete = false;
-    if (log) {
-      log->Write(VoroLog::kErrors, port->name, "VSWait forced to wait msTimeout (%u ms)",
-                 timeoutMs);
-    }
+    log.Write(VoroLog::kErrors, port->name, "VSWait forced to wait msTimeout (%u ms)", timeoutMs);
     return 0;
   }
 
@@ -175,7 +158,7 @@ int VSWait(VoroSerial* port, uint32_t timeoutMs, char terminator) {
       HostWait(100);  // a full buffer takes nothing more: let the time-out run without spinning
     }
     if (r < 0) {
-      if (log) log->Write(VoroLog::kErrors, port->name, "VSWait ReadFile failed (error %d)", -r);
+      log.Write(VoroLog::kErrors, port->name, "VSWait ReadFile failed (error %d)", -r);
       return r;
     }
     const uint32_t elapsed = HostMilliseconds() - start;
@@ -184,19 +167,14 @@ int VSWait(VoroSerial* port, uint32_t timeoutMs, char terminator) {
       port->readBuffer[collected] = '\0';
       if (std::memchr(port->readBuffer, terminator, collected) != nullptr) {
         port->answerComplete = true;
-        if (log) {
-          log->Write(VoroLog::kTraces, port->name, "VSWait found '%c' in %u ms", terminator,
-                     elapsed);
-        }
+        log.Write(VoroLog::kTraces, port->name, "VSWait found '%c' in %u ms", terminator, elapsed);
         return static_cast<unsigned char>(terminator);
       }
     }
     if (elapsed > timeoutMs) {
-      if (log) {
-        log->Write(VoroLog::kTraces, port->name,
-                   "VSWait read %zu bytes, but never found '%c' in %u ms", collected, terminator,
-                   elapsed);
-      }
+      log.Write(VoroLog::kTraces, port->name,
+                "VSWait read %zu bytes, but never found '%c' in %u ms", collected, terminator,
+                elapsed);
       return 0;
     }
     // Seven quick passes catch a fast answer; after them a long wait backs off
@@ -218,31 +196,24 @@ int VSRead(VoroSerial* port, void* destination, size_t capacity, size_t* got) {
     std::memcpy(out, port->readBuffer, length);
     *got = length;
     port->readBuffer[0] = '\0';
-    if (port->log) {
-      port->log->Write(VoroLog::kTraces, port->name, "VSRead read %zu bytes from gReadBuffer",
-                       length);
-    }
+    port->log.Write(VoroLog::kTraces, port->name, "VSRead read %zu bytes from gReadBuffer", length);
   }
   if (port->answerComplete) {
     port->answerComplete = false;
     return static_cast<int>(*got);
   }
   if (!port->handle) {
-    if (port->log) {
-      port->log->Write(VoroLog::kErrors, kModule, "VSRead tried to read from a closed port");
-    }
+    port->log.Write(VoroLog::kErrors, kModule, "VSRead tried to read from a closed port");
     return kPortClosed;
   }
   if (*got == capacity) return static_cast<int>(*got);
   const int r = port->handle->Read(reinterpret_cast<uint8_t*>(out) + *got, capacity - *got);
   if (r < 0) {
-    if (port->log) {
-      port->log->Write(VoroLog::kErrors, port->name, "VSRead ReadFile failed (error %d)", -r);
-    }
+    port->log.Write(VoroLog::kErrors, port->name, "VSRead ReadFile failed (error %d)", -r);
     return r;
   }
   *got += static_cast<size_t>(r);
-  if (port->log) port->log->Write(VoroLog::kTraces, port->name, "VSRead read %zu btyes", *got);
+  port->log.Write(VoroLog::kTraces, port->name, "VSRead read %zu btyes", *got);
   return static_cast<int>(*got);
 }
 
@@ -258,10 +229,8 @@ int VSHostBaud(VoroSerial* port, uint32_t baud) {
   ConfigureStep failedStep = ConfigureStep::kReadSettings;
   const int r = port->handle ? port->handle->Configure(baud, &failedStep) : kPortClosed;
   if (r < 0) {
-    if (port->log) {
-      port->log->Write(VoroLog::kErrors, port->name,
-                       "VSHostBaud failed to apply new baud rate \"%u\" (error %d)", baud, -r);
-    }
+    port->log.Write(VoroLog::kErrors, port->name,
+                    "VSHostBaud failed to apply new baud rate \"%u\" (error %d)", baud, -r);
     return r;
   }
   port->baud = baud;

@@ -21,7 +21,7 @@ inline constexpr size_t kPortNameSize = 68;
 inline constexpr size_t kPortNameMax = 64;  // characters copied into name
 
 struct VoroSerial {
-  VoroLog* log = nullptr;  // not owned; null disables logging
+  const VoroLog& log;  // not owned
   // Null when closed. After a failed open it holds a device that is not open
   // (as an invalid handle would): VSClose sees "not open", the others get -21.
   std::unique_ptr<PortDevice> handle;
@@ -35,8 +35,7 @@ struct VoroSerial {
   bool answerComplete = false;
   bool ownsReadBuffer = false;  // VSOpen allocated readBuffer; VSClose frees it
 
-  VoroSerial() = default;
-  explicit VoroSerial(VoroLog* portLog) : log(portLog) {}
+  explicit VoroSerial(const VoroLog& portLog) : log(portLog) {}
   ~VoroSerial();
   VoroSerial(const VoroSerial&) = delete;
   VoroSerial& operator=(const VoroSerial&) = delete;

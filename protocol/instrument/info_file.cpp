@@ -101,10 +101,8 @@ int Voro_protocol::WriteInfoFile(const char* path) {
   FileReplacement replacement;
   const int r = replacement.Open(path);
   if (r < 0) {
-    if (log) {
-      log->Write(VoroLog::kErrors, kProtocolModule,
-                 "WriteInfoFile got error %d trying to open settings file %s", -r, path);
-    }
+    log.Write(VoroLog::kErrors, kProtocolModule,
+              "WriteInfoFile got error %d trying to open settings file %s", -r, path);
     return r;
   }
   std::string file = kSettingsFileHeader;

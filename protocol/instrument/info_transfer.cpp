@@ -39,18 +39,16 @@ const InfoSetting* NextSetting(uint32_t pending, std::span<const uint32_t> order
 
 using ValueText = char[64];
 
-int EmptySelection(const VoroLog* log, const char* operation) {
-  if (log) {
-    log->Write(VoroLog::kMilestones, kProtocolModule, "%s should be called with non-zero flags",
-               operation);
-  }
+int EmptySelection(const VoroLog& log, const char* operation) {
+  log.Write(VoroLog::kMilestones, kProtocolModule, "%s should be called with non-zero flags",
+            operation);
   return 0;
 }
 
 // The overall result: the last command's own code when only it failed.
-int Outcome(const VoroLog* log, int result, int last, const char* failure) {
+int Outcome(const VoroLog& log, int result, int last, const char* failure) {
   if (result == 1 && last < 0) result = last;
-  if (result < 0 && log) log->Write(VoroLog::kMilestones, kProtocolModule, "%s", failure);
+  if (result < 0) log.Write(VoroLog::kMilestones, kProtocolModule, "%s", failure);
   return result;
 }
 
@@ -89,12 +87,10 @@ int Voro_protocol::ReadInstInfo(const InfoSetting& setting) {
   if (last > 0) {
     if (StoreValue(setting, answer, info)) {
       info.flags |= setting.bit;
-      if (log) {
-        ValueText shown;
-        InfoValueText(setting, info, shown);
-        log->Write(VoroLog::kMilestones, kProtocolModule, "GetInstInfo found %s \"%s\" (%d ms)",
-                   setting.foundName, shown, static_cast<int>(elapsedMs));
-      }
+      ValueText shown;
+      InfoValueText(setting, info, shown);
+      log.Write(VoroLog::kMilestones, kProtocolModule, "GetInstInfo found %s \"%s\" (%d ms)",
+                setting.foundName, shown, static_cast<int>(elapsedMs));
       last = 1;
     } else {
       last = serialNumber ? kEmptyName : kNotUnderstood;
@@ -163,10 +159,8 @@ int Voro_protocol::WriteInstInfo(const InfoSetting& setting) {
   ShortAnswer answer;
   int last = Ask(link.get(), command, '>', kWriteTimeoutMs, &answer);
   if (last > 0 && Contains(answer.text, "OK")) {
-    if (log) {
-      log->Write(VoroLog::kMilestones, kProtocolModule, "SetInstInfo set %s to \"%s\" (%d ms)",
-                 setting.setName, shown, static_cast<int>(answer.elapsedMs));
-    }
+    log.Write(VoroLog::kMilestones, kProtocolModule, "SetInstInfo set %s to \"%s\" (%d ms)",
+              setting.setName, shown, static_cast<int>(answer.elapsedMs));
     last = 1;
   }
   if (setting.bit == kInfoSerialNumber && last == kErrorAnswer) last = kCannotWrite;

@@ -30,30 +30,22 @@ int Voro_protocol::VPCheckFirmware(uint8_t postInit) {
   ShortAnswer answer;
   const int r = Ask(link.get(), postInit ? "post -init\r" : "post\r", '>', kPostTimeoutMs, &answer);
   if (r <= 0) {
-    if (log) {
-      log->Write(VoroLog::kErrors, kProtocolModule,
-                 "VPCheckFirmware can't determine firmware code status (error %d)", r);
-    }
+    log.Write(VoroLog::kErrors, kProtocolModule,
+              "VPCheckFirmware can't determine firmware code status (error %d)", r);
     return r;
   }
   if (Contains(answer.text, "Code Good!")) {
-    if (log) {
-      log->Write(VoroLog::kMilestones, kProtocolModule,
-                 "VPCheckFirmware: Device reports good firmware code!");
-    }
+    log.Write(VoroLog::kMilestones, kProtocolModule,
+              "VPCheckFirmware: Device reports good firmware code!");
     return 1;
   }
   if (Contains(answer.text, "Code Corrupt!")) {
-    if (log) {
-      log->Write(VoroLog::kErrors, kProtocolModule,
-                 "VPCheckFirmware: Device reports corrupt firmware code!");
-    }
+    log.Write(VoroLog::kErrors, kProtocolModule,
+              "VPCheckFirmware: Device reports corrupt firmware code!");
     return kNotSupported;
   }
-  if (log) {
-    log->Write(VoroLog::kErrors, kProtocolModule,
-               "VPCheckFirmware can't determine firmware code status");
-  }
+  log.Write(VoroLog::kErrors, kProtocolModule,
+            "VPCheckFirmware can't determine firmware code status");
   return kNotUnderstood;
 }
 
@@ -78,18 +70,14 @@ int Voro_protocol::VPEraseData() {
       r = kNotUnderstood;
     }
   }
-  if (log) {
-    const int ms = static_cast<int>(answer.elapsedMs);
-    if (r > 0) {
-      log->Write(VoroLog::kMilestones, kProtocolModule, "VPEraseData erased device data (%d ms)",
-                 ms);
-    } else if (r == kDataFlashFail) {
-      log->Write(VoroLog::kErrors, kProtocolModule,
-                 "VPEraseData failed due to a broken DataFlash (%d ms)", ms);
-    } else {
-      log->Write(VoroLog::kErrors, kProtocolModule, "VPEraseData failed with error %d (%d ms)", r,
-                 ms);
-    }
+  const int ms = static_cast<int>(answer.elapsedMs);
+  if (r > 0) {
+    log.Write(VoroLog::kMilestones, kProtocolModule, "VPEraseData erased device data (%d ms)", ms);
+  } else if (r == kDataFlashFail) {
+    log.Write(VoroLog::kErrors, kProtocolModule,
+              "VPEraseData failed due to a broken DataFlash (%d ms)", ms);
+  } else {
+    log.Write(VoroLog::kErrors, kProtocolModule, "VPEraseData failed with error %d (%d ms)", r, ms);
   }
   return r;
 }
@@ -106,17 +94,13 @@ int Voro_protocol::VPCheckBattery(int32_t* percent) {
   const int ms = static_cast<int>(answer.elapsedMs);
   int value = 0;
   if (std::sscanf(answer.text, "%d", &value) != 1) {
-    if (log) {
-      log->Write(VoroLog::kErrors, kProtocolModule,
-                 "VPCheckBattery failed to parse battery power (%d ms)", ms);
-    }
+    log.Write(VoroLog::kErrors, kProtocolModule,
+              "VPCheckBattery failed to parse battery power (%d ms)", ms);
     return kNotUnderstood;
   }
   *percent = value;
-  if (log) {
-    log->Write(VoroLog::kMilestones, kProtocolModule, "VPCheckBattery: %d%% battery (%d ms)", value,
-               ms);
-  }
+  log.Write(VoroLog::kMilestones, kProtocolModule, "VPCheckBattery: %d%% battery (%d ms)", value,
+            ms);
   return 1;
 }
 
@@ -129,10 +113,8 @@ int Voro_protocol::VPSetTime() {
   }
   const std::time_t now = HostCalendarTime();
   if (now == static_cast<std::time_t>(-1)) {
-    if (log) {
-      log->Write(VoroLog::kErrors, kProtocolModule,
-                 "VPSetTime failed to get system time with error %d", errno);
-    }
+    log.Write(VoroLog::kErrors, kProtocolModule,
+              "VPSetTime failed to get system time with error %d", errno);
     return kNotUnderstood;
   }
   // The Isotherm VX counts local seconds from 2000-01-01 00:00.
@@ -143,13 +125,11 @@ int Voro_protocol::VPSetTime() {
   const int r = Ask(link.get(), command, '>', kClockTimeoutMs, &answer);
   int outcome = r;
   if (r > 0) outcome = Contains(answer.text, "OK") ? 1 : kNotUnderstood;
-  if (log) {
-    if (outcome > 0) {
-      log->Write(VoroLog::kVerbose, kProtocolModule, "VPSetTime set the time to: %ld", value);
-    } else {
-      log->Write(VoroLog::kVerbose, kProtocolModule, "VPSetTime got error %d (%d ms)", outcome,
-                 static_cast<int>(answer.elapsedMs));
-    }
+  if (outcome > 0) {
+    log.Write(VoroLog::kVerbose, kProtocolModule, "VPSetTime set the time to: %ld", value);
+  } else {
+    log.Write(VoroLog::kVerbose, kProtocolModule, "VPSetTime got error %d (%d ms)", outcome,
+              static_cast<int>(answer.elapsedMs));
   }
   return r;
 }

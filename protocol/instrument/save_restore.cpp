@@ -20,10 +20,8 @@ int Voro_protocol::VPSaveInfo(const char* path) {
       if (r == kEmptyName) {
         haveSettings = 0;
         savedMask = 0;
-        if (log) {
-          log->Write(VoroLog::kMilestones, kProtocolModule,
-                     "VPSaveInfo does not save data for an uninitialized device");
-        }
+        log.Write(VoroLog::kMilestones, kProtocolModule,
+                  "VPSaveInfo does not save data for an uninitialized device");
         return r;
       }
       break;
@@ -40,34 +38,26 @@ int Voro_protocol::VPSaveInfo(const char* path) {
   }
   // A partial read is still worth keeping.
   if (r < 0 && r != kPartlyDone) {
-    if (log) {
-      log->Write(VoroLog::kErrors, kProtocolModule,
-                 "VPSaveInfo received error %d trying to collect device settings", r);
-    }
+    log.Write(VoroLog::kErrors, kProtocolModule,
+              "VPSaveInfo received error %d trying to collect device settings", r);
     return r;
   }
   haveSettings = 1;
   savedMask = selection;
   const int w = WriteInfoFile(path);
   if (w < 0) {
-    if (log) {
-      log->Write(VoroLog::kErrors, kProtocolModule,
-                 "VPSaveInfo received error %d trying to save device settings to a temp file", w);
-    }
+    log.Write(VoroLog::kErrors, kProtocolModule,
+              "VPSaveInfo received error %d trying to save device settings to a temp file", w);
     return w;
   }
-  if (log) {
-    log->Write(VoroLog::kMilestones, kProtocolModule,
-               "VPSaveInfo successfully retreived and saved device settings to a temp file");
-  }
+  log.Write(VoroLog::kMilestones, kProtocolModule,
+            "VPSaveInfo successfully retreived and saved device settings to a temp file");
   return 1;
 }
 
 void Voro_protocol::LogUnsendable(const char* operation, const char* what) const {
-  if (log) {
-    log->Write(VoroLog::kErrors, kProtocolModule,
-               "%s will not send %s: its value holds a control character", operation, what);
-  }
+  log.Write(VoroLog::kErrors, kProtocolModule,
+            "%s will not send %s: its value holds a control character", operation, what);
 }
 
 int Voro_protocol::RestoreLoggerSettings(const char* newSerial) {
@@ -126,11 +116,9 @@ int Voro_protocol::VPRestoreInfo(const char* path, const char* newSerial) {
   if (haveSettings == 0) {
     const int r = ReadInfoFile(path);
     if (r < 0) {
-      if (log) {
-        log->Write(VoroLog::kErrors, kProtocolModule,
-                   "VPRestoreInfo received error %d trying to read device settings from %s", r,
-                   path != nullptr ? path : "");
-      }
+      log.Write(VoroLog::kErrors, kProtocolModule,
+                "VPRestoreInfo received error %d trying to read device settings from %s", r,
+                path != nullptr ? path : "");
       return r;
     }
     haveSettings = 1;
@@ -140,10 +128,8 @@ int Voro_protocol::VPRestoreInfo(const char* path, const char* newSerial) {
     case InstrumentFamily::kLogger:
       result = RestoreLoggerSettings(newSerial);
       if (result < 0 && result != kPartlyDone) {
-        if (log) {
-          log->Write(VoroLog::kErrors, kProtocolModule,
-                     "VPRestoreInfo received error %d trying to upload device settings", result);
-        }
+        log.Write(VoroLog::kErrors, kProtocolModule,
+                  "VPRestoreInfo received error %d trying to upload device settings", result);
         return result;
       }
       break;
@@ -160,10 +146,8 @@ int Voro_protocol::VPRestoreInfo(const char* path, const char* newSerial) {
     case InstrumentFamily::kNone:
       break;
   }
-  if (log) {
-    log->Write(VoroLog::kMilestones, kProtocolModule,
-               "VPRestoreInfo successfully restored device setting");
-  }
+  log.Write(VoroLog::kMilestones, kProtocolModule,
+            "VPRestoreInfo successfully restored device setting");
   return result;
 }
 

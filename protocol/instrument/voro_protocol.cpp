@@ -22,7 +22,7 @@ constexpr const char* kServiceLogin = "login *4827\r";
 
 }  // namespace
 
-Voro_protocol::Voro_protocol(VoroLog* protocolLog) : log(protocolLog) {
+Voro_protocol::Voro_protocol(const VoroLog& protocolLog) : log(protocolLog) {
   link.reset(new (std::nothrow) Solum_Protocol(log));
   sdi.reset(new (std::nothrow) VoroSDI12(log, link.get()));
 }
@@ -38,19 +38,15 @@ int Voro_protocol::VPConnect(const char* portName, int8_t baudSelector, uint32_t
   ConnectParams params{};
   // Cut to fit, the name could open another port.
   if (std::strlen(portName) >= sizeof params.portName) {
-    if (log) {
-      log->Write(VoroLog::kErrors, kProtocolModule, "VPConnect port name %s is too long", portName);
-    }
+    log.Write(VoroLog::kErrors, kProtocolModule, "VPConnect port name %s is too long", portName);
     return kOutOfRange;
   }
   LinkConfig config{};
   config.serialTries = attempts;
   int r = ConfigureLink(link.get(), &config, 1);
   if (r < 0) {
-    if (log) {
-      log->Write(VoroLog::kErrors, kProtocolModule,
-                 "VPConnect received error %d trying to configure Solum_Prototcol", r);
-    }
+    log.Write(VoroLog::kErrors, kProtocolModule,
+              "VPConnect received error %d trying to configure Solum_Prototcol", r);
     return r;
   }
 
@@ -66,34 +62,26 @@ int Voro_protocol::VPConnect(const char* portName, int8_t baudSelector, uint32_t
   if (r >= 0) r = LookupInstrumentModel(found.versionText, modelRecord);
 
   if (r > 0 && modelRecord->supported == 0) {
-    if (log) {
-      log->Write(VoroLog::kErrors, kProtocolModule,
-                 "VPConnect this firmware version is not supported");
-    }
+    log.Write(VoroLog::kErrors, kProtocolModule,
+              "VPConnect this firmware version is not supported");
     return kFirmwareTooOld;
   }
   if (r == kNotListening) {
-    if (log) log->Write(VoroLog::kMilestones, kProtocolModule, "VPConnect couldn't connect.");
+    log.Write(VoroLog::kMilestones, kProtocolModule, "VPConnect couldn't connect.");
     return r;
   }
   if (r == kBootloaderActive || r == kBootloaderWaiting) {
-    if (log) {
-      log->Write(VoroLog::kMilestones, kProtocolModule,
-                 "VPConnect found the VoroBSL listening (%d)", r);
-    }
+    log.Write(VoroLog::kMilestones, kProtocolModule, "VPConnect found the VoroBSL listening (%d)",
+              r);
     return r;
   }
   if (r == kNotUnderstood || r == kEchoedCommand) {
-    if (log) {
-      log->Write(VoroLog::kErrors, kProtocolModule, "VPConnect this device must not be supported");
-    }
+    log.Write(VoroLog::kErrors, kProtocolModule, "VPConnect this device must not be supported");
     return kFirmwareTooOld;
   }
   if (r < 0) {
-    if (log) {
-      log->Write(VoroLog::kErrors, kProtocolModule,
-                 "VPConnect received error %d trying to connect to device", r);
-    }
+    log.Write(VoroLog::kErrors, kProtocolModule,
+              "VPConnect received error %d trying to connect to device", r);
     return r;
   }
 
@@ -117,9 +105,7 @@ int Voro_protocol::VPConnect(const char* portName, int8_t baudSelector, uint32_t
       result = login;
     }
   }
-  if (log) {
-    log->Write(VoroLog::kMilestones, kProtocolModule, "VPConnect successfully connected to device");
-  }
+  log.Write(VoroLog::kMilestones, kProtocolModule, "VPConnect successfully connected to device");
   return result;
 }
 

@@ -35,7 +35,7 @@ class Voro_protocol {
  public:
   // A failed allocation leaves link or sdi null; the operations then answer
   // kOutOfMemory.
-  explicit Voro_protocol(VoroLog* protocolLog);
+  explicit Voro_protocol(const VoroLog& protocolLog);
   ~Voro_protocol();
   Voro_protocol(const Voro_protocol&) = delete;
   Voro_protocol& operator=(const Voro_protocol&) = delete;
@@ -108,7 +108,7 @@ class Voro_protocol {
   int8_t kind = kModelUnknown;  // row of the instrument model table
   InstrumentModel model{};      // as found by the last successful connect
   uint8_t haveSettings = 0;     // settings and savedMask describe the instrument
-  VoroLog* log;
+  const VoroLog& log;
   uint32_t savedMask = 0;  // the settings last saved or read from the file
 
  private:

@@ -62,16 +62,14 @@ int ConnectDevice(Solum_Protocol* link, ConnectParams* params) {
 
 int DeviceLogin(Solum_Protocol* link, const char* deviceName, int8_t* baudCode) {
   if (link == nullptr || deviceName == nullptr || baudCode == nullptr) return kMissingArgument;
-  VoroLog* log = link->log;
+  const VoroLog& log = link->log;
   int r = kUnsupportedKind;  // logging in over a radio link is not something this system does
   if (link->params.kind != kLinkRadio) {
     if (link->baud != kLinkBaud) {
       const int changed = VSHostBaud(link, kLinkBaud);
       if (changed < 0) {
-        if (log) {
-          log->Write(VoroLog::kVerbose, link->name,
-                     "DeviceLogin: host reports it can't change baud (error %d)", changed);
-        }
+        log.Write(VoroLog::kVerbose, link->name,
+                  "DeviceLogin: host reports it can't change baud (error %d)", changed);
         return kNotListening;
       }
     }
@@ -79,21 +77,17 @@ int DeviceLogin(Solum_Protocol* link, const char* deviceName, int8_t* baudCode) 
   }
   if (r > 0) {
     *baudCode = kBaudCode9600;
-    if (log) {
-      log->Write(VoroLog::kVerbose, link->name,
-                 "DeviceLogin communicating with a device running %s at %u baud",
-                 link->settings.versionText, link->baud);
-    }
+    log.Write(VoroLog::kVerbose, link->name,
+              "DeviceLogin communicating with a device running %s at %u baud",
+              link->settings.versionText, link->baud);
     return 1;
   }
   if (r == kNoAnswer) {
-    if (log) {
-      log->Write(VoroLog::kVerbose, link->name,
-                 "DeviceLogin: nothing is listening over the serial port");
-    }
+    log.Write(VoroLog::kVerbose, link->name,
+              "DeviceLogin: nothing is listening over the serial port");
     return kNotListening;
   }
-  if (log) log->Write(VoroLog::kVerbose, link->name, "DeviceLogin failed with error %d", r);
+  log.Write(VoroLog::kVerbose, link->name, "DeviceLogin failed with error %d", r);
   return r;
 }
 
@@ -104,7 +98,7 @@ int DisconnectDevice(Solum_Protocol* link) {
   Forget(link);
   VSClose(link);
   link->params.kind = kLinkNotConnected;
-  if (link->log) link->log->Write(VoroLog::kVerbose, link->name, "DisconnectDevice successful");
+  link->log.Write(VoroLog::kVerbose, link->name, "DisconnectDevice successful");
   return 1;
 }
 

@@ -20,10 +20,8 @@ bool IsErrorAnswer(const char* text) {
 }
 
 void LogSerialFailure(const Solum_Protocol* link, int code, const char* step) {
-  if (link->log) {
-    link->log->Write(VoroLog::kVerbose, link->name,
-                     "DeviceCommand got unexpected response (%d) from %s", code, step);
-  }
+  link->log.Write(VoroLog::kVerbose, link->name,
+                  "DeviceCommand got unexpected response (%d) from %s", code, step);
 }
 
 }  // namespace
@@ -76,11 +74,9 @@ int DeviceCommand(Solum_Protocol* link, const char* command, char terminator, ui
       // Hearing our own command means a broken device or an active relay:
       // asking again cannot help.
       if (Contains(received, command)) {
-        if (link->log) {
-          link->log->Write(VoroLog::kErrors, link->name,
-                           "DeviceCommand is hearing echoed commands -- device is broken? Relay "
-                           "active?");
-        }
+        link->log.Write(VoroLog::kErrors, link->name,
+                        "DeviceCommand is hearing echoed commands -- device is broken? Relay "
+                        "active?");
         result = kEchoedCommand;
         break;
       }
@@ -106,20 +102,17 @@ int DeviceCommand(Solum_Protocol* link, const char* command, char terminator, ui
     std::strncpy(answer, received, capacity - 1);
     answer[capacity - 1] = '\0';
     *answerSize = std::strlen(answer);
-    if (*answerSize < got && link->log) {
-      link->log->Write(VoroLog::kVerbose, link->name,
-                       "DeviceCommand got %d more bytes than expected (%s)",
-                       static_cast<int>(got - *answerSize), command);
+    if (*answerSize < got) {
+      link->log.Write(VoroLog::kVerbose, link->name,
+                      "DeviceCommand got %d more bytes than expected (%s)",
+                      static_cast<int>(got - *answerSize), command);
     }
   } else if (answerSize != nullptr) {
     *answerSize = 0;
   }
   // Nothing but the prompt: the logger has no value to give.
   if (std::strncmp(received, "\r\r>", 3) == 0) {
-    if (link->log) {
-      link->log->Write(VoroLog::kVerbose, link->name,
-                       "DeviceCommand: device returned empty answer");
-    }
+    link->log.Write(VoroLog::kVerbose, link->name, "DeviceCommand: device returned empty answer");
     return kPromptOnly;
   }
   return static_cast<int>(got);

@@ -27,15 +27,13 @@ int DeviceTime(Solum_Protocol* link, int32_t* seconds, int mode) {
     *seconds = -1;
     return kNotSupported;
   }
-  VoroLog* log = link->log;
+  const VoroLog& log = link->log;
   const uint32_t start = HostMilliseconds();
   const std::time_t now = HostCalendarTime();
   std::tm local{};
   if (now == static_cast<std::time_t>(-1) || !HostLocalTime(now, &local)) {
-    if (log) {
-      log->Write(VoroLog::kErrors, link->name, "DeviceTime failed to get system time with error %d",
-                 errno);
-    }
+    log.Write(VoroLog::kErrors, link->name, "DeviceTime failed to get system time with error %d",
+              errno);
     return kNotUnderstood;
   }
   *seconds = static_cast<int32_t>(now + HostUtcOffset() - kSecondsTo2000);
@@ -47,9 +45,9 @@ int DeviceTime(Solum_Protocol* link, int32_t* seconds, int mode) {
   CommandAnswer<48> answer;
   // The time's own outcome is only logged: the date decides.
   if (Ask(link, command, '>', kClockTimeoutMs, &answer) > 0 &&
-      (Contains(answer.text, "OK") || (olderFirmware && Contains(answer.text, "\r>"))) && log) {
-    log->Write(VoroLog::kVerbose, link->name, "DeviceTime set device time to %d:%02d:%02d (%u ms)",
-               local.tm_hour, local.tm_min, local.tm_sec, answer.elapsedMs);
+      (Contains(answer.text, "OK") || (olderFirmware && Contains(answer.text, "\r>")))) {
+    log.Write(VoroLog::kVerbose, link->name, "DeviceTime set device time to %d:%02d:%02d (%u ms)",
+              local.tm_hour, local.tm_min, local.tm_sec, answer.elapsedMs);
   }
 
   const int year = local.tm_year + 1900;
@@ -58,18 +56,16 @@ int DeviceTime(Solum_Protocol* link, int32_t* seconds, int mode) {
   int result = Ask(link, command, '>', kClockTimeoutMs, &answer);
   if (result > 0) {
     if (Contains(answer.text, "OK") || (olderFirmware && Contains(answer.text, ">"))) {
-      if (log) {
-        log->Write(VoroLog::kVerbose, link->name, "DeviceTime set device date to %d-%d-%d (%u ms)",
-                   year, month, local.tm_mday, answer.elapsedMs);
-      }
+      log.Write(VoroLog::kVerbose, link->name, "DeviceTime set device date to %d-%d-%d (%u ms)",
+                year, month, local.tm_mday, answer.elapsedMs);
       result = 1;
     } else {
       result = kNotUnderstood;
     }
   }
-  if (result < 0 && log) {
-    log->Write(VoroLog::kErrors, link->name, "DeviceTime failed with error %d (%u ms)", result,
-               HostMilliseconds() - start);
+  if (result < 0) {
+    log.Write(VoroLog::kErrors, link->name, "DeviceTime failed with error %d (%u ms)", result,
+              HostMilliseconds() - start);
   }
   return result;
 }

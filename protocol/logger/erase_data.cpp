@@ -19,7 +19,7 @@ constexpr size_t kIdentityLength = sizeof LoggerSettings::deviceName - 1;
 }  // namespace
 
 int EraseData(Solum_Protocol* link) {
-  VoroLog* log = link->log;
+  const VoroLog& log = link->log;
   char identity[kIdentityLength + 1] = {};
   // Older firmware ends its erase question with "!" instead of the prompt.
   char terminator = '>';
@@ -31,18 +31,13 @@ int EraseData(Solum_Protocol* link) {
     terminator = '!';
   }
   if (r <= 0) {
-    if (log) {
-      log->Write(VoroLog::kErrors, link->name,
-                 "EraseData failed checking the identity of device (error %d)", r);
-    }
+    log.Write(VoroLog::kErrors, link->name,
+              "EraseData failed checking the identity of device (error %d)", r);
     return kIdentityMismatch;
   }
   if (std::strncmp(identity, link->settings.deviceName, kIdentityLength) != 0) {
-    if (log) {
-      log->Write(VoroLog::kErrors, link->name,
-                 "EraseData: Identity mismatch. Class: %s, Device: %s", link->settings.deviceName,
-                 identity);
-    }
+    log.Write(VoroLog::kErrors, link->name, "EraseData: Identity mismatch. Class: %s, Device: %s",
+              link->settings.deviceName, identity);
     return kIdentityMismatch;
   }
 
@@ -50,24 +45,20 @@ int EraseData(Solum_Protocol* link) {
   int result = Ask(link, "yes\r", terminator, kEraseTimeoutMs, &answer);
   if (result > 0) {
     if (Contains(answer.text, "OK")) {
-      if (log) {
-        log->Write(VoroLog::kVerbose, link->name, "InitializeDevice erased device data (%u ms)",
-                   answer.elapsedMs);
-      }
+      log.Write(VoroLog::kVerbose, link->name, "InitializeDevice erased device data (%u ms)",
+                answer.elapsedMs);
       return 1;
     }
     result = Contains(answer.text, "DataFlash FAIL") ? kDataFlashFail : kNotUnderstood;
   } else if (result == kErrorAnswer || result == kLastAttemptSilent || result == kNoAnswer) {
     result = kDataFlashFail;  // a logger busy failing to erase does not answer sensibly
   }
-  if (log) {
-    if (result == kDataFlashFail) {
-      log->Write(VoroLog::kErrors, link->name, "EraseData failed due to a broken DataFlash (%u ms)",
-                 answer.elapsedMs);
-    } else {
-      log->Write(VoroLog::kErrors, link->name, "EraseData failed with error %d (%u ms)", result,
-                 answer.elapsedMs);
-    }
+  if (result == kDataFlashFail) {
+    log.Write(VoroLog::kErrors, link->name, "EraseData failed due to a broken DataFlash (%u ms)",
+              answer.elapsedMs);
+  } else {
+    log.Write(VoroLog::kErrors, link->name, "EraseData failed with error %d (%u ms)", result,
+              answer.elapsedMs);
   }
   return result;
 }

@@ -94,7 +94,7 @@ int VerCommand(Solum_Protocol* link, int noShow) {
   if (settings.model == kLoggerTz3 && !settings.newFirmware) {
     return ParseShowCommand(link, nullptr);
   }
-  VoroLog* log = link->log;
+  const VoroLog& log = link->log;
   const uint32_t start = HostMilliseconds();
   int result = kNotUnderstood;  // stays so when no answer ever holds a whole line
   int bareAnswers = 0;
@@ -128,10 +128,8 @@ int VerCommand(Solum_Protocol* link, int noShow) {
           continue;
         }
         ComputeCapabilities(link);
-        if (log) {
-          log->Write(VoroLog::kVerbose, link->name, "VerCommand found \"%s\" ver %d (%u ms)",
-                     settings.versionText, settings.version, HostMilliseconds() - start);
-        }
+        log.Write(VoroLog::kVerbose, link->name, "VerCommand found \"%s\" ver %d (%u ms)",
+                  settings.versionText, settings.version, HostMilliseconds() - start);
         result = 1;
         break;
       }
@@ -148,20 +146,16 @@ int VerCommand(Solum_Protocol* link, int noShow) {
         // Only the older firmware does not know "get -ver".
         settings.newFirmware = 0;
         SetModel(&settings, kLoggerTz3);
-        if (log) {
-          log->Write(VoroLog::kVerbose, link->name,
-                     "VerCommand found Tz3 with old firmware (%u ms)", HostMilliseconds() - start);
-        }
+        log.Write(VoroLog::kVerbose, link->name, "VerCommand found Tz3 with old firmware (%u ms)",
+                  HostMilliseconds() - start);
         if (noShow == 0) ParseShowCommand(link, nullptr);
         ComputeCapabilities(link);
         result = 1;
         break;
       }
       result = kNotUnderstood;
-      if (log) {
-        log->Write(VoroLog::kVerbose, link->name, "VerCommand couldn't deciper \"%s\" (%u ms)",
-                   text, HostMilliseconds() - start);
-      }
+      log.Write(VoroLog::kVerbose, link->name, "VerCommand couldn't deciper \"%s\" (%u ms)", text,
+                HostMilliseconds() - start);
       continue;
     }
     result = r;
@@ -169,10 +163,8 @@ int VerCommand(Solum_Protocol* link, int noShow) {
   }
 
   if (result < 0) {
-    if (log) {
-      log->Write(VoroLog::kErrors, link->name, "VerCommand failed with error %d (%u ms)", result,
-                 HostMilliseconds() - start);
-    }
+    log.Write(VoroLog::kErrors, link->name, "VerCommand failed with error %d (%u ms)", result,
+              HostMilliseconds() - start);
     settings.newFirmware = 0;
     settings.model = kLoggerUnknown;
     settings.modelName[0] = '\0';
@@ -184,12 +176,10 @@ int VerCommand(Solum_Protocol* link, int noShow) {
 
 int ParseShowCommand(Solum_Protocol* link, char* identityOut) {
   LoggerSettings& settings = link->settings;
-  VoroLog* log = link->log;
+  const VoroLog& log = link->log;
   if (settings.model != kLoggerTz3 || settings.newFirmware) {
-    if (log) {
-      log->Write(VoroLog::kErrors, link->name,
-                 "ParseShowCommand doesn't work with devices running \"new\" firmware.");
-    }
+    log.Write(VoroLog::kErrors, link->name,
+              "ParseShowCommand doesn't work with devices running \"new\" firmware.");
     return kOutOfRange;
   }
   if (identityOut != nullptr) identityOut[0] = '\0';
@@ -242,11 +232,8 @@ int ParseShowCommand(Solum_Protocol* link, char* identityOut) {
   settings.serialNumber[0] = '\0';  // the listing has none
 
   if (r <= 0 || errors != 0) {
-    if (log) {
-      log->Write(VoroLog::kErrors, link->name,
-                 "ParseShowCommand failed with errors %d and %d (%u ms)", r, errors,
-                 answer.elapsedMs);
-    }
+    log.Write(VoroLog::kErrors, link->name, "ParseShowCommand failed with errors %d and %d (%u ms)",
+              r, errors, answer.elapsedMs);
     settings.deviceName[0] = '\0';
     settings.versionText[0] = '\0';
     settings.version = -1;
@@ -254,11 +241,9 @@ int ParseShowCommand(Solum_Protocol* link, char* identityOut) {
     settings.radioMode = 0;
     return kNotUnderstood;
   }
-  if (log) {
-    log->Write(VoroLog::kErrors, link->name, "ParseShowCommand found %s:%s:%d:%d:%d (%u ms)",
-               settings.deviceName, settings.versionText, static_cast<int>(settings.radioMode),
-               static_cast<int>(settings.measureInterval), link->resetCount, answer.elapsedMs);
-  }
+  log.Write(VoroLog::kErrors, link->name, "ParseShowCommand found %s:%s:%d:%d:%d (%u ms)",
+            settings.deviceName, settings.versionText, static_cast<int>(settings.radioMode),
+            static_cast<int>(settings.measureInterval), link->resetCount, answer.elapsedMs);
   return 1;
 }
 

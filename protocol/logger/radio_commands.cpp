@@ -72,10 +72,8 @@ void WriteRadioValue(RadioRun* run, uint32_t bit, int32_t value) {
       failed = true;
       continue;
     }
-    if (link->log) {
-      link->log->Write(VoroLog::kVerbose, link->name, "MSRadioCommand set %s to %d (%u ms)", name,
-                       value, answer.elapsedMs);
-    }
+    link->log.Write(VoroLog::kVerbose, link->name, "MSRadioCommand set %s to %d (%u ms)", name,
+                    value, answer.elapsedMs);
     run->done |= bit;
     failed = false;
     run->result = before;  // a value set in the end leaves no failure behind
@@ -130,10 +128,8 @@ void ReadRadioValue(RadioRun* run, uint32_t bit, int32_t* number, char* version)
       }
       if (!IsRadioVersion(word)) continue;
       CopyText(version, sizeof word, word);
-      if (link->log) {
-        link->log->Write(VoroLog::kVerbose, link->name, "MSRadioCommand found rver %s (%u ms)",
-                         version, answer.elapsedMs);
-      }
+      link->log.Write(VoroLog::kVerbose, link->name, "MSRadioCommand found rver %s (%u ms)",
+                      version, answer.elapsedMs);
     } else {
       unsigned scanned = 0;
       if (std::sscanf(value, "%x", &scanned) != 1) {
@@ -142,10 +138,8 @@ void ReadRadioValue(RadioRun* run, uint32_t bit, int32_t* number, char* version)
       }
       if (scanned > maximum) continue;
       *number = static_cast<int32_t>(scanned);
-      if (link->log) {
-        link->log->Write(VoroLog::kVerbose, link->name, "MSRadioCommand found %s %d (%u ms)", name,
-                         *number, answer.elapsedMs);
-      }
+      link->log.Write(VoroLog::kVerbose, link->name, "MSRadioCommand found %s %d (%u ms)", name,
+                      *number, answer.elapsedMs);
     }
     run->done |= bit;
     failed = false;
@@ -154,10 +148,8 @@ void ReadRadioValue(RadioRun* run, uint32_t bit, int32_t* number, char* version)
   }
   if (failed) {
     run->failed |= bit;
-    if (link->log) {
-      link->log->Write(VoroLog::kVerbose, link->name, "MSRadioCommand could not find %s (%u ms)",
-                       name, HostMilliseconds() - start);
-    }
+    link->log.Write(VoroLog::kVerbose, link->name, "MSRadioCommand could not find %s (%u ms)", name,
+                    HostMilliseconds() - start);
   }
 }
 
@@ -177,10 +169,8 @@ void AtWriteValue(AtRun* run, uint32_t bit, int weight, const char* format, int3
   CommandAnswer<32> answer;
   const int r = Ask(link, command, 'K', kAtTimeoutMs, &answer);
   if (r > 0 && Contains(answer.text, "OK")) {
-    if (link->log) {
-      link->log->Write(VoroLog::kVerbose, link->name, "Rq7Config set %s to %d (%u ms)",
-                       RadioValueName(bit), value, answer.elapsedMs);
-    }
+    link->log.Write(VoroLog::kVerbose, link->name, "Rq7Config set %s to %d (%u ms)",
+                    RadioValueName(bit), value, answer.elapsedMs);
     run->done |= bit;
     return;
   }
@@ -196,7 +186,7 @@ void AtReadValue(AtRun* run, uint32_t bit, int weight, const char* command, int3
     run->failures += weight;
     return;
   }
-  VoroLog* log = link->log;
+  const VoroLog& log = link->log;
   const char* name = RadioValueName(bit);
   bool found = false;
   if (version != nullptr) {
@@ -204,30 +194,24 @@ void AtReadValue(AtRun* run, uint32_t bit, int weight, const char* command, int3
     found = std::sscanf(answer.text, "%8s", word) == 1;
     if (found) {
       CopyText(version, sizeof word, word);
-      if (log) {
-        log->Write(VoroLog::kVerbose, link->name, "Rq7Config found rver %s (%u ms)", version,
-                   answer.elapsedMs);
-      }
+      log.Write(VoroLog::kVerbose, link->name, "Rq7Config found rver %s (%u ms)", version,
+                answer.elapsedMs);
     }
   } else {
     unsigned scanned = 0;
     found = std::sscanf(answer.text, "%x", &scanned) == 1;
     if (found) {
       *number = static_cast<int32_t>(scanned);
-      if (log) {
-        log->Write(VoroLog::kVerbose, link->name, "Rq7Config found %s %d (%u ms)", name, *number,
-                   answer.elapsedMs);
-      }
+      log.Write(VoroLog::kVerbose, link->name, "Rq7Config found %s %d (%u ms)", name, *number,
+                answer.elapsedMs);
     }
   }
   if (found) {
     run->done |= bit;
     return;
   }
-  if (log) {
-    log->Write(VoroLog::kVerbose, link->name, "Rq7Config could not find %s (%u ms)", name,
-               answer.elapsedMs);
-  }
+  log.Write(VoroLog::kVerbose, link->name, "Rq7Config could not find %s (%u ms)", name,
+            answer.elapsedMs);
   run->failures += weight;
 }
 
@@ -278,19 +262,17 @@ int MSRadioCommand(Solum_Protocol* link, int32_t* channel, int32_t* subChannel, 
     }
   }
 
-  VoroLog* log = link->log;
+  const VoroLog& log = link->log;
   if ((run.result != 0 && run.result != kNoRadio) || run.done != 0) {
     if (run.result < 0 || run.failed != 0) {
       if (run.done != 0) run.result = kPartlyDone;
-      if (log) {
-        log->Write(VoroLog::kErrors, link->name,
-                   "MSRadioCommand failed with error %d setting %u (%u ms)", run.result, run.failed,
-                   HostMilliseconds() - start);
-      }
+      log.Write(VoroLog::kErrors, link->name,
+                "MSRadioCommand failed with error %d setting %u (%u ms)", run.result, run.failed,
+                HostMilliseconds() - start);
     }
-  } else if (log) {
-    log->Write(VoroLog::kVerbose, link->name, "MSRadioCommand couldn't find a radio (%u ms)",
-               HostMilliseconds() - start);
+  } else {
+    log.Write(VoroLog::kVerbose, link->name, "MSRadioCommand couldn't find a radio (%u ms)",
+              HostMilliseconds() - start);
   }
   *bits = run.done;
   return run.result;
@@ -300,15 +282,13 @@ int Rq7Config(Solum_Protocol* link, int32_t* channel, int32_t* subChannel, char*
               uint32_t* bits) {
   if (bits == nullptr) return kMissingArgument;
   const uint32_t start = HostMilliseconds();
-  VoroLog* log = link->log;
+  const VoroLog& log = link->log;
   CommandAnswer<32> answer;
   int r = Ask(link, "+++", 'K', kAtEnterTimeoutMs, &answer);
   if (r <= 0 || !Contains(answer.text, "OK")) {
-    if (log) {
-      log->Write(VoroLog::kErrors, link->name,
-                 "Rq7Config failed to get into AT command mode: %d (%u ms)",
-                 r <= 0 ? r : kNoRadioTraits, answer.elapsedMs);
-    }
+    log.Write(VoroLog::kErrors, link->name,
+              "Rq7Config failed to get into AT command mode: %d (%u ms)",
+              r <= 0 ? r : kNoRadioTraits, answer.elapsedMs);
     *bits = 0;
     return kNoRadioTraits;
   }
@@ -325,10 +305,8 @@ int Rq7Config(Solum_Protocol* link, int32_t* channel, int32_t* subChannel, char*
     // Stored whatever was asked: the module keeps its settings only when told to.
     r = Ask(link, "ATWR\r", 'K', kAtSaveTimeoutMs, &answer);
     if (r > 0 && Contains(answer.text, "OK")) {
-      if (log) {
-        log->Write(VoroLog::kVerbose, link->name, "Rq7Config saved configuration (%u ms)",
-                   answer.elapsedMs);
-      }
+      log.Write(VoroLog::kVerbose, link->name, "Rq7Config saved configuration (%u ms)",
+                answer.elapsedMs);
       run.result = 1;
     } else {
       run.failures += 8;
@@ -349,20 +327,15 @@ int Rq7Config(Solum_Protocol* link, int32_t* channel, int32_t* subChannel, char*
   r = Ask(link, "ATCN\r", 'K', kAtTimeoutMs, &answer);
   if (r <= 0 || !Contains(answer.text, "OK")) {
     const int code = r <= 0 ? r : kNotSupported;
-    if (log) {
-      log->Write(VoroLog::kErrors, link->name,
-                 "Rq7Config failed to get out of AT command mode: %d (%u ms)", code,
-                 answer.elapsedMs);
-    }
+    log.Write(VoroLog::kErrors, link->name,
+              "Rq7Config failed to get out of AT command mode: %d (%u ms)", code, answer.elapsedMs);
     *bits = run.done;
     return code;
   }
   if (run.result < 0 || run.failures != 0) {
     if (run.done != 0) run.result = kPartlyDone;
-    if (log) {
-      log->Write(VoroLog::kErrors, link->name, "Rq7Config failed with error %d and %d (%u ms)",
-                 run.result, run.failures, HostMilliseconds() - start);
-    }
+    log.Write(VoroLog::kErrors, link->name, "Rq7Config failed with error %d and %d (%u ms)",
+              run.result, run.failures, HostMilliseconds() - start);
   }
   *bits = run.done;
   HostWait(kAtLeavePauseMs);

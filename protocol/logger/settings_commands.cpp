@@ -48,19 +48,19 @@ int SendSetting(Solum_Protocol* link, const char* command, Confirmation confirma
 
 // Logs a failed command ("<command> failed with error ...") and passes its result on.
 int Finish(const Solum_Protocol* link, const char* command, int result, uint32_t elapsedMs) {
-  if (result < 0 && link->log) {
-    link->log->Write(VoroLog::kErrors, link->name, "%s failed with error %d (%u ms)", command,
-                     result, elapsedMs);
+  if (result < 0) {
+    link->log.Write(VoroLog::kErrors, link->name, "%s failed with error %d (%u ms)", command,
+                    result, elapsedMs);
   }
   return result;
 }
 
 void Note(const Solum_Protocol* link, const char* format, const char* text, uint32_t elapsedMs) {
-  if (link->log) link->log->Write(VoroLog::kVerbose, link->name, format, text, elapsedMs);
+  link->log.Write(VoroLog::kVerbose, link->name, format, text, elapsedMs);
 }
 
 void Note(const Solum_Protocol* link, const char* format, int number, uint32_t elapsedMs) {
-  if (link->log) link->log->Write(VoroLog::kVerbose, link->name, format, number, elapsedMs);
+  link->log.Write(VoroLog::kVerbose, link->name, format, number, elapsedMs);
 }
 
 // A setting that is one decimal number.
@@ -154,9 +154,7 @@ int NumberCommand(Solum_Protocol* link, const NumberSetting& setting, int32_t* v
         Note(link, setting.foundLine, number, answer.elapsedMs);
         result = 1;
       } else {
-        if (link->log) {
-          link->log->Write(VoroLog::kVerbose, link->name, setting.missingLine, answer.elapsedMs);
-        }
+        link->log.Write(VoroLog::kVerbose, link->name, setting.missingLine, answer.elapsedMs);
         result = kNotUnderstood;
       }
     }
@@ -263,8 +261,8 @@ int TextCommand(Solum_Protocol* link, const TextSetting& setting, char* value, i
       Note(link, setting.foundLine, value, answer.elapsedMs);
       result = 1;
     } else {
-      if (setting.missingLine != nullptr && link->log) {
-        link->log->Write(VoroLog::kVerbose, link->name, setting.missingLine, answer.elapsedMs);
+      if (setting.missingLine != nullptr) {
+        link->log.Write(VoroLog::kVerbose, link->name, setting.missingLine, answer.elapsedMs);
       }
       result = kNotUnderstood;
     }
@@ -296,11 +294,8 @@ int NameCommand(Solum_Protocol* link, char* value, int mode) {
   if (mode == kWriteToLogger && value != nullptr) {
     const int allowed = CheckDeviceName(value);
     if (allowed < 0) {
-      if (link->log) {
-        link->log->Write(VoroLog::kErrors, link->name,
-                         "NameCommand: \"%s\" is an illegal device name (error %d)", value,
-                         allowed);
-      }
+      link->log.Write(VoroLog::kErrors, link->name,
+                      "NameCommand: \"%s\" is an illegal device name (error %d)", value, allowed);
       return allowed;
     }
   }
@@ -333,16 +328,16 @@ int PortsCommand(Solum_Protocol* link, uint8_t* ports, int mode) {
     return kNotSupported;
   }
   CommandAnswer<32> answer;
-  VoroLog* log = link->log;
+  const VoroLog& log = link->log;
   int result = 0;
   if (mode == kWriteToLogger) {
     char command[48];
     std::snprintf(command, sizeof command, "set -ports %d %d %d %d %d\r", ports[0], ports[1],
                   ports[2], ports[3], ports[4]);
     result = SendSetting(link, command, Confirmation::kOk, &answer);
-    if (result > 0 && log) {
-      log->Write(VoroLog::kVerbose, link->name, "PortsCommand set ports to %d %d %d %d %d (%u ms)",
-                 ports[0], ports[1], ports[2], ports[3], ports[4], answer.elapsedMs);
+    if (result > 0) {
+      log.Write(VoroLog::kVerbose, link->name, "PortsCommand set ports to %d %d %d %d %d (%u ms)",
+                ports[0], ports[1], ports[2], ports[3], ports[4], answer.elapsedMs);
     }
     return Finish(link, "PortsCommand", result, answer.elapsedMs);
   }
@@ -357,16 +352,12 @@ int PortsCommand(Solum_Protocol* link, uint8_t* ports, int mode) {
         const unsigned number = static_cast<unsigned>(numbers[i]);
         ports[i] = static_cast<uint8_t>(number > 255 ? 255 : number);
       }
-      if (log) {
-        log->Write(VoroLog::kVerbose, link->name, "PortsCommand: ports are %d %d %d %d %d (%u ms)",
-                   ports[0], ports[1], ports[2], ports[3], ports[4], answer.elapsedMs);
-      }
+      log.Write(VoroLog::kVerbose, link->name, "PortsCommand: ports are %d %d %d %d %d (%u ms)",
+                ports[0], ports[1], ports[2], ports[3], ports[4], answer.elapsedMs);
       result = 1;
     } else {
-      if (log) {
-        log->Write(VoroLog::kVerbose, link->name, "PortsCommand only found %d of %d ports (%u ms)",
-                   found > 0 ? found : 0, kPortCount, answer.elapsedMs);
-      }
+      log.Write(VoroLog::kVerbose, link->name, "PortsCommand only found %d of %d ports (%u ms)",
+                found > 0 ? found : 0, kPortCount, answer.elapsedMs);
       result = kNotUnderstood;
     }
   }
@@ -378,7 +369,7 @@ int ADCcalCommand(Solum_Protocol* link, uint8_t* first, uint8_t* second, int sel
   const char* table = AdcTableName(selector);
   if (table == nullptr) return kOutOfRange;
   if (first == nullptr || second == nullptr) return kMissingArgument;
-  VoroLog* log = link->log;
+  const VoroLog& log = link->log;
   char failing[32];
   std::snprintf(failing, sizeof failing, "ADCcalCommand (%s)", table);
 
@@ -398,10 +389,10 @@ int ADCcalCommand(Solum_Protocol* link, uint8_t* first, uint8_t* second, int sel
                   n[1], n[2], n[3], n[4], n[5], n[6], n[7], n[8], n[9], n[10]);
     CommandAnswer<32> answer;
     const int result = SendSetting(link, command, Confirmation::kOk, &answer);
-    if (result > 0 && log) {
-      log->Write(VoroLog::kVerbose, link->name,
-                 "ADCcalCommand set %s %u %u %u %u %u %u %u %u %u %u %u (%u ms)", table, n[0], n[1],
-                 n[2], n[3], n[4], n[5], n[6], n[7], n[8], n[9], n[10], answer.elapsedMs);
+    if (result > 0) {
+      log.Write(VoroLog::kVerbose, link->name,
+                "ADCcalCommand set %s %u %u %u %u %u %u %u %u %u %u %u (%u ms)", table, n[0], n[1],
+                n[2], n[3], n[4], n[5], n[6], n[7], n[8], n[9], n[10], answer.elapsedMs);
     }
     return Finish(link, failing, result, answer.elapsedMs);
   }
@@ -423,20 +414,16 @@ int ADCcalCommand(Solum_Protocol* link, uint8_t* first, uint8_t* second, int sel
         sum += first[i] + second[i];
       }
       if (sum % 256 != n[kAdcNumbers - 1]) valid = false;
-      if (log) {
-        log->Write(VoroLog::kVerbose, link->name,
-                   "ADCcalCommand found (%s) %s %u %u %u %u %u %u %u %u %u %u %u (%u ms)",
-                   valid ? "valid" : "not valid", table, first[0], second[0], first[1], second[1],
-                   first[2], second[2], first[3], second[3], first[4], second[4], n[10],
-                   answer.elapsedMs);
-      }
+      log.Write(VoroLog::kVerbose, link->name,
+                "ADCcalCommand found (%s) %s %u %u %u %u %u %u %u %u %u %u %u (%u ms)",
+                valid ? "valid" : "not valid", table, first[0], second[0], first[1], second[1],
+                first[2], second[2], first[3], second[3], first[4], second[4], n[10],
+                answer.elapsedMs);
       result = valid ? 1 : kNotSupported;
     } else {
-      if (log) {
-        log->Write(VoroLog::kVerbose, link->name,
-                   "ADCcalCommand only found %d of %d cal %s factors (%u ms)",
-                   found > 0 ? found : 0, kAdcNumbers, table, answer.elapsedMs);
-      }
+      log.Write(VoroLog::kVerbose, link->name,
+                "ADCcalCommand only found %d of %d cal %s factors (%u ms)", found > 0 ? found : 0,
+                kAdcNumbers, table, answer.elapsedMs);
       result = kNotUnderstood;
     }
   }
@@ -453,20 +440,15 @@ int VoroBuildCommand(Solum_Protocol* link, char* value, int mode) {
 
 int TraitCommand(Solum_Protocol* link, int32_t* traits, int mode) {
   if (traits == nullptr) return kMissingArgument;
-  VoroLog* log = link->log;
+  const VoroLog& log = link->log;
   if (link->settings.model == kLoggerRelaymaster) {
     *traits = kTraitsKnown | kTraitRadio;
-    if (log) {
-      log->Write(VoroLog::kVerbose, link->name, "TraitCommand: set trait to %d for Relaymaster",
-                 *traits);
-    }
+    log.Write(VoroLog::kVerbose, link->name, "TraitCommand: set trait to %d for Relaymaster",
+              *traits);
     return 1;
   }
   if (mode == kWriteToLogger) {
-    if (log) {
-      log->Write(VoroLog::kVerbose, link->name,
-                 "TraitCommand doesn't support setting device traits");
-    }
+    log.Write(VoroLog::kVerbose, link->name, "TraitCommand doesn't support setting device traits");
     return kCannotWrite;
   }
   if (HasCapability(link, kCapTraitCommand)) {
@@ -478,10 +460,8 @@ int TraitCommand(Solum_Protocol* link, int32_t* traits, int mode) {
         // The logger reports its traits inverted, in the low byte.
         *traits = static_cast<int32_t>((255u - static_cast<uint32_t>(number)) |
                                        static_cast<uint32_t>(kTraitsKnown));
-        if (log) {
-          log->Write(VoroLog::kVerbose, link->name, "TraitCommand: found %d (%u ms)", *traits,
-                     answer.elapsedMs);
-        }
+        log.Write(VoroLog::kVerbose, link->name, "TraitCommand: found %d (%u ms)", *traits,
+                  answer.elapsedMs);
         result = 1;
       } else {
         result = kNotUnderstood;
@@ -500,7 +480,7 @@ int TraitCommand(Solum_Protocol* link, int32_t* traits, int mode) {
   const int r = MSRadioCommand(link, nullptr, nullptr, version, kReadFromLogger, &bits);
   *traits = (bits & kSettingRadioVersion) != 0 ? kTraitsKnown | kTraitRadio : kTraitsKnown;
   if (r < 0) return 0;
-  if (log) log->Write(VoroLog::kVerbose, link->name, "TraitCommand (emulated): found %d", *traits);
+  log.Write(VoroLog::kVerbose, link->name, "TraitCommand (emulated): found %d", *traits);
   return 1;
 }
 

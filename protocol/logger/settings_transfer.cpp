@@ -61,10 +61,8 @@ void RunNext(Transfer* transfer, int* last, bool* tooOld) {
     } else {
       const int r = VerCommand(link, 0);
       if (r == kUnsupportedKind) {
-        if (link->log) {
-          link->log->Write(VoroLog::kVerbose, link->name,
-                           "DeviceSettings: old VaultKeep model 007 not supported");
-        }
+        link->log.Write(VoroLog::kVerbose, link->name,
+                        "DeviceSettings: old VaultKeep model 007 not supported");
         *tooOld = true;
         *last = r;
       } else if (settings.newFirmware) {
@@ -161,9 +159,7 @@ int DeviceSettings(Solum_Protocol* link, LoggerSettings* record, uint32_t* mask,
         break;
       }
       if (r > 0) {
-        if (link->log) {
-          link->log->Write(VoroLog::kVerbose, "******", "DeviceSettings re-connected to device");
-        }
+        link->log.Write(VoroLog::kVerbose, "******", "DeviceSettings re-connected to device");
         // Run the command that found no one listening again.
         transfer.pending = previous;
         result = saved;

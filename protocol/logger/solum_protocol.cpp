@@ -7,7 +7,7 @@
 
 namespace vorobsl {
 
-Solum_Protocol::Solum_Protocol(VoroLog* linkLog) : VoroSerial(linkLog) {
+Solum_Protocol::Solum_Protocol(const VoroLog& linkLog) : VoroSerial(linkLog) {
   config.serialTries = kDefaultSerialTries;
   config.radioTries = kDefaultRadioTries;
   answerBuffer.reset(new (std::nothrow) char[kAnswerBufferSize]);

@@ -31,16 +31,16 @@ constexpr size_t kVersionDigits = 3;
 
 }  // namespace
 
-VoroSDI12::VoroSDI12(VoroLog* sdiLog, Solum_Protocol* sdiLink) : log(sdiLog), link(sdiLink) {}
+VoroSDI12::VoroSDI12(const VoroLog& sdiLog, Solum_Protocol* sdiLink) : log(sdiLog), link(sdiLink) {}
 
 void VoroSDI12::Log(const char* format, ...) const {
-  if (log == nullptr || !log->Enabled(VoroLog::kVerbose)) return;
+  if (!log.Enabled(VoroLog::kVerbose)) return;
   char message[512];
   va_list args;
   va_start(args, format);
   std::vsnprintf(message, sizeof message, format, args);
   va_end(args);
-  log->Write(VoroLog::kVerbose, kSdiModule, "%s", message);
+  log.Write(VoroLog::kVerbose, kSdiModule, "%s", message);
 }
 
 // Writes text, waits up to timeoutMs for the reply's CR and reads what came

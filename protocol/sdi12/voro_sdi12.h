@@ -24,7 +24,7 @@ inline constexpr uint32_t kSdiFirstCalibratedVersion = 121;
 class VoroSDI12 {
  public:
   // Neither pointer is owned; link is the port shared with the logger protocol.
-  VoroSDI12(VoroLog* sdiLog, Solum_Protocol* sdiLink);
+  VoroSDI12(const VoroLog& sdiLog, Solum_Protocol* sdiLink);
   VoroSDI12(const VoroSDI12&) = delete;
   VoroSDI12& operator=(const VoroSDI12&) = delete;
 
@@ -57,7 +57,7 @@ class VoroSDI12 {
   char identity[kSdiIdentitySize] = {};  // vendor, model, version and the rest of "?I!"
   char calibration[kSdiCalibrationSize] = {};
   uint32_t version = 0;  // three digits, 121 for 1.21
-  VoroLog* log;
+  const VoroLog& log;
   Solum_Protocol* link;
   char answer[kSdiAnswerMax + 1] = {};  // the last raw reply
 

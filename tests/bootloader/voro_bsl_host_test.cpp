@@ -7,6 +7,7 @@
 
 #include "firmware/builtin_firmware.h"
 #include "host/result_codes.h"
+#include "log/voro_log.h"
 #include "model/instrument_model.h"
 #include "tests/support/fake_port.h"
 #include "tests/support/log_capture.h"
@@ -34,8 +35,8 @@ TEST(VoroBSLHostTest, StartsWithTheBuiltInImage) {
   EXPECT_FALSE(host.connected);
   EXPECT_NE(host.commandBuffer, nullptr);
   EXPECT_NE(host.dataBuffer, nullptr);
-  EXPECT_EQ(host.log, capture.Log());
-  EXPECT_EQ(host.port.log, capture.Log());
+  EXPECT_EQ(&host.log, &capture.Log());
+  EXPECT_EQ(&host.port.log, &capture.Log());
 }
 
 TEST(VoroBSLHostTest, ADamagedBuiltInImageIsReported) {
@@ -44,7 +45,7 @@ TEST(VoroBSLHostTest, ADamagedBuiltInImageIsReported) {
   BuiltinFirmware altered = kBuiltinFirmware;
   altered.checkSum += 1;
   for (const BuiltinFirmware* damaged : {&shortened, &altered}) {
-    VoroBSLHost host(nullptr, *damaged);
+    VoroBSLHost host(SilentLog(), *damaged);
     EXPECT_EQ(host.constructorError, kImageCorrupt);
   }
 }
@@ -53,7 +54,7 @@ TEST(VoroBSLHostTest, DisconnectClosesOnlyAConnectedPort) {
   ScopedVirtualClock clock;
   ScopedFakeLine line;
   {
-    VoroBSLHost host(nullptr);
+    VoroBSLHost host(SilentLog());
     EXPECT_EQ(BSLDisconnect(&host), 0);
 
     ASSERT_EQ(VSOpen(&host.port, "ttyUSB0", 9600), 1);

@@ -113,5 +113,15 @@ TEST_F(VoroLogTest, FileSizeOfEmptyMissingAndWrittenFiles) {
   EXPECT_EQ(log.FileSize(), n);
 }
 
+TEST_F(VoroLogTest, TheSilentLogWritesNothingAnywhere) {
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir_.Path());
+  for (uint32_t level : {VoroLog::kSilent, VoroLog::kErrors, VoroLog::kTraces}) {
+    EXPECT_EQ(SilentLog().Write(level, "m", "nothing"), 0) << level;
+  }
+  std::filesystem::current_path(previous);
+  EXPECT_TRUE(std::filesystem::is_empty(dir_.Path()));
+}
+
 }  // namespace
 }  // namespace vorobsl

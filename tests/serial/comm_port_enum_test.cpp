@@ -104,9 +104,9 @@ TEST(CommPortEnumTest, ArgumentsAndSourceFailures) {
   EXPECT_EQ(CommPortEnum(&record, list, &count, false, source), -1);
   EXPECT_EQ(count, 0);
   EXPECT_TRUE(capture.Has("", "CommPortEnum failed with MSWin error: \"13\""));
-  VoroSerial silent;
+  // Without a record to log through, the caller gets the source's own code.
   count = 2;
-  EXPECT_EQ(CommPortEnum(&silent, list, &count, false, source), -13);
+  EXPECT_EQ(CommPortEnum(nullptr, list, &count, false, source), -13);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "bootloader/voro_bsl_host.h"
 #include "host/result_codes.h"
 #include "host/wait.h"
+#include "log/voro_log.h"
 #include "model/instrument_model.h"
 #include "protocol/instrument/voro_protocol.h"
 #include "protocol/logger/connection.h"
@@ -72,7 +73,7 @@ struct NewFirmware {
 NewFirmware CheckNewFirmware(const std::string& port) {
   HostWait(kTz3kRestartDelayMs);
   NewFirmware found;
-  Solum_Protocol link(nullptr);
+  Solum_Protocol link(SilentLog());
   for (int attempt = 0; attempt < 3; ++attempt) {
     found.connect = Connect(&link, port);
     if (found.connect > 0) break;
@@ -159,7 +160,7 @@ TEST(EngineOverPtyTest, EveryModelIsIdentifiedByTheInstrumentLayer) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.model);
     ServedInstrument served(MakeInstrument(c.model, {}, SimMode::kApp, QuickTiming()));
-    Voro_protocol protocol(nullptr);
+    Voro_protocol protocol(SilentLog());
     InstrumentModel model{};
     // 1 also says that the models with a service login accepted it.
     ASSERT_EQ(protocol.VPConnect(served.Path().c_str(), 2, 3, &model), 1);
@@ -172,7 +173,7 @@ TEST(EngineOverPtyTest, EveryModelIsIdentifiedByTheInstrumentLayer) {
   // The older Tz3: "get -ver" is an error, its identity comes from "show",
   // whose version is no identification line: the updater cannot update it.
   ServedInstrument served(MakeInstrument("Tz3", {}, SimMode::kApp, QuickTiming()));
-  Solum_Protocol link(nullptr);
+  Solum_Protocol link(SilentLog());
   ASSERT_EQ(Connect(&link, served.Path()), 1);
   EXPECT_EQ(link.settings.model, kLoggerTz3);
   EXPECT_EQ(link.settings.newFirmware, 0);
@@ -180,7 +181,7 @@ TEST(EngineOverPtyTest, EveryModelIsIdentifiedByTheInstrumentLayer) {
   EXPECT_EQ(link.settings.version, 152);
   EXPECT_STREQ(link.settings.deviceName, "OLDTZ3");
   DisconnectDevice(&link);
-  Voro_protocol protocol(nullptr);
+  Voro_protocol protocol(SilentLog());
   InstrumentModel model{};
   EXPECT_EQ(protocol.VPConnect(served.Path().c_str(), 2, 3, &model), kFirmwareTooOld);
 }
@@ -214,16 +215,16 @@ TEST_P(EngineFaultTest, GivesTheCodeOfTheLayerThatMeetsIt) {
   ASSERT_TRUE(served.Ok());
   const char* port = served.Path().c_str();
   if (c.step == Step::kLogin) {
-    Solum_Protocol link(nullptr);
+    Solum_Protocol link(SilentLog());
     EXPECT_EQ(Connect(&link, port), c.code);
     return;
   }
   if (c.step == Step::kLoadFirmware) {
-    VoroBSLHost host(nullptr);
+    VoroBSLHost host(SilentLog());
     EXPECT_EQ(LoadFirmware(&host, port), c.code);
     return;
   }
-  Voro_protocol protocol(nullptr);
+  Voro_protocol protocol(SilentLog());
   InstrumentModel model{};
   const int connected = protocol.VPConnect(port, 2, 3, &model);
   if (c.step == Step::kConnect) {
@@ -289,7 +290,7 @@ TEST(EngineOverPtyTest, DamagedFirmwareFailsTheSelfCheck) {
   state.flash.Load(0xFE00, image.flash.data() + 0xFE00, kIdentityBlockSize);
   ServedInstrument served(
       std::make_unique<Instrument>(std::move(state), FaultSet{}, QuickTiming()));
-  Voro_protocol protocol(nullptr);
+  Voro_protocol protocol(SilentLog());
   InstrumentModel model{};
   ASSERT_EQ(protocol.VPConnect(served.Path().c_str(), 2, 3, &model), 1);
   EXPECT_EQ(protocol.VPCheckFirmware(model.postInit), kNotSupported);
@@ -302,12 +303,12 @@ TEST(EngineOverPtyTest, CompleteSessionWithTheProgramLeavesTheImageInFlash) {
   SimProcess sim({"--model", "Tz3k", "--state-file", state, "--fault", "corrupt=7", "--trace"});
   const std::string port = sim.FirstLine();
   {
-    Solum_Protocol link(nullptr);
+    Solum_Protocol link(SilentLog());
     ASSERT_EQ(Connect(&link, port), 1);
     EXPECT_STREQ(link.settings.versionText, "TZ3K 2.03");
     DisconnectDevice(&link);
   }
-  VoroBSLHost host(nullptr);
+  VoroBSLHost host(SilentLog());
   ASSERT_EQ(host.constructorError, 0);
   ASSERT_EQ(LoadFirmware(&host, port), 1);
   const NewFirmware found = CheckNewFirmware(port);
@@ -323,7 +324,7 @@ TEST(EngineOverPtyTest, CompleteSessionWithTheProgramLeavesTheImageInFlash) {
 TEST(EngineOverPtyTest, InterruptedUpdateIsFinishedByASecondRun) {
   TempDir dir;
   const std::string state = dir.File("tz3k.state");
-  VoroBSLHost host(nullptr);
+  VoroBSLHost host(SilentLog());
   {
     SimProcess sim({"--model", "Tz3k", "--state-file", state, "--fault", "drop=program"});
     const std::string port = sim.FirstLine();
@@ -332,7 +333,7 @@ TEST(EngineOverPtyTest, InterruptedUpdateIsFinishedByASecondRun) {
   }
   SimProcess sim({"--model", "Tz3k", "--state-file", state});
   const std::string port = sim.FirstLine();
-  Solum_Protocol link(nullptr);
+  Solum_Protocol link(SilentLog());
   EXPECT_EQ(Connect(&link, port), kBootloaderActive);
   ASSERT_EQ(LoadFirmware(&host, port), 1);
   const NewFirmware found = CheckNewFirmware(port);
@@ -348,11 +349,11 @@ TEST(EngineInProcessTest, InterruptedUpdateAtWireSpeedRunsInVirtualTime) {
   vorobsl::testing::ScopedVirtualClock clock;
   auto instrument = MakeInstrument("Tz3k", Faults({"drop=100"}), SimMode::kApp, WireTiming());
   ScopedSimLine line(instrument.get(), "ttyS3");
-  VoroBSLHost host(nullptr);
+  VoroBSLHost host(SilentLog());
   const uint32_t start = clock->Milliseconds();
   EXPECT_EQ(LoadFirmware(&host, "ttyS3"), kNoAnswer);
   {
-    Solum_Protocol link(nullptr);
+    Solum_Protocol link(SilentLog());
     EXPECT_EQ(Connect(&link, "ttyS3"), kBootloaderActive);
   }
   ASSERT_EQ(LoadFirmware(&host, "ttyS3"), 1);
@@ -395,7 +396,7 @@ TEST(EngineInProcessTest, EveryModelIsUpdatedWithItsSettingsKept) {
     auto instrument = MakeInstrument(c.model);
     const SimSettings initial = instrument->State().settings;
     ScopedSimLine line(instrument.get(), "ttyS5");
-    Voro_protocol protocol(nullptr);
+    Voro_protocol protocol(SilentLog());
     InstrumentModel model{};
     ASSERT_EQ(protocol.VPConnect("ttyS5", 2, 3, &model), 1);
     int32_t percent = 0;
@@ -409,7 +410,7 @@ TEST(EngineInProcessTest, EveryModelIsUpdatedWithItsSettingsKept) {
     testing::TestImage image = MakeTestImage(c.newFirmware ? c.newFirmware : "", 0x4000, 0x800);
     if (c.newFirmware == nullptr) image.sections.pop_back();
     const HostFirmware firmware(image);
-    VoroBSLHost host(nullptr, firmware.Firmware());
+    VoroBSLHost host(SilentLog(), firmware.Firmware());
     ASSERT_EQ(LoadFirmware(&host, "ttyS5"), 1);
     HostWait(model.restartDelayMs);
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "firmware/identity_block.h"
+#include "log/voro_log.h"
 #include "serial/voro_serial.h"
 #include "sim/instrument.h"
 #include "sim/sim_model.h"
@@ -153,7 +154,7 @@ class SimTest : public ::testing::Test {
   vorobsl::testing::ScopedVirtualClock clock_;
   std::unique_ptr<Instrument> instrument_;
   std::unique_ptr<ScopedSimLine> line_;
-  VoroSerial port_;
+  VoroSerial port_{SilentLog()};
 };
 
 }  // namespace vorobsl::sim::testing

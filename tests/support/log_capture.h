@@ -13,7 +13,7 @@ class LogCapture {
   explicit LogCapture(uint32_t level = VoroLog::kTraces)
       : log_(dir_.File("log.txt").c_str(), level, false) {}
 
-  VoroLog* Log() { return &log_; }
+  VoroLog& Log() { return log_; }
   std::string Text() const { return ReadFileBytes(log_.Path()); }
   // True when some line reads "<stamp> - module: message".
   bool Has(const std::string& module, const std::string& message) const {

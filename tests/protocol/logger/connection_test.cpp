@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "host/result_codes.h"
+#include "log/voro_log.h"
 #include "tests/protocol/logger/link_fixture.h"
 #include "tests/support/pty_pair.h"
 
@@ -200,7 +201,7 @@ TEST(ConnectionPtyTest, IdentifiesATz3kOverAPseudoTerminal) {
   EXPECT_EQ(disconnected, 1);
   EXPECT_FALSE(VSIsOpen(&link));
   // The port was really let go: another record may open it now.
-  VoroSerial other(nullptr);
+  VoroSerial other(SilentLog());
   EXPECT_EQ(VSOpen(&other, pty.Path().c_str(), 9600), 1);
 }
 

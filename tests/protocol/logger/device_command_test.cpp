@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/result_codes.h"
+#include "log/voro_log.h"
 #include "tests/protocol/logger/link_fixture.h"
 
 namespace vorobsl {
@@ -141,7 +142,7 @@ TEST(ConfigureLinkTest, RefusesOutOfRangeValuesAndLeavesTheLinkAlone) {
       {"trace mode", {0, 3, 5, 0, 4, 0}},     {"negative trace mode", {0, 3, 5, 0, -1, 0}},
       {"extra wait", {0, 3, 5, 0, 0, 30001}},
   };
-  Solum_Protocol link(nullptr);
+  Solum_Protocol link(SilentLog());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     LinkConfig config = c.config;
@@ -153,7 +154,7 @@ TEST(ConfigureLinkTest, RefusesOutOfRangeValuesAndLeavesTheLinkAlone) {
 }
 
 TEST(ConfigureLinkTest, ZeroTriesBecomeTheDefaultsInTheCallersBlockToo) {
-  Solum_Protocol link(nullptr);
+  Solum_Protocol link(SilentLog());
   LinkConfig config{0, 0, 0, 0, 3, 30000};
   ASSERT_EQ(ConfigureLink(&link, &config, 1), 1);
   EXPECT_EQ(config.serialTries, 3u);
@@ -170,7 +171,7 @@ TEST(ConfigureLinkTest, ZeroTriesBecomeTheDefaultsInTheCallersBlockToo) {
 }
 
 TEST(SolumProtocolTest, StartsClosedWithItsOwnBuffers) {
-  Solum_Protocol link(nullptr);
+  Solum_Protocol link(SilentLog());
   EXPECT_EQ(link.status, 1);
   EXPECT_EQ(link.readBuffer, link.waitBuffer.get());
   EXPECT_FALSE(link.ownsReadBuffer);
