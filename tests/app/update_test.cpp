@@ -20,7 +20,6 @@
 #include "tests/support/image_memory.h"
 #include "tests/support/scoped_time_zone.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/ti_txt_writer.h"
 #include "tests/support/virtual_clock.h"
 
 namespace vorobsl {
@@ -92,14 +91,8 @@ class UpdateTest : public ::testing::Test {
                  uint16_t resetVector = 0xC000) {
     image_ = MakeTestImage(identity, 0xC000, 0x800);
     if (resetVector != 0xC000) image_.vectors[15] = resetVector;
-    std::vector<testing::TiTxtSection> sections;
-    for (const auto& s : image_.sections) {
-      sections.push_back(
-          {s.start, std::vector<uint8_t>(image_.flash.begin() + s.start,
-                                         image_.flash.begin() + s.start + s.length)});
-    }
     const std::string path = dir_.File(fileName);
-    testing::WriteFileBytes(path, testing::TiTxt(sections, image_.vectors));
+    testing::WriteFileBytes(path, sim::testing::TiTxtOf(image_));
     ASSERT_EQ(updater_.LoadFirmwareFile(path), std::nullopt);
   }
 

@@ -14,6 +14,7 @@
 #include "sim/instrument.h"
 #include "sim/sim_model.h"
 #include "sim/sim_port.h"
+#include "tests/support/ti_txt_writer.h"
 #include "tests/support/virtual_clock.h"
 
 namespace vorobsl::sim::testing {
@@ -118,6 +119,16 @@ inline TestImage MakeTestImage(const std::string& line, uint16_t start, uint16_t
     image.flash[0xFFE0 + 2 * i + 1] = static_cast<uint8_t>(image.vectors[i] >> 8);
   }
   return image;
+}
+
+// The image as a TI-TXT file holds it, for tests that open a firmware file.
+inline std::string TiTxtOf(const TestImage& image) {
+  std::vector<vorobsl::testing::TiTxtSection> sections;
+  for (const TestImage::Section& s : image.sections) {
+    sections.push_back({s.start, std::vector<uint8_t>(image.flash.begin() + s.start,
+                                                      image.flash.begin() + s.start + s.length)});
+  }
+  return vorobsl::testing::TiTxt(sections, image.vectors);
 }
 
 // An instrument on the in-process line, a virtual clock and an open port.

@@ -1,0 +1,39 @@
+// vorobsl-window: the updater's main window. It runs the same update as the
+// command line; VOROBSL_EXTRA_PORTS names ports to offer besides the system's
+// (scripts/run.sh --window offers its simulated instrument that way).
+#include <QApplication>
+#include <QMessageBox>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+
+#include "app/qt/frm_main.h"
+#include "app/qt/product_picture.h"
+#include "app/qt/qt_settings_store.h"
+#include "app/window/extra_port_source.h"
+#include "serial/port_source.h"
+
+int main(int argc, char** argv) {
+  using namespace vorobsl;
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(kDesignApplicationTitle);
+  QApplication::setWindowIcon(ProductIcon());
+  try {
+    const std::unique_ptr<PortSource> systemPorts = MakeSystemPortSource();
+    const char* extra = std::getenv(kExtraPortsVariable);
+    ExtraPortSource ports(systemPorts.get(), extra != nullptr ? extra : "");
+    QtSettingsStore settings;
+    FormSetup setup;
+    for (const QString& argument : QApplication::arguments().mid(1))
+      setup.arguments.push_back(argument.toStdString());
+    setup.ports = &ports;
+    setup.settings = &settings;
+    setup.version = ReadProgramVersion();
+    TfrmMain window(std::move(setup));
+    window.show();
+    return QApplication::exec();
+  } catch (const std::exception& error) {
+    QMessageBox::critical(nullptr, kDesignApplicationTitle, error.what());
+    return 1;
+  }
+}

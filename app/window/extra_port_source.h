@@ -1,0 +1,29 @@
+// Ports the system does not list, offered first: a simulated instrument's
+// pseudo-terminal, named by whoever starts the window (scripts/run.sh
+// --window). Everything else comes from the system's source unchanged.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "serial/port_source.h"
+
+namespace vorobsl {
+
+inline constexpr const char* kExtraPortsVariable = "VOROBSL_EXTRA_PORTS";
+
+class ExtraPortSource final : public PortSource {
+ public:
+  // system is not owned. extra: paths separated by ':' (empty: none).
+  ExtraPortSource(PortSource* system, const std::string& extra);
+
+  int List(std::vector<PortCandidate>* ports) override;
+  int Probe(const std::string& name) override { return system_->Probe(name); }
+  std::vector<std::string> ProbeNames() override { return system_->ProbeNames(); }
+
+ private:
+  PortSource* system_;
+  std::vector<std::string> extra_;
+};
+
+}  // namespace vorobsl

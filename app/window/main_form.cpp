@@ -1,0 +1,350 @@
+#include "app/window/main_form.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "app/engine_session.h"
+#include "app/updater.h"
+#include "app/window/window_texts.h"
+#include "host/clock.h"
+#include "host/wait.h"
+#include "model/instrument_model.h"
+
+namespace vorobsl {
+
+namespace {
+
+constexpr const char* kFormModule = "VoroBSL frmMain";
+// How long one turn of the event pump may sleep while the engine waits: short
+// enough that the window answers at once, and it advances whatever clock is
+// in force, so the waits pass in virtual time under test.
+constexpr uint32_t kPumpSliceMs = 10;
+
+}  // namespace
+
+Sound NoticeSound(NoticeKind kind) {
+  switch (kind) {
+    case NoticeKind::kError:
+      return Sound::kHand;
+    case NoticeKind::kInformation:
+      return Sound::kAsterisk;
+    case NoticeKind::kQuestion:
+      return Sound::kQuestion;
+    default:
+      return Sound::kExclamation;
+  }
+}
+
+MainForm::MainForm(WindowToolkit* toolkit, FormSetup setup)
+    : toolkit_(toolkit), setup_(std::move(setup)) {}
+
+MainForm::~MainForm() {
+  if (session_) HostSetPump(nullptr);
+}
+
+const Updater* MainForm::Update() const {
+  return updater_.get();
+}
+
+VoroLog* MainForm::Log() const {
+  return session_ ? &session_->log : nullptr;
+}
+
+const VoroBSLHost* MainForm::Host() const {
+  return session_ ? &session_->host : nullptr;
+}
+
+const std::string& MainForm::Model() const {
+  return updater_->State().targetModelName;
+}
+
+void MainForm::FormShow() {
+  // Switches: exact and case-sensitive; anything else is ignored.
+  for (const std::string& argument : setup_.arguments) {
+    if (argument == "-factory") state_.factoryMode = state_.repMode = true;
+    if (argument == "-rep") state_.repMode = true;
+  }
+  if (state_.repMode) toolkit_->SetEnabled(Control::kOpenFirmwareFile1, true);
+  if (state_.factoryMode) {
+    toolkit_->SetVisible(Control::kPromptforSerialNumber1, true);
+    toolkit_->SetVisible(Control::kDontEraseData1, true);
+  }
+
+  const StoredSettings stored = setup_.settings->Read();
+  state_.findAllComms = stored.findAllComms;
+  state_.verboseLog = stored.verboseLog;
+  toolkit_->SetChecked(Control::kForceFindAllCommPorts1, state_.findAllComms);
+  toolkit_->SetChecked(Control::kVerboseErrorFile1, state_.verboseLog);
+
+  session_ =
+      std::make_unique<EngineSession>(setup_.dataFolder, state_.verboseLog, *setup_.firmware);
+  state_.dataFolder = session_->dataFolder;
+  updater_ = std::make_unique<Updater>(*session_, *this);
+  HostSetPump([this](uint32_t maxWaitMs) {
+    toolkit_->ProcessEvents();
+    HostCurrentClock().Sleep(std::min(maxWaitMs, kPumpSliceMs));
+  });
+
+  selector_.findAllComms = state_.findAllComms;
+  PortSelectorInitialFill(&selector_, &session_->portRecord,
+                          stored.commPort ? &*stored.commPort : nullptr, *setup_.ports);
+  toolkit_->SetItems(Control::kCbCommPort, selector_.items, selector_.selectedItem);
+  if (!selector_.startEnabled) toolkit_->SetEnabled(Control::kBtnStart, false);
+
+  toolkit_->SetCaption(updater_->State().caption);
+  toolkit_->SetApplicationTitle(Model() + " Updater");
+  ShowModelTexts();
+
+  updater_->SetRequest(Request());
+  if (updater_->DataEraseWarning()) toolkit_->ArmTimer(Timer::kEraseWarn);
+  if (!session_->Ready()) toolkit_->ArmTimer(Timer::kConstructorErrors);
+}
+
+void MainForm::ShowModelTexts() {
+  toolkit_->SetText(Control::kUserText2, session_->host.title);
+  toolkit_->SetText(Control::kUserText1, UserText1(Model()));
+  toolkit_->SetText(Control::kCommLabel, CommLabelText(Model()));
+  toolkit_->SetText(Control::kLblConnect, ConnectText(Model()));
+}
+
+bool MainForm::CloseQuery() {
+  if (!state_.updating) return true;
+  toolkit_->Alert(DontQuit(updater_->State().caption, Model()));
+  return false;
+}
+
+void MainForm::FormClose() {
+  if (!session_) return;
+  const StoredSettings settings{state_.findAllComms, state_.verboseLog, selector_.commPortName};
+  if (!setup_.settings->Write(settings)) {
+    // Nothing more can be done about it: the window closes all the same.
+    session_->log.Write(VoroLog::kErrors, kFormModule, "Could not save the settings at exit");
+  }
+  HostSetPump(nullptr);
+  // The session deletes the log when nothing was written to it.
+  updater_.reset();
+  session_.reset();
+}
+
+void MainForm::Command(Control control) {
+  switch (control) {
+    case Control::kBtnStart:
+      return btnStartClick();
+    case Control::kBtnClose:
+      return btnCloseClick();
+    case Control::kOpenFirmwareFile1:
+      return OpenFirmwareFile1Click();
+    case Control::kUpdateFirmware1:
+      return UpdateFirmware1Click();
+    case Control::kExit1:
+      return Exit1Click();
+    case Control::kVerboseErrorFile1:
+      return VerboseErrorFile1Click();
+    case Control::kForceFindAllCommPorts1:
+      return ForceFindAllCommPorts1Click();
+    case Control::kDontEraseData1:
+      return DontEraseData1Click();
+    case Control::kPromptforSerialNumber1:
+      return PromptforSerialNumber1Click();
+    case Control::kHelp2:
+      return Help2Click();
+    case Control::kAbout1:
+      return About1Click();
+    default:
+      return;
+  }
+}
+
+void MainForm::TimerFired(Timer timer) {
+  switch (timer) {
+    case Timer::kStart:
+      return timerStartTimer();
+    case Timer::kEraseWarn:
+      return timerEraseWarnTimer();
+    case Timer::kConstructorErrors:
+      return timerConstructorErrorsTimer();
+  }
+}
+
+void MainForm::ArmStart() {
+  // Events keep running during an update: nothing may start a second one.
+  // Nor may a damaged built-in image be sent while its report is pending.
+  if (state_.updating || !session_ || !session_->Ready()) return;
+  toolkit_->SetEnabled(Control::kBtnStart, false);
+  toolkit_->SetEnabled(Control::kBtnClose, false);
+  toolkit_->SetEnabled(Control::kUpdateFirmware1, false);
+  // A file loaded now would replace the image being sent.
+  toolkit_->SetEnabled(Control::kOpenFirmwareFile1, false);
+  toolkit_->ArmTimer(Timer::kStart);
+}
+
+void MainForm::btnStartClick() {
+  ArmStart();
+}
+
+void MainForm::UpdateFirmware1Click() {
+  ArmStart();
+}
+
+void MainForm::btnCloseClick() {
+  toolkit_->Close();
+}
+
+void MainForm::Exit1Click() {
+  toolkit_->Close();
+}
+
+UpdateRequest MainForm::Request() {
+  UpdateRequest request;
+  request.commPortName = selector_.commPortName;
+  request.portText = PortSelectorDisplayName(selector_);
+  request.repMode = state_.repMode;
+  request.factoryMode = state_.factoryMode;
+  request.replaceSerial = state_.replaceSerial;
+  request.newSerial = toolkit_->Text(Control::kNewSNstr);
+  request.dontEraseData = state_.dontEraseData;
+  return request;
+}
+
+void MainForm::timerStartTimer() {
+  toolkit_->DisarmTimer(Timer::kStart);
+  if (state_.updating || !session_) return;
+  toolkit_->SetEnabled(Control::kCbCommPort, false);
+  state_.updating = true;
+  toolkit_->SetWaitCursor(true);
+  toolkit_->SetText(Control::kLblConnect, DontDisconnectText(Model()));
+  updater_->SetRequest(Request());
+  FinishUpdate(updater_->StartUpdate());
+}
+
+void MainForm::FinishUpdate(int result) {
+  if (result < 0) {
+    toolkit_->SetText(Control::kLblConnect, ConnectText(Model()));
+  } else {
+    toolkit_->Beep(Sound::kAsterisk);
+    toolkit_->ProcessEvents();
+    toolkit_->SetText(Control::kLblConnect, MayDisconnectText(Model()));
+  }
+  toolkit_->SetEnabled(Control::kBtnStart, true);
+  toolkit_->SetEnabled(Control::kBtnClose, true);
+  toolkit_->SetDefaultButton(Control::kBtnClose);
+  toolkit_->SetEnabled(Control::kUpdateFirmware1, true);
+  if (state_.repMode) toolkit_->SetEnabled(Control::kOpenFirmwareFile1, true);
+  // A new serial number is for one instrument only.
+  state_.replaceSerial = false;
+  toolkit_->SetChecked(Control::kPromptforSerialNumber1, false);
+  toolkit_->SetVisible(Control::kNewSNstr, false);
+  toolkit_->SetVisible(Control::kNewSN, false);
+  toolkit_->SetText(Control::kNewSNstr, "");
+  toolkit_->SetEnabled(Control::kCbCommPort, true);
+  toolkit_->SetWaitCursor(false);
+  state_.updating = false;
+}
+
+void MainForm::timerEraseWarnTimer() {
+  toolkit_->DisarmTimer(Timer::kEraseWarn);
+  if (!updater_) return;
+  if (const std::optional<Message> warning = updater_->DataEraseWarning()) ShowNotice(*warning);
+}
+
+void MainForm::timerConstructorErrorsTimer() {
+  toolkit_->DisarmTimer(Timer::kConstructorErrors);
+  if (!session_) return;
+  ShowNotice(session_->ConstructionReport());
+  toolkit_->Close();
+}
+
+void MainForm::cbCommPortDropDown() {
+  if (state_.updating || !session_) return;
+  PortSelectorDropDown(&selector_, &session_->portRecord, *setup_.ports);
+  toolkit_->SetItems(Control::kCbCommPort, selector_.items, selector_.selectedItem);
+}
+
+void MainForm::cbCommPortChange(int index) {
+  if (state_.updating) return;
+  PortSelectorPick(&selector_, index);
+  if (!selector_.commPortName.empty()) toolkit_->SetEnabled(Control::kBtnStart, true);
+}
+
+void MainForm::ForceFindAllCommPorts1Click() {
+  state_.findAllComms = !state_.findAllComms;
+  selector_.findAllComms = state_.findAllComms;
+  toolkit_->SetChecked(Control::kForceFindAllCommPorts1, state_.findAllComms);
+}
+
+void MainForm::OpenFirmwareFile1Click() {
+  if (state_.updating || !updater_) return;
+  const std::optional<std::string> path = toolkit_->ChooseFile(OpenDialog1());
+  if (!path) return;
+  if (const std::optional<Message> error = updater_->LoadFirmwareFile(*path)) {
+    ShowNotice(*error);
+    return;
+  }
+  ShowModelTexts();
+  toolkit_->Beep(Sound::kAsterisk);
+  toolkit_->SetEnabled(Control::kBtnStart, true);
+  toolkit_->SetEnabled(Control::kUpdateFirmware1, true);
+}
+
+void MainForm::VerboseErrorFile1Click() {
+  state_.verboseLog = !state_.verboseLog;
+  toolkit_->SetChecked(Control::kVerboseErrorFile1, state_.verboseLog);
+  if (session_) session_->log.SetLevel(state_.verboseLog ? VoroLog::kVerbose : VoroLog::kErrors);
+}
+
+void MainForm::DontEraseData1Click() {
+  state_.dontEraseData = !state_.dontEraseData;
+  toolkit_->SetChecked(Control::kDontEraseData1, state_.dontEraseData);
+}
+
+void MainForm::PromptforSerialNumber1Click() {
+  state_.replaceSerial = !state_.replaceSerial;
+  toolkit_->SetChecked(Control::kPromptforSerialNumber1, state_.replaceSerial);
+  toolkit_->SetVisible(Control::kNewSNstr, state_.replaceSerial);
+  toolkit_->SetVisible(Control::kNewSN, state_.replaceSerial);
+  if (state_.replaceSerial) toolkit_->SetFocus(Control::kNewSNstr);
+}
+
+void MainForm::Help2Click() {
+  if (!updater_) return;
+  // Row 2's column, whatever model a file was opened for.
+  const bool erasesData = InstrumentModelAt(kModelTz3k).updateErasesData != 0;
+  ShowNotice(Help(updater_->State().caption, Model(), erasesData));
+}
+
+void MainForm::About1Click() {
+  ShowNotice(About(setup_.version));
+}
+
+void MainForm::ShowNotice(const Message& message) {
+  toolkit_->Beep(NoticeSound(message.kind));
+  toolkit_->Notice(message);
+}
+
+void MainForm::ShowStatus(const std::string& text) {
+  toolkit_->SetText(Control::kStatusText, text);
+  toolkit_->SetVisible(Control::kStatusText, true);
+  toolkit_->ProcessEvents();
+}
+
+void MainForm::HideStatus() {
+  toolkit_->SetVisible(Control::kStatusText, false);
+}
+
+void MainForm::SetProgress(int position) {
+  toolkit_->SetPosition(Control::kStatusBar, position);
+}
+
+void MainForm::Pump() {
+  toolkit_->ProcessEvents();
+}
+
+void MainForm::Notice(const Message& message) {
+  ShowNotice(message);
+}
+
+bool MainForm::Confirm(const Message& question) {
+  return toolkit_->Confirm(question);
+}
+
+}  // namespace vorobsl

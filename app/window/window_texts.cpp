@@ -1,0 +1,90 @@
+#include "app/window/window_texts.h"
+
+namespace vorobsl {
+
+namespace {
+
+// Our own contact block: the address, then how to reach us (no line end after
+// the web address).
+constexpr const char* kContactAddress =
+    "Halvern Devices, Inc\n"
+    "2140 Larkspur Road, Suite 300\n"
+    "Corvallis, OR 97330, USA\n";
+constexpr const char* kContactLines =
+    "Telephone: +1 541 555 0140\n"
+    "Toll free: +1 800 555 0199\n"
+    "Fax: +1 541 555 0141\n"
+    "E-mail: support@halvern.example\n"
+    "Web: https://www.halvern.example";
+constexpr const char* kLegalNotice = "Copyright (C) Halvern Devices, Inc. All rights reserved.";
+constexpr const char* kProtocolVersion = "1.5.10";
+
+}  // namespace
+
+std::string UserText1(const std::string& model) {
+  return "This utility updates " + model + " firmware to";
+}
+
+std::string CommLabelText(const std::string& model) {
+  return "Connect to " + model + " with Comm Port";
+}
+
+std::string ConnectText(const std::string& model) {
+  return "Connect " + model + " to computer comm port.";
+}
+
+std::string DontDisconnectText(const std::string& model) {
+  return "Do NOT disconnect " + model + " until finished.";
+}
+
+std::string MayDisconnectText(const std::string& model) {
+  return "You may disconnect your " + model + " now.";
+}
+
+Message DontQuit(const std::string& caption, const std::string& model) {
+  return {"Don't Quit Now!",
+          "The " + caption + " is updating your " + model +
+              "!\nThis process should NOT be interrupted.\n\n" + "Your " + model +
+              " may be unusable or have missing settings\n" +
+              "until you complete the firmware update process.\n\n" +
+              "Click OK to continue updating your" + " " + model + ".\n",
+          NoticeKind::kWarning};
+}
+
+Message Help(const std::string& caption, const std::string& model, bool erasesData) {
+  std::string text = "The " + caption + " replaces the firmware that operates your " + model +
+                     ".\n" + "Following the simple steps will help ensure a successful update.\n\n";
+  if (erasesData) {
+    text += "WARNING: Updating the firmware in your " + model +
+            " will erase any stored measurement data.\n" +
+            "Please download any measurement data stored in your" + " " + model +
+            " that you want to save.\n\n";
+  }
+  const std::string unusable =
+      "An incomplete firmware update could leave your " + model + " unusable.\n\n";
+  text += "Step 1. Connect your " + model + " to an available serial communication port " +
+          "on your computer.\n\n" +
+          "Step 2. Select the correct serial port from the Comm Port control.\n\n" +
+          "Step 3. Click the \"Start\" button. The updater shows progress in the Status area.\n\n" +
+          "WARNING: Do not disconnect your " + model +
+          " from the computer while the updater is running.\n" + unusable +
+          "WARNING: Do not quit the " + model +
+          " Firmware Updater while the updater is running.\n" + unusable +
+          "Step 4. Once the update is complete, you can disconnect your " + model +
+          " from the computer.\n" + "Please verify your " + model + " configuration is correct. " +
+          "Enjoy using the updated firmware version.\n\n" + "If you have trouble with this " +
+          model + " Firmware Updater, Please contact Halvern or\n" +
+          "an authorized Halvern Distributor for help:\n\n" + kContactAddress + kContactLines;
+  return {"Help", text, NoticeKind::kPlain};
+}
+
+Message About(const ProgramVersionRecord& version) {
+  const std::string engine = version.present ? version.fileVersion.value_or("Unknown") : "";
+  return {"About",
+          std::string("Halvern Universal Firmware Updater for Windows\n\n") +
+              "VoroBSL Engine version " + engine + "\nCommunication Protocol version " +
+              kProtocolVersion + "\n\n" + kLegalNotice,
+          NoticeKind::kInformation};
+}
+
+}  // namespace vorobsl

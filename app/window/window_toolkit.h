@@ -1,0 +1,69 @@
+// What only a toolkit can do for the main window. The window logic (MainForm)
+// decides everything and calls these; a binding (Qt today, Win32 next) draws
+// and forwards the user's actions to MainForm.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/message.h"
+#include "app/window/form_design.h"
+
+namespace vorobsl {
+
+// The system sounds a window plays.
+enum class Sound { kHand, kExclamation, kAsterisk, kQuestion };
+
+class WindowToolkit {
+ public:
+  virtual ~WindowToolkit() = default;
+
+  // The window's title bar, and the application's title (the task bar's).
+  virtual void SetCaption(const std::string& caption) = 0;
+  virtual void SetApplicationTitle(const std::string& title) = 0;
+
+  // Labels, buttons and the edit box; a label sizes itself to its text.
+  virtual void SetText(Control control, const std::string& text) = 0;
+  virtual std::string Text(Control control) = 0;
+  // Controls and menu items alike.
+  virtual void SetEnabled(Control control, bool enabled) = 0;
+  virtual void SetVisible(Control control, bool visible) = 0;
+  virtual void SetChecked(Control item, bool checked) = 0;
+  virtual void SetFocus(Control control) = 0;
+  // The button that Enter presses; the other loses that role.
+  virtual void SetDefaultButton(Control button) = 0;
+  // The drop-down list's items, with item selected (-1: none).
+  virtual void SetItems(Control list, const std::vector<std::string>& items, int selected) = 0;
+  virtual void SetPosition(Control bar, int position) = 0;
+
+  // One-shot: the binding calls MainForm::TimerFired once, TimerInterval(timer)
+  // after arming, unless disarmed first.
+  virtual void ArmTimer(Timer timer) = 0;
+  virtual void DisarmTimer(Timer timer) = 0;
+
+  // The hourglass over the whole application.
+  virtual void SetWaitCursor(bool on) = 0;
+  virtual void Beep(Sound sound) = 0;
+
+  // The message dialog: one default OK button, the icon of the message's
+  // kind, centred over the window and on top; returns when closed. The caller
+  // has beeped.
+  virtual void Notice(const Message& message) = 0;
+  // The system message box with the exclamation icon: OK and Cancel (true for
+  // OK), or OK alone.
+  virtual bool Confirm(const Message& question) = 0;
+  virtual void Alert(const Message& message) = 0;
+  // OpenDialog1 opened in the current directory: the chosen file's full path,
+  // nothing when cancelled.
+  virtual std::optional<std::string> ChooseFile(const FileDialogDesign& dialog) = 0;
+
+  // Repaints what changed at once and runs the events that are waiting.
+  virtual void ProcessEvents() = 0;
+  // Asks to close the window, as its close box does: the binding asks
+  // MainForm::CloseQuery and, when it agrees, runs MainForm::FormClose and
+  // closes.
+  virtual void Close() = 0;
+};
+
+}  // namespace vorobsl
