@@ -215,6 +215,9 @@ int Voro_protocol::ReadLoggerBlock(const char* file) {
       }
     }
   }
+  // A file with its type line and nothing else is damaged: restoring nothing
+  // is no restore.
+  if (m == 0) return kNotUnderstood;
   savedMask = m;
   s.validMask = m;
   return 1;
@@ -222,29 +225,30 @@ int Voro_protocol::ReadLoggerBlock(const char* file) {
 
 int Voro_protocol::ReadBenchBlock(const char* file) {
   if (!HoldsType(file, InstrumentModelAt(kind).code)) return kNotUnderstood;
-  info.type = kind;
-  info.flags |= kInfoType;
   // Everything the model saves comes back, the extra lines included.
   const uint32_t wanted = InstrumentModelAt(kind).settingsToSave;
+  uint32_t found = 0;
   for (std::span<const uint32_t> bits :
        {std::span<const uint32_t>(kBenchFileOrder), std::span<const uint32_t>(kBenchExtras)}) {
     for (uint32_t bit : bits) {
-      if ((wanted & bit) != 0 && ReadBenchValue(file, *FindInfoSetting(bit), info)) {
-        info.flags |= bit;
-      }
+      if ((wanted & bit) != 0 && ReadBenchValue(file, *FindInfoSetting(bit), info)) found |= bit;
     }
   }
+  if (found == 0) return kNotUnderstood;
+  info.type = kind;
+  info.flags |= kInfoType | found;
   return 1;
 }
 
 int Voro_protocol::ReadSensorBlock(const char* file) {
   if (!HoldsType(file, InstrumentModelAt(kModelSolumTe).code)) return kNotUnderstood;
   uint32_t number = 0;
-  if (LookUpNumber(file, "addressInt", &number)) sdi->address = static_cast<char>(number & 0xFF);
+  const bool address = LookUpNumber(file, "addressInt", &number);
   char text[kSdiCalibrationMax + 1];
-  if (LookUpText(file, "calibration", text, sizeof text)) {
-    CopyText(sdi->calibration, sizeof sdi->calibration, text);
-  }
+  const bool calibration = LookUpText(file, "calibration", text, sizeof text);
+  if (!address && !calibration) return kNotUnderstood;
+  if (address) sdi->address = static_cast<char>(number & 0xFF);
+  if (calibration) CopyText(sdi->calibration, sizeof sdi->calibration, text);
   return 1;
 }
 

@@ -253,7 +253,7 @@ TEST_F(SaveRestoreTest, LoggerFileValues) {
   const Case cases[] = {
       {"a serial number cut to 15", "sn=\"ABCDEFGHIJKLMNOPQRST\"\r\n", "ABCDEFGHIJKLMNO",
        kSettingSerialNumber},
-      {"an empty serial number is not found", "sn=\"\"\r\n", "KEPT", 0},
+      {"an empty serial number is not found", "name=\"N\"\r\nsn=\"\"\r\n", "KEPT", kSettingName},
       // The 15 V slope 255 means "unreadable": kept, but not written back.
       {"a slope of 255",
        "ADC15 slopes=\"255 1 1 1 1\"\r\nADC15 offsets=\"3 3 3 3 3\"\r\n"
@@ -272,6 +272,28 @@ TEST_F(SaveRestoreTest, LoggerFileValues) {
   }
   EXPECT_EQ(protocol_.settings.adc15First[0], 255);
   EXPECT_EQ(protocol_.settings.adc15Second[4], 3);
+}
+
+// A file that holds no setting at all (empty, cut off after its type line)
+// restores nothing: it is refused rather than reported as restored.
+TEST_F(SaveRestoreTest, AFileWithNoSettingIsDamaged) {
+  const struct {
+    const char* identification;
+    std::string file;
+  } cases[] = {
+      {"TZ3K 2.04", ""},
+      {"TZ3K 2.04", kHeader + "type=\"Tz3k\"\r\n"},
+      {"HYGRL 1.18", kHeader + "type=\"HYGRL\"\r\nname=\"X\"\r\n"},
+      {"Solum-TE 1.21", kHeader + "type=\"Solum-TE\"\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.identification + (" " + c.file));
+    Connect(c.identification);
+    testing::WriteFileBytes(SettingsPath(), c.file);
+    const InstrumentInfo before = protocol_.info;
+    EXPECT_EQ(protocol_.ReadInfoFile(SettingsPath().c_str()), kNotUnderstood);
+    EXPECT_EQ(std::memcmp(&before, &protocol_.info, sizeof before), 0);
+  }
 }
 
 TEST_F(SaveRestoreTest, AValueMissingItsQuoteDoesNotTakeTheNextLineAlong) {
