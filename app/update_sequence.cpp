@@ -6,6 +6,7 @@
 #include "app/engine_session.h"
 #include "app/messages.h"
 #include "app/preflight.h"
+#include "app/settings_history.h"
 #include "app/update_checks.h"
 #include "app/updater.h"
 #include "bootloader/bsl_operations.h"
@@ -79,7 +80,11 @@ int Updater::RunUpdate() {
   const bool inBootloader = r == kBootloaderActive || r == kBootloaderWaiting;
   Advance(2);
 
-  if (!inBootloader) {
+  if (inBootloader) {
+    // It cannot say who it is: the journal (or the user) must.
+    r = ChooseRecovery(kModelUnknown);
+    if (r < 0) return r;
+  } else {
     // 3.-4. Model and version.
     switch (CheckInstrument(model, host.modelIndex, state_.imageVersion)) {
       case UpdateVerdict::kWrongModel: {
@@ -117,32 +122,18 @@ int Updater::RunUpdate() {
     }
     Advance(2);
     // 7. Save settings.
-    if (model.saveSettings != 0) {
-      Status("Saving settings for this " + m + "...");
-      r = protocol.VPSaveInfo(state_.settingsFileName.c_str());
-      // Read but not written: a repair must not go on, the settings would be lost.
-      if (r < 0 && protocol.haveSettings != 0) {
-        Error("The " + caption + " read the settings of your " + m +
-                  " but could not save them to\n\"" + state_.settingsFileName +
-                  "\": " + SystemErrorText(r) + ".\n\nNothing was changed in your " + m + ".",
-              "Settings Error");
-        return kSettingsFileDenied;
-      }
+    r = SaveSettings();
+    if (r < 0) return r;
+    // What the program knows about the instrument, on disk before its
+    // firmware is gone.
+    if (!entry_) {
+      r = BeginJournal();
       if (r < 0) {
-        if (!request_.repMode) {
-          Error("This " + caption + " could not retrieve the settings from your " + m +
-                    ".\nPlease try again or contact Halvern for help.",
-                "Settings Error");
-          return r;
-        }
-        if (!Ask("The " + caption + " could not retrieve the settings from your " + m +
-                     ".\nThis can happen when an intrument is new or doesn't have " +
-                     "a serial number set yet.\n\nClick OK to continue loading new " + "firmware." +
-                     "\nClick CANCEL to try retrieving the settings again.",
-                 "Settings Retrieve Error")) {
-          return kCancelled;
-        }
-        state_.settingsNotSaved = true;
+        Error("The " + caption + " could not record the update of your " + m +
+                  " in its data folder\n\"" + engine_.dataFolder + "\": " + SystemErrorText(r) +
+                  ".\n\nNothing was changed in your " + m + ".",
+              "Data Folder Error");
+        return kSettingsFileDenied;
       }
     }
   }
@@ -166,22 +157,26 @@ int Updater::RunUpdate() {
           "Firmware Loader Error");
     return kBootloaderUnexpected;
   }
+  Phase("loader started");
 
   // 10.-12. Erase, upload, restart.
   Advance(2);
   Status("Erasing firmware memory...");
   r = BSLEraseFlash(&host, kUpdateEraseFirst, kUpdateEraseEnd);
   if (r < 0) return LoaderFailed(r, "Firmware Erase Error");
+  Phase("erased");
 
   state_.uploadProgress = 21.0f;
   SetProgress(21);
   Status("Uploading new firmware code...");
   r = BSLSendFirmware(&host);
   if (r < 0) return LoaderFailed(r, "Firmware Upload Error");
+  Phase("programmed");
 
   Status("Restarting the " + m + ", please wait...");
   r = BSLSendVectors(&host);
   if (r < 0) return LoaderFailed(r, "Firmware Upload Error");
+  Phase("restarted");
 
   // 13. Let the new firmware start. The model record is still zero when the
   // instrument was found in its bootloader: no delay is known then.
@@ -197,6 +192,7 @@ int Updater::RunUpdate() {
     HostWait(kReconnectPauseMs);
   }
   if (r < 0) return LoaderFailed(r, "Connection Error");
+  Phase("reconnected");
 
   // 15. Has the new firmware check itself.
   Advance(2);
@@ -207,6 +203,7 @@ int Updater::RunUpdate() {
           "Firmware Error");
     return r;
   }
+  Phase("firmware checked");
 
   // 16.-18. Settings back, clock, old data.
   Advance(2);
@@ -218,6 +215,55 @@ int Updater::RunUpdate() {
   if (r < 0) return r;
 
   protocol.VPDisconnect();
+  return 1;
+}
+
+// Step 7: 1 when the update may go on (saved, recovered from the journal, or
+// left unsaved as the user chose), else the code after its message.
+int Updater::SaveSettings() {
+  const std::string& caption = state_.caption;
+  const std::string& m = state_.targetModelName;
+  Voro_protocol& protocol = engine_.protocol;
+  if (state_.model.saveSettings == 0) return 1;
+  Status("Saving settings for this " + m + "...");
+  // Another instrument's settings in this file are not lost to this save.
+  if (KeepEarlierSettings(engine_.dataFolder, state_.settingsFileName) < 0) {
+    engine_.log.Write(VoroLog::kErrors, "VoroBSL Host", "Could not keep %s in history",
+                      state_.settingsFileName.c_str());
+  }
+  int r = protocol.VPSaveInfo(state_.settingsFileName.c_str());
+  if (r >= 0) {
+    ownsModelFile_ = true;
+    return 1;
+  }
+  // Read but not written: a repair must not go on, the settings would be lost.
+  if (protocol.haveSettings != 0) {
+    Error("The " + caption + " read the settings of your " + m + " but could not save them to\n\"" +
+              state_.settingsFileName + "\": " + SystemErrorText(r) +
+              ".\n\nNothing was changed in your " + m + ".",
+          "Settings Error");
+    return kSettingsFileDenied;
+  }
+  // Factory settings on new firmware, while an update of this model is
+  // unfinished: most likely that instrument, cut off after its restart.
+  if (r == kEmptyName) {
+    const int chosen = ChooseRecovery(state_.model.modelIndex);
+    if (chosen != 0) return chosen;
+  }
+  if (!request_.repMode) {
+    Error("This " + caption + " could not retrieve the settings from your " + m +
+              ".\nPlease try again or contact Halvern for help.",
+          "Settings Error");
+    return r;
+  }
+  if (!Ask("The " + caption + " could not retrieve the settings from your " + m +
+               ".\nThis can happen when an intrument is new or doesn't have " +
+               "a serial number set yet.\n\nClick OK to continue loading new " + "firmware." +
+               "\nClick CANCEL to try retrieving the settings again.",
+           "Settings Retrieve Error")) {
+    return kCancelled;
+  }
+  state_.settingsNotSaved = true;
   return 1;
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/message.h"
+#include "app/update_journal.h"
 #include "app/update_request.h"
 #include "app/update_view.h"
 #include "model/instrument_model.h"
@@ -92,11 +93,20 @@ class Updater {
   int LoaderFailed(int r, const std::string& title);
   void RestoreSettings();
   int EraseStoredData();
+  int SaveSettings();
+  // Whose settings an instrument that cannot tell gets back (update_recovery.cpp).
+  int ChooseRecovery(int model);
+  int BeginJournal();
+  void Phase(const std::string& phase);
+  void EndJournal(int r);
 
   EngineSession& engine_;
   UpdateView& view_;
   UpdateRequest request_;
   UpdateState state_;
+  UpdateJournal journal_;
+  std::optional<JournalEntry> entry_;  // this run's journal entry
+  bool ownsModelFile_ = false;  // <model>.settings.txt holds what this run saved or recovered from
 };
 
 }  // namespace vorobsl

@@ -24,6 +24,9 @@ int RunUpdateCommand(const Options& options, const TerminalView::Setup& terminal
   request.replaceSerial = !options.newSerial.empty();
   request.newSerial = options.newSerial;
   request.dontEraseData = options.dontEraseData;
+  request.assumeYes = options.yes;
+  request.recoverSerial = options.recoverSerial;
+  request.settingsFile = options.settingsFile;
   updater.SetRequest(request);
 
   if (!options.firmware.empty()) {
