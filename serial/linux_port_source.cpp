@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "host/result_codes.h"
 #include "serial/posix_port.h"
 
 namespace vorobsl {
@@ -50,6 +51,13 @@ bool NaturalLess(const std::string& a, const std::string& b) {
   return a.size() - i < b.size() - j;
 }
 
+// The kernel keeps ttyS ports for UARTs that may not be there: type 0 says
+// none is. Listing and probing both ask, so they agree.
+bool WithoutUart(const fs::path& tty) {
+  std::error_code error;
+  return fs::exists(tty / "type", error) && ReadAttribute(tty / "type") == "0";
+}
+
 // The USB device a tty hangs off carries the product and maker strings a
 // person recognises; its interface and the tty itself do not.
 std::string UsbFriendlyName(const fs::path& device) {
@@ -71,8 +79,11 @@ std::unique_ptr<PortSource> MakeSystemPortSource() {
   return std::make_unique<LinuxPortSource>();
 }
 
-LinuxPortSource::LinuxPortSource(std::string ttyClassDir, std::string deviceDir)
-    : ttyClassDir_(std::move(ttyClassDir)), deviceDir_(std::move(deviceDir)) {}
+LinuxPortSource::LinuxPortSource(std::string ttyClassDir, std::string deviceDir,
+                                 std::string lockDir)
+    : ttyClassDir_(std::move(ttyClassDir)),
+      deviceDir_(std::move(deviceDir)),
+      lockDir_(std::move(lockDir)) {}
 
 int LinuxPortSource::List(std::vector<PortCandidate>* ports) {
   std::error_code error;
@@ -82,7 +93,7 @@ int LinuxPortSource::List(std::vector<PortCandidate>* ports) {
     const fs::path tty = entry.path();
     const std::string name = tty.filename().string();
     if (!fs::exists(tty / "device", error)) continue;
-    if (fs::exists(tty / "type", error) && ReadAttribute(tty / "type") == "0") continue;
+    if (WithoutUart(tty)) continue;
     if (!fs::exists(fs::path(deviceDir_) / name, error)) continue;
     const fs::path device = fs::canonical(tty / "device", error);
     PortCandidate port;
@@ -98,7 +109,8 @@ int LinuxPortSource::List(std::vector<PortCandidate>* ports) {
 }
 
 int LinuxPortSource::Probe(const std::string& name) {
-  PosixPort port;
+  if (WithoutUart(fs::path(ttyClassDir_) / name)) return kPortNotFound;
+  PosixPort port(lockDir_);
   const int r = port.Open((fs::path(deviceDir_) / name).c_str());
   if (r > 0) port.Close();
   return r;
