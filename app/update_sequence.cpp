@@ -62,6 +62,10 @@ int Updater::RunUpdate() {
   Voro_protocol& protocol = engine_.protocol;
   VoroBSLHost& host = engine_.host;
 
+  // An image without code (a file of vectors only) would be refused only
+  // after the flash was erased: refuse it before the instrument is touched.
+  if (host.imageLength == 0) return LoaderFailed(kMissingArgument, "Firmware Upload Error");
+
   // 1. Connect. The bootloader answering instead means an earlier update was
   // interrupted: go straight to loading the firmware.
   int r = protocol.VPConnect(port, kConnectBaudCode, kConnectAttempts, &model);
