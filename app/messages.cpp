@@ -1,6 +1,7 @@
 #include "app/messages.h"
 
 #include <filesystem>
+#include <system_error>
 
 #include "host/result_codes.h"
 #include "model/instrument_model.h"
@@ -46,6 +47,17 @@ Message FileError(const std::string& caption, int r, const std::string& path) {
            "Please try again.\nError " + std::to_string(r);
   }
   return {"File Error", text, NoticeKind::kError};
+}
+
+std::string SystemErrorText(int negatedError) {
+  return std::generic_category().message(-negatedError);
+}
+
+Message FolderNotFirmware(const std::string& path) {
+  return {"File Error",
+          "\"" + path + "\" is a folder, not a firmware file.\n" +
+              "Please choose a firmware file to open.",
+          NoticeKind::kError};
 }
 
 Message ConnectionError(const std::string& caption, const std::string& model,

@@ -499,6 +499,13 @@ TEST_F(UpdateTest, AFileThatIsNoFirmwareLeavesTheImageAsItWas) {
   EXPECT_EQ(std::vector<uint32_t>(std::begin(host_.vectors), std::end(host_.vectors)), vectors);
   EXPECT_EQ(updater_.State().targetModelName, "Tz3k");
 
+  // A folder is said to be one.
+  const std::optional<Message> folder = updater_.LoadFirmwareFile(dir_.Path().string());
+  ASSERT_TRUE(folder.has_value());
+  EXPECT_EQ(folder->text, "\"" + dir_.Path().string() +
+                              "\" is a folder, not a firmware file.\n"
+                              "Please choose a firmware file to open.");
+
   Connect(MakeInstrument("Tz3k"));
   ExpectUpdatedTo("TZ3K 2.04");
 }
@@ -543,6 +550,119 @@ TEST_F(UpdateTest, NewFirmwareThatNeverAnswersEndsAfterThreeReconnects) {
     EXPECT_EQ(opened[i] - closed[i], 1000u) << i;
   // The settings file stays for the next try.
   EXPECT_TRUE(std::filesystem::exists(SettingsFile()));
+}
+
+}  // namespace
+}  // namespace vorobsl
+
+namespace vorobsl {
+namespace {
+
+// What must be right before anything is sent: a failure leaves the instrument
+// as it was, with one message saying what is wrong.
+TEST_F(UpdateTest, PreflightFailuresTouchNothing) {
+  struct Case {
+    const char* name;
+    const char* newSerial;            // null: none asked for
+    TestImage::Section extraSection;  // of a firmware file, when no serial number is asked for
+    const char* title;
+    const char* says;
+  };
+  const Case cases[] = {
+      // The serial numbers first: a request holds one for one run only.
+      {"a serial number the instrument refuses",
+       "TK-\xC3\xA9",
+       {},
+       "Serial Number Error",
+       "printable ASCII"},
+      {"a serial number too long", "0123456789ABCDEF", {}, "Serial Number Error", "1 to 15"},
+      {"a firmware section below the flash",
+       nullptr,
+       {0x0800, 16},
+       "Firmware File Error",
+       "its section from 0x0800 to 0x080F lies below the flash"},
+      {"a firmware section into the loader",
+       nullptr,
+       {0xF9F0, 0x20},
+       "Firmware File Error",
+       "runs into the firmware loader's own memory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.newSerial != nullptr) {
+      Request([&](UpdateRequest& request) {
+        request.replaceSerial = true;
+        request.newSerial = c.newSerial;
+      });
+    } else {
+      TestImage image = MakeTestImage("TZ3K 2.05", 0xC000, 0x800);
+      image.sections.push_back(c.extraSection);
+      const std::string path = dir_.File("Tz3k-2-05.txt");
+      testing::WriteFileBytes(path, sim::testing::TiTxtOf(image));
+      ASSERT_EQ(updater_.LoadFirmwareFile(path), std::nullopt);
+    }
+    view_.notices.clear();
+    heard_.clear();
+    Connect(MakeInstrument("Tz3k"));
+    EXPECT_EQ(updater_.StartUpdate(), kOutOfRange);
+    ASSERT_EQ(Titles(), std::vector<std::string>{c.title});
+    EXPECT_NE(view_.notices[0].text.find(c.says), std::string::npos) << view_.notices[0].text;
+    EXPECT_NE(view_.notices[0].text.find("Nothing was changed in your Tz3k."), std::string::npos);
+    EXPECT_TRUE(heard_.empty());
+    EXPECT_EQ(instrument_->State().settings.at("sn"), "TK-040117");
+  }
+}
+
+// A data folder that cannot hold the settings stops the update before the
+// instrument is asked anything, also when repairing.
+TEST_F(UpdateTest, ADataFolderThatCannotBeWrittenTouchesNothing) {
+  const std::string notAFolder = dir_.File("plain-file");
+  testing::WriteFileBytes(notAFolder, "x");
+  EngineSession session(notAFolder, false);
+  RecordingView view;
+  Updater updater(session, view);
+  UpdateRequest request = updater_.Request();
+  request.repMode = true;
+  updater.SetRequest(request);
+  view.answerOk = true;
+  Connect(MakeInstrument("Tz3k"));
+  EXPECT_EQ(updater.StartUpdate(), kSettingsFileDenied);
+  ASSERT_EQ(view.notices.size(), 1u);
+  EXPECT_EQ(view.notices[0].title, "Data Folder Error");
+  EXPECT_NE(view.notices[0].text.find("\"" + notAFolder + "\": Not a directory."),
+            std::string::npos)
+      << view.notices[0].text;
+  EXPECT_TRUE(heard_.empty());
+}
+
+// Recovery from a settings file that cannot be used: the firmware is in, but
+// the run says the settings are not back and the file stays for another try.
+TEST_F(UpdateTest, RecoveryFromAnUnusableSettingsFileIsNoFullSuccess) {
+  const struct {
+    const char* name;
+    std::string file;
+    const char* says;
+  } cases[] = {
+      {"another model's file",
+       "***** Auto-Generated Settings File -- DO NOT EDIT *****\r\n\r\ntype=\"Tz30\"\r\n"
+       "name=\"OTHER\"\r\n",
+       "[Error -30]"},
+      {"damaged",
+       "***** Auto-Generated Settings File -- DO NOT EDIT *****\r\n\r\ntype=\"Tz3k\"\r\n",
+       "[Error -30]"},
+      {"empty", "", "[Error -30]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    view_.notices.clear();
+    testing::WriteFileBytes(SettingsFile(), c.file);
+    Connect(MakeInstrument("Tz3k", {}, SimMode::kActiveBootloader));
+    EXPECT_EQ(updater_.StartUpdate(), 1);
+    EXPECT_TRUE(updater_.State().settingsIncomplete);
+    ASSERT_EQ(Titles(), std::vector<std::string>{"Settings Error"});
+    EXPECT_NE(view_.notices[0].text.find(c.says), std::string::npos);
+    EXPECT_EQ(testing::ReadFileBytes(SettingsFile()), c.file);
+  }
 }
 
 }  // namespace
