@@ -35,6 +35,18 @@ class FailedOpenDevice final : public PortDevice {
   PortId Id() const override { return kNoPortId; }
 };
 
+const char* ConfigureFailure(ConfigureStep step) {
+  switch (step) {
+    case ConfigureStep::kReadSettings:
+      return "VSOpen failed to retreive DCB on comm port (error %d)";
+    case ConfigureStep::kApplySettings:
+      return "VSOpen failed to apply DCB on comm port (error %d)";
+    case ConfigureStep::kSetTimeouts:
+      return "VSOpen failed to set timeouts on comm port (error %d)";
+  }
+  return "VSOpen failed to configure comm port (error %d)";
+}
+
 }  // namespace
 
 VoroSerial::~VoroSerial() {
@@ -65,17 +77,18 @@ int VSOpen(VoroSerial* port, const char* name, uint32_t baud) {
     return r;
   }
   port->handle = std::move(device);
+  r = port->handle->SizeQueues(kReadBufferSize);
+  if (r < 0) {
+    log.Write(VoroLog::kTraces, port->name,
+              "VSOpen failed to set buffer size on comm port (error %d)", -r);
+  }
 
   const uint32_t rate = baud != 0 ? baud : 9600;
   port->baud = rate;
   ConfigureStep failedStep = ConfigureStep::kReadSettings;
   r = port->handle->Configure(rate, &failedStep);
   if (r < 0) {
-    log.Write(VoroLog::kErrors, port->name,
-              failedStep == ConfigureStep::kReadSettings
-                  ? "VSOpen failed to retreive DCB on comm port (error %d)"
-                  : "VSOpen failed to apply DCB on comm port (error %d)",
-              -r);
+    log.Write(VoroLog::kErrors, port->name, ConfigureFailure(failedStep), -r);
     return r;
   }
 
