@@ -13,10 +13,6 @@
 
 namespace vorobsl {
 
-// Port names of this length or more are refused (kOutOfRange), as they were
-// on the platform the port names come from.
-inline constexpr size_t kPortNameLimit = 60;
-
 class PosixPort final : public PortDevice {
  public:
   // lockDir is where UUCP lock files are looked for.

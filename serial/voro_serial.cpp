@@ -42,6 +42,18 @@ int LoggedError(const PortDevice& device, int r) {
   return error != 0 ? error : -r;
 }
 
+const char* ConfigureFailure(ConfigureStep step) {
+  switch (step) {
+    case ConfigureStep::kReadSettings:
+      return "VSOpen failed to retreive DCB on comm port (error %d)";
+    case ConfigureStep::kApplySettings:
+      return "VSOpen failed to apply DCB on comm port (error %d)";
+    case ConfigureStep::kSetTimeouts:
+      return "VSOpen failed to set timeouts on comm port (error %d)";
+  }
+  return "VSOpen failed to configure comm port (error %d)";
+}
+
 }  // namespace
 
 VoroSerial::~VoroSerial() {
@@ -73,16 +85,18 @@ int VSOpen(VoroSerial* port, const char* name, uint32_t baud) {
     return r;
   }
   port->handle = std::move(device);
+  r = port->handle->SizeQueues(kReadBufferSize);
+  if (r < 0) {
+    log.Write(VoroLog::kTraces, port->name,
+              "VSOpen failed to set buffer size on comm port (error %d)", -r);
+  }
 
   const uint32_t rate = baud != 0 ? baud : 9600;
   port->baud = rate;
   ConfigureStep failedStep = ConfigureStep::kReadSettings;
   r = port->handle->Configure(rate, &failedStep);
   if (r < 0) {
-    log.Write(VoroLog::kErrors, port->name,
-              failedStep == ConfigureStep::kReadSettings
-                  ? "VSOpen failed to retreive DCB on comm port (error %d)"
-                  : "VSOpen failed to apply DCB on comm port (error %d)",
+    log.Write(VoroLog::kErrors, port->name, ConfigureFailure(failedStep),
               LoggedError(*port->handle, r));
     return r;
   }
