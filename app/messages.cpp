@@ -77,6 +77,9 @@ Message ConnectionError(const std::string& caption, const std::string& model,
            "\" can't be opened: you don't have permission to use it.\n" +
            "Please ask your administrator to add you to the dialout group " +
            "(sudo adduser $USER dialout), then log in again.";
+  } else if (r == kNotSerialPort) {
+    text = "Comm Port \"" + portText + "\" is not a usable serial port.\n" +
+           "Please choose a new Comm Port to use.";
   } else if (r == kNotListening) {
     text = unable;
   } else if (r == kFirmwareTooOld && version != 0) {

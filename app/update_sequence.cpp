@@ -65,6 +65,10 @@ int Updater::RunUpdate() {
   Voro_protocol& protocol = engine_.protocol;
   VoroBSLHost& host = engine_.host;
 
+  // An image without code (a file of vectors only) would be refused only
+  // after the flash was erased: refuse it before the instrument is touched.
+  if (host.imageLength == 0) return LoaderFailed(kMissingArgument, "Firmware Upload Error");
+
   // Nothing is touched before the settings can be kept and the image and the
   // new serial number are known to be good.
   if (const std::optional<PreflightFailure> failure =

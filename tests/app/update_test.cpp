@@ -293,6 +293,70 @@ TEST_F(UpdateTest, InstrumentLeftInItsBootloaderIsFinishedWithTheEarlierRunsSett
   EXPECT_FALSE(std::filesystem::exists(SettingsFile()));
 }
 
+TEST_F(UpdateTest, ARunOf73point9SecondsReports73) {
+  Connect(MakeInstrument("Tz3k"));
+  uint32_t start = clock_->Milliseconds();
+  ASSERT_EQ(updater_.StartUpdate(), 1);
+  const uint32_t lasting = clock_->Milliseconds() - start;
+  ASSERT_LT(lasting, 73900u);
+
+  // The same run again, the user's machine 73.9 - lasting seconds slower.
+  Connect(MakeInstrument("Tz3k"));
+  bool slowed = false;
+  view_.onPump = [&] {
+    if (!slowed) clock_->Advance(73900 - lasting);
+    slowed = true;
+  };
+  start = clock_->Milliseconds();
+  ASSERT_EQ(updater_.StartUpdate(), 1);
+  ASSERT_EQ(clock_->Milliseconds() - start, 73900u);
+  EXPECT_EQ(view_.statuses.back(), "Successfully updated firmware in 73 seconds.");
+  EXPECT_NE(LogText().find("VoroBSL Host: Finished updating device in 73 seconds\r\n"),
+            std::string::npos);
+}
+
+// An instrument found in its bootloader with no settings file left: the one
+// message says so, and the run goes on to set the clock and ends well.
+TEST_F(UpdateTest, NoSettingsFileToRestoreIsReportedOnceAndTheRunGoesOn) {
+  Connect(MakeInstrument("Tz3k", {}, SimMode::kActiveBootloader));
+  ASSERT_FALSE(std::filesystem::exists(SettingsFile()));
+  EXPECT_EQ(updater_.StartUpdate(), 1) << LogText();
+  ExpectOnlyNotice("Settings Error",
+                   "The Tz3k Firmware Updater couldn't find the settings file for your Tz3k.\n\n"
+                   "Please try again or contact Halvern for help.");
+  EXPECT_TRUE(Heard("set -d 2026-11-30"));
+  EXPECT_EQ(view_.statuses.back().rfind("Successfully updated firmware in ", 0), 0u);
+  EXPECT_EQ(view_.progress.back(), 100);
+}
+
+TEST_F(UpdateTest, DontEraseDataLeavesTheDataAlone) {
+  LoadImage("Tz30-1-14.txt", "TZ30 1.14");
+  Connect(MakeInstrument("Tz30"));
+  const uint32_t records = instrument_->State().records;
+  ASSERT_GT(records, 0u);
+  Request([](UpdateRequest& request) { request.dontEraseData = true; });
+  ExpectUpdatedTo("TZ30 1.14");
+  for (const std::string& status : view_.statuses)
+    EXPECT_NE(status, "Erasing old data...");
+  EXPECT_FALSE(Heard("yes"));
+  EXPECT_EQ(instrument_->State().records, records);
+}
+
+// A file of vectors only has no code: refused before the instrument is
+// touched, where it would have been found only with the flash erased.
+TEST_F(UpdateTest, AnImageWithoutCodeIsRefusedBeforeAnythingIsSent) {
+  const std::string path = dir_.File("Tz3k-2-05.txt");
+  testing::WriteFileBytes(path, "@FFFE\r\n00 C0\r\nq\r\n");
+  ASSERT_EQ(updater_.LoadFirmwareFile(path), std::nullopt);
+  Connect(MakeInstrument("Tz3k"));
+  EXPECT_EQ(updater_.StartUpdate(), kMissingArgument);
+  ExpectOnlyNotice("Firmware Upload Error",
+                   "The Tz3k Firmware Updater encountered an error working with your Tz3k.\n\n"
+                   "Please try again.\n\n[Error -10]");
+  EXPECT_TRUE(heard_.empty());
+  EXPECT_EQ(instrument_->State().mode, SimMode::kApp);
+}
+
 TEST_F(UpdateTest, AnotherModelIsRefusedAndLeftAlone) {
   Connect(MakeInstrument("Tz30"));
   EXPECT_EQ(updater_.StartUpdate(), kWrongModel);
@@ -484,16 +548,20 @@ TEST_F(UpdateTest, NewFirmwareThatNeverAnswersEndsAfterThreeReconnects) {
   ExpectOnlyNotice("Connection Error",
                    "The Tz3k Firmware Updater encountered an error working with your Tz3k.\n\n"
                    "Please try again.\n\n[Error -81]");
-  std::vector<uint32_t> attempts;
+  // Exactly three connects after the restart, each a second after the one before gave up.
+  std::vector<uint32_t> opened;
+  std::vector<uint32_t> closed;
+  bool restarted = false;
   for (const std::string& e : events_) {
-    if (e.find("port opened") != std::string::npos) attempts.push_back(std::stoul(e));
+    if (e.find("restarting into") != std::string::npos) restarted = true;
+    if (!restarted) continue;
+    if (e.find("port opened") != std::string::npos) opened.push_back(std::stoul(e));
+    if (e.find("port closed") != std::string::npos) closed.push_back(std::stoul(e));
   }
-  ASSERT_GE(attempts.size(), 3u);
-  const size_t n = attempts.size();
-  for (size_t i = n - 2; i < n; ++i) {
-    EXPECT_GE(attempts[i] - attempts[i - 1], 1000u);
-    EXPECT_LE(attempts[i] - attempts[i - 1], 2000u);
-  }
+  ASSERT_EQ(opened.size(), 3u);
+  ASSERT_EQ(closed.size(), 4u);  // the bootloader's port, then each attempt's
+  for (size_t i = 1; i < opened.size(); ++i)
+    EXPECT_EQ(opened[i] - closed[i], 1000u) << i;
   // The settings file stays for the next try.
   EXPECT_TRUE(std::filesystem::exists(SettingsFile()));
 }
