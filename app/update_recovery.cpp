@@ -92,13 +92,12 @@ int Updater::ChooseRecovery(int model) {
             "Recovery Error");
       return kCancelled;
     }
-    if (!Ask(unknown + "\n\nClick OK to load the " + m +
-                 " firmware without restoring any settings.\nClick CANCEL to stop.",
-             "Recover Settings")) {
-      return kCancelled;
-    }
-    state_.settingsNotSaved = true;
-    return 1;
+    // Going on, the restore finds no file and says so.
+    return Ask(unknown + "\n\nClick OK to load the " + m +
+                   " firmware without restoring any settings.\nClick CANCEL to stop.",
+               "Recover Settings")
+               ? 1
+               : kCancelled;
   }
   if (candidates.size() > 1 && request_.assumeYes) {
     std::string list;

@@ -2,6 +2,7 @@
 // firmware the bootloader host holds, keeping its settings.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/engine_session.h"
 #include "app/messages.h"
@@ -285,7 +286,10 @@ void Updater::RestoreSettings() {
 
   const int r = protocol.VPRestoreInfo(state_.settingsFileName.c_str(),
                                        newSerialGiven ? request_.newSerial.c_str() : nullptr);
-  if (r >= 0) return;
+  if (r >= 0) {
+    VerifySettings();
+    return;
+  }
   state_.settingsIncomplete = true;
   std::string text;
   if (r == kSettingsFileNotFound) {
@@ -302,6 +306,22 @@ void Updater::RestoreSettings() {
            ".\n\nPlease try again.\n\n[Error " + Code(r) + "]";
   }
   Error(text, "Settings Error");
+}
+
+// A restore counts once the instrument is seen to hold what was written.
+void Updater::VerifySettings() {
+  std::vector<std::string> differences;
+  const int r = engine_.protocol.VPVerifyInfo(&differences);
+  if (r > 0 || r == kUnsupportedKind) return;
+  state_.settingsIncomplete = true;
+  std::string list;
+  for (const std::string& d : differences)
+    list += "\n  " + d;
+  if (list.empty()) list = "\n  [Error " + Code(r) + "]";
+  Error("The " + state_.caption + " restored the settings of your " + state_.targetModelName +
+            ", but reading them back shows that it does not hold all of them:" + list +
+            "\n\nThe settings file is kept. Please check these settings.",
+        "Settings Not Restored");
 }
 
 int Updater::EraseStoredData() {

@@ -92,6 +92,7 @@ class Updater {
   int ConnectFailed(int r);
   int LoaderFailed(int r, const std::string& title);
   void RestoreSettings();
+  void VerifySettings();
   int EraseStoredData();
   int SaveSettings();
   // Whose settings an instrument that cannot tell gets back (update_recovery.cpp).

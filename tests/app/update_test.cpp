@@ -152,6 +152,15 @@ class UpdateTest : public ::testing::Test {
     EXPECT_EQ(view_.notices[0].title, title);
     EXPECT_EQ(view_.notices[0].text, text);
   }
+  // "-factory" with Replace Serial Number and a number typed.
+  void FactoryWithNewSerial(const std::string& serial) {
+    Request([&](UpdateRequest& request) {
+      request.repMode = true;
+      request.factoryMode = true;
+      request.replaceSerial = true;
+      request.newSerial = serial;
+    });
+  }
   std::vector<std::string> Titles() const {
     std::vector<std::string> titles;
     for (const Message& m : view_.notices)
@@ -287,7 +296,7 @@ TEST_F(UpdateTest, InstrumentLeftInItsBootloaderIsFinishedWithTheEarlierRunsSett
   EXPECT_EQ(std::vector<int>(view_.progress.begin(), view_.progress.begin() + 4),
             (std::vector<int>{0, 2, 6, 8}));
   EXPECT_FALSE(Heard("get -batt"));
-  EXPECT_FALSE(Heard("get -sn"));
+  EXPECT_EQ(LogText().find("VPSaveInfo"), std::string::npos);
   EXPECT_EQ(RestartWaitMs(), 100u);  // the port's settling time: no model known, no delay
   ExpectSettings({{"i", "RESCUED"}, {"sn", "TK-777"}, {"w", "300"}, {"padc", "40"}});
   EXPECT_FALSE(std::filesystem::exists(SettingsFile()));
@@ -320,7 +329,9 @@ TEST_F(UpdateTest, ARunOf73point9SecondsReports73) {
 TEST_F(UpdateTest, NoSettingsFileToRestoreIsReportedOnceAndTheRunGoesOn) {
   Connect(MakeInstrument("Tz3k", {}, SimMode::kActiveBootloader));
   ASSERT_FALSE(std::filesystem::exists(SettingsFile()));
+  view_.answerOk = true;  // to load the firmware, knowing of no settings to restore
   EXPECT_EQ(updater_.StartUpdate(), 1) << LogText();
+  EXPECT_TRUE(updater_.State().settingsIncomplete);
   ExpectOnlyNotice("Settings Error",
                    "The Tz3k Firmware Updater couldn't find the settings file for your Tz3k.\n\n"
                    "Please try again or contact Halvern for help.");
@@ -442,17 +453,23 @@ TEST_F(UpdateTest, RepairingCancelledAtTheSettingsQuestionStops) {
 
 TEST_F(UpdateTest, FactoryGivesANewInstrumentOnlyItsNewSerialNumber) {
   Connect(MakeInstrument("Tz3k", Faults({"uninitialized"})));
-  Request([](UpdateRequest& request) {
-    request.repMode = true;
-    request.factoryMode = true;
-    request.replaceSerial = true;
-    request.newSerial = "TK-100200";
-  });
+  FactoryWithNewSerial("TK-100200");
   view_.answerOk = true;
   EXPECT_EQ(updater_.StartUpdate(), 1) << LogText();
   EXPECT_EQ(view_.questions.size(), 1u);
   EXPECT_TRUE(view_.notices.empty());
   ExpectSettings({{"sn", "TK-100200"}, {"i", ""}, {"w", "60"}});
+}
+
+// Point 9: a new serial number the instrument refuses is no success; the
+// settings file with the old one stays.
+TEST_F(UpdateTest, ARefusedNewSerialNumberLeavesTheSettingsNotRestored) {
+  Connect(MakeInstrument("Tz3k", Faults({"error=set -sn"})));
+  FactoryWithNewSerial("TK-100200");
+  EXPECT_EQ(updater_.StartUpdate(), 1) << LogText();
+  EXPECT_TRUE(updater_.State().settingsIncomplete);
+  EXPECT_EQ(Titles(), std::vector<std::string>{"Settings Error"});
+  EXPECT_NE(testing::ReadFileBytes(SettingsFile()).find("sn=\"TK-040117\""), std::string::npos);
 }
 
 TEST_F(UpdateTest, ANewSerialNumberIsForOneInstrumentOnly) {
