@@ -74,6 +74,8 @@ int Updater::StartUpdate() {
   state_.model = InstrumentModel{};
   state_.settingsNotSaved = false;
   state_.settingsIncomplete = false;
+  state_.pastNoReturn = false;
+  state_.quitRefused = false;
   entry_.reset();
   ownsModelFile_ = false;
 
@@ -103,6 +105,16 @@ int Updater::StartUpdate() {
   request_.newSerial.clear();
   state_.updating = false;
   return r;
+}
+
+void Updater::Interrupt() {
+  if (!state_.updating) return;
+  if (!state_.pastNoReturn) {
+    Stop();
+  } else if (!state_.quitRefused) {
+    state_.quitRefused = true;
+    view_.Notice(DontQuit(state_.caption, state_.targetModelName));
+  }
 }
 
 bool Updater::ProgressCallback(char kind) {

@@ -51,6 +51,16 @@ int Updater::ConnectFailed(int r) {
   return kNotListening;
 }
 
+// Stopped before the instrument left its firmware: nothing was changed.
+int Updater::Cancelled() {
+  engine_.protocol.VPDisconnect();
+  view_.Notice({"Update Cancelled",
+                "The update of your " + state_.targetModelName +
+                    " was cancelled before its firmware was touched.\nNothing was changed.",
+                NoticeKind::kInformation});
+  return kCancelled;
+}
+
 int Updater::LoaderFailed(int r, const std::string& title) {
   Error("The " + state_.caption + " encountered an error working with your " +
             state_.targetModelName + ".\n\nPlease try again.\n\n[Error " + Code(r) + "]",
@@ -84,6 +94,7 @@ int Updater::RunUpdate() {
   if (r < 0 && r != kBootloaderActive && r != kBootloaderWaiting) return ConnectFailed(r);
   const bool inBootloader = r == kBootloaderActive || r == kBootloaderWaiting;
   Advance(2);
+  if (!state_.keepGoing) return Cancelled();
 
   if (inBootloader) {
     // It cannot say who it is: the journal (or the user) must.
@@ -143,7 +154,9 @@ int Updater::RunUpdate() {
     }
   }
 
-  // 8. Leave the firmware.
+  // 8. Leave the firmware: the last moment the update may be cancelled.
+  if (!state_.keepGoing) return Cancelled();
+  state_.pastNoReturn = true;
   protocol.VPDisconnect();
   SetProgress(6);
 

@@ -37,7 +37,10 @@ using sim::testing::TestImage;
 // Everything the sequence shows, in order; questions answered from a script.
 class RecordingView final : public UpdateView {
  public:
-  void ShowStatus(const std::string& text) override { statuses.push_back(text); }
+  void ShowStatus(const std::string& text) override {
+    statuses.push_back(text);
+    if (onStatus) onStatus(text);
+  }
   void HideStatus() override { statusHidden = true; }
   void SetProgress(int position) override { progress.push_back(position); }
   void Pump() override {
@@ -55,7 +58,8 @@ class RecordingView final : public UpdateView {
   std::vector<Message> questions;
   bool statusHidden = false;
   bool answerOk = false;
-  std::function<void()> onPump;  // what the user does while the window pumps
+  std::function<void()> onPump;                      // what the user does while the window pumps
+  std::function<void(const std::string&)> onStatus;  // ... when a status step shows
 };
 
 class UpdateTest : public ::testing::Test {
@@ -512,6 +516,28 @@ TEST_F(UpdateTest, StoppedFromTheWindowTheUploadEndsAndTheNextRunGoesAgain) {
   EXPECT_NE(view_.questions[0].text.find("Tz3k \"FIELD01\", serial number TK-040117"),
             std::string::npos);
   ExpectSettings({{"i", "FIELD01"}, {"sn", "TK-040117"}, {"ports", "1 3 5 7 9"}});
+}
+
+// Ctrl-C: before the instrument leaves its firmware the update stops
+// cleanly; from then on it goes on, and the user is told so once.
+TEST_F(UpdateTest, QuittingCancelsOnlyBeforeTheFirmwareIsLeft) {
+  Connect(MakeInstrument("Tz3k"));
+  view_.onStatus = [this](const std::string& status) {
+    if (status == "Saving settings for this Tz3k...") updater_.Interrupt();
+  };
+  EXPECT_EQ(updater_.StartUpdate(), kCancelled);
+  EXPECT_EQ(Titles(), std::vector<std::string>{"Update Cancelled"});
+  EXPECT_FALSE(Heard("boot ZUPH"));
+  EXPECT_EQ(instrument_->State().mode, SimMode::kApp);
+
+  view_.onStatus = nullptr;
+  view_.notices.clear();
+  view_.onPump = [this] {
+    if (updater_.State().progress > 30) updater_.Interrupt();
+  };
+  EXPECT_EQ(updater_.StartUpdate(), 1) << LogText();
+  EXPECT_EQ(Titles(), std::vector<std::string>{"Don't Quit Now!"});
+  EXPECT_EQ(instrument_->Firmware().identification, "TZ3K 2.04");
 }
 
 TEST_F(UpdateTest, AFileThatIsNoFirmwareLeavesTheImageAsItWas) {
