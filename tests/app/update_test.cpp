@@ -835,11 +835,23 @@ TEST_F(JournalTest, AnInstrumentRunningNewFirmwareWithFactorySettingsGetsItsOwnB
   EXPECT_LT(updater_.StartUpdate(), 0);
   EXPECT_EQ(Setting("sn"), "");
   Heal();
-
-  auto run = Next([](UpdateRequest& r) {
+  std::unique_ptr<Instrument> interrupted = std::move(instrument_);
+  const auto repairWithYes = [](UpdateRequest& r) {
     r.repMode = true;
     r.assumeYes = true;
-  });
+  };
+
+  // A new instrument with its older factory firmware is not taken for it.
+  Connect(MakeInstrument("Tz3k", Faults({"uninitialized"})));
+  auto fresh = Next(repairWithYes);
+  EXPECT_EQ(fresh->updater.StartUpdate(), 1) << LogText();
+  ASSERT_EQ(fresh->view.questions.size(), 1u);
+  EXPECT_EQ(fresh->view.questions[0].title, "Settings Retrieve Error");
+  ExpectSettings({{"i", ""}, {"sn", ""}});
+  EXPECT_EQ(Open().size(), 1u);
+
+  Connect(std::move(interrupted));
+  auto run = Next(repairWithYes);
   EXPECT_EQ(run->updater.StartUpdate(), 1) << LogText();
   ASSERT_EQ(run->view.questions.size(), 1u);
   EXPECT_EQ(run->view.questions[0].title, "Recover Settings");
