@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cli/message_line.h"
+#include "host/signals.h"
 
 namespace vorobsl::cli {
 
@@ -33,7 +34,12 @@ void TerminalView::FinishLine() {
   lineOpen_ = false;
 }
 
+void TerminalView::Pump() {
+  if (HostTakeInterrupt() && onInterrupt) onInterrupt();
+}
+
 void TerminalView::ShowStatus(const std::string& text) {
+  Pump();
   status_ = text;
   statusShown_ = true;
   if (setup_.outIsTerminal) {
@@ -49,6 +55,7 @@ void TerminalView::HideStatus() {
 }
 
 void TerminalView::SetProgress(int position) {
+  Pump();
   if (position == progress_) return;
   progress_ = position;
   Draw();

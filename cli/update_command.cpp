@@ -4,6 +4,7 @@
 
 #include "app/engine_session.h"
 #include "app/updater.h"
+#include "host/signals.h"
 
 namespace vorobsl::cli {
 
@@ -16,6 +17,9 @@ int RunUpdateCommand(const Options& options, const TerminalView::Setup& terminal
     return 1;
   }
   Updater updater(session, view);
+  // A closed terminal or Ctrl-C must never leave an instrument without firmware.
+  HostCatchInterrupts();
+  view.onInterrupt = [&updater] { updater.Interrupt(); };
   UpdateRequest request;
   request.commPortName = options.port;
   request.portText = session.PortText(options.port, ports);
@@ -24,6 +28,9 @@ int RunUpdateCommand(const Options& options, const TerminalView::Setup& terminal
   request.replaceSerial = !options.newSerial.empty();
   request.newSerial = options.newSerial;
   request.dontEraseData = options.dontEraseData;
+  request.assumeYes = options.yes;
+  request.recoverSerial = options.recoverSerial;
+  request.settingsFile = options.settingsFile;
   updater.SetRequest(request);
 
   if (!options.firmware.empty()) {
