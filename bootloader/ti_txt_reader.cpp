@@ -1,6 +1,7 @@
 #include "bootloader/ti_txt_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string_view>
 
 #include "bootloader/voro_bsl_host.h"
 #include "firmware/flash_map.h"
@@ -37,15 +39,22 @@ struct Line {
   } tokens[kMaxTokens + 1] = {};
 };
 
-// False at the end of the file.
-bool ReadLine(FILE* file, Line* line) {
+// The text being read, one character at a time.
+struct Cursor {
+  const char* next;
+  const char* end;
+  int Get() { return next < end ? static_cast<unsigned char>(*next++) : EOF; }
+};
+
+// False at the end of the text.
+bool ReadLine(Cursor* text, Line* line) {
   *line = Line{};
-  int c = std::getc(file);
+  int c = text->Get();
   if (c == EOF) return false;
   line->first = c;
   Line::Token* token = nullptr;
   bool inToken = false;
-  for (; c != EOF && c != '\n'; c = std::getc(file)) {
+  for (; c != EOF && c != '\n'; c = text->Get()) {
     if (std::isspace(c)) {
       inToken = false;
       continue;
@@ -79,11 +88,34 @@ struct Reading {
   int vectorIndex = 0;
   bool sawVectors = false;
   bool sawQuit = false;
+  uint32_t address = 0;  // where the next word of a data section goes
+  // The bits the image clears, byte by byte. The bootloader refuses a write
+  // that needs a cleared bit set again (flash written twice without an
+  // erase), into its own flash or outside the flash, and an update that meets
+  // the refusal stops with the instrument erased: such an image is no image.
+  std::array<uint8_t, kFlashEnd> cleared = {};
 
   bool Append(const char* chars, size_t count) {
     if (count > capacity - length) return false;
     std::memcpy(image + length, chars, count);
     length += count;
+    return true;
+  }
+  bool Program(uint32_t at, uint16_t word) {
+    const bool outside = at < kInfoSegments || at + 2 > kFlashEnd;
+    const bool bootloader = at + 2 > kBootloaderFirst && at < kBootloaderEnd;
+    return !outside && !bootloader && Clear(at, word & 0xFF) && Clear(at + 1, word >> 8);
+  }
+  bool Clear(uint32_t at, unsigned byte) {
+    if ((cleared[at] & byte) != 0) return false;
+    cleared[at] |= static_cast<uint8_t>(~byte);
+    return true;
+  }
+  // The vector table is written last, over whatever the sections put there.
+  bool ProgramVectors() {
+    for (int i = 0; i < kVectorCount; ++i) {
+      if (!Program(kVectorTable + 2 * i, static_cast<uint16_t>(vectors[i]))) return false;
+    }
     return true;
   }
 };
@@ -98,10 +130,11 @@ int TakeAddressLine(Reading* reading, const Line& line) {
     reading->mode = Mode::kVectors;
     reading->vectorIndex = static_cast<int>((address - kVectorTable) / 2);
     reading->sawVectors = true;
-  } else if (address >= kBootloaderFirst && address <= kBootloaderLastWord) {
+  } else if (address >= kBootloaderFirst && address < kBootloaderEnd) {
     reading->mode = Mode::kSkip;
   } else {
     reading->mode = Mode::kData;
+    reading->address = address;
     if (!reading->Append(token.text, kAddressToken)) return kNotTiText;
   }
   return 1;
@@ -119,21 +152,24 @@ int TakeDataLine(Reading* reading, const Line& line) {
     const char* low = line.tokens[i].text;
     const char* high = i + 1 < line.count ? line.tokens[i + 1].text : "FF";
     const char word[5] = {high[0], high[1], low[0], low[1], '\0'};
+    const auto value = static_cast<uint16_t>(std::strtoul(word, nullptr, 16));
     if (reading->mode == Mode::kData) {
-      if (!reading->Append(word, 4)) return kNotTiText;
+      if (!reading->Program(reading->address, value) || !reading->Append(word, 4)) {
+        return kNotTiText;
+      }
+      reading->address += 2;
     } else {
       if (reading->vectorIndex >= kVectorCount) return kNotTiText;
-      reading->vectors[reading->vectorIndex++] =
-          static_cast<uint32_t>(std::strtoul(word, nullptr, 16));
+      reading->vectors[reading->vectorIndex++] = value;
     }
   }
   return 1;
 }
 
-int ReadSections(FILE* file, Reading* reading) {
+int ReadSections(Cursor text, Reading* reading) {
   Line line;
   bool firstLine = true;
-  while (ReadLine(file, &line)) {
+  while (ReadLine(&text, &line)) {
     if (firstLine && line.first != '@') return kNotTiText;
     firstLine = false;
     if (line.first == 'q') {
@@ -143,7 +179,9 @@ int ReadSections(FILE* file, Reading* reading) {
     const int r = line.first == '@' ? TakeAddressLine(reading, line) : TakeDataLine(reading, line);
     if (r < 0) return r;
   }
-  return !firstLine && reading->sawVectors && reading->sawQuit ? 1 : kNotTiText;
+  return !firstLine && reading->sawVectors && reading->sawQuit && reading->ProgramVectors()
+             ? 1
+             : kNotTiText;
 }
 
 int Digit(char c) {
@@ -178,7 +216,42 @@ void TakeName(VoroBSLHost* host, const char* path) {
   std::memcpy(host->title, title, sizeof title);
 }
 
+// The load from text in memory, timed from startMs.
+int LoadText(VoroBSLHost* host, std::string_view text, const char* name, uint32_t startMs) {
+  const VoroLog& log = host->log;
+  // A one-byte data line ("12\n") becomes a four-character word ("FF12"): the
+  // image never outgrows four thirds of the text, plus the last line's lack of
+  // a line end.
+  const size_t capacity = text.size() + text.size() / 3 + 8;
+  std::unique_ptr<char[]> buffer;
+  if (capacity <= UINT32_MAX) buffer.reset(new (std::nothrow) char[capacity]);
+  if (!buffer) return kOutOfMemory;
+  for (uint32_t& vector : host->vectors)
+    vector = kNoVector;
+
+  Reading reading{host->vectors, buffer.get(), capacity};
+  const int result = ReadSections({text.data(), text.data() + text.size()}, &reading);
+  const int elapsed = static_cast<int>(HostMilliseconds() - startMs);
+  if (result < 0) {
+    log.Write(VoroLog::kMilestones, kBslModule,
+              "BSLLoadTIFile: file %s is not a valid TI-Text file (%d ms)", name, elapsed);
+    return result;
+  }
+  host->image = std::move(buffer);
+  host->imageLength = static_cast<uint32_t>(reading.length);
+  host->imageFromFile = true;
+  TakeName(host, name);
+  log.Write(VoroLog::kMilestones, kBslModule, "BSLLoadTIFile loaded file %s (%d ms)", name,
+            elapsed);
+  return 1;
+}
+
 }  // namespace
+
+int BSLLoadTIText(VoroBSLHost* host, std::string_view text, const char* name) {
+  if (name == nullptr) return kMissingArgument;
+  return LoadText(host, text, name, HostMilliseconds());
+}
 
 int BSLLoadTIFile(VoroBSLHost* host, const char* path) {
   if (path == nullptr) return kMissingArgument;
@@ -194,35 +267,14 @@ int BSLLoadTIFile(VoroBSLHost* host, const char* path) {
   long size = 0;
   if (std::fseek(file, 0, SEEK_END) == 0) size = std::max(std::ftell(file), 0L);
   std::rewind(file);
-  // A one-byte data line ("12\n") becomes a four-character word ("FF12"): the
-  // text never outgrows four thirds of the file, plus the last line's lack of
-  // a line end.
-  const size_t capacity = static_cast<size_t>(size) + static_cast<size_t>(size) / 3 + 8;
-  std::unique_ptr<char[]> buffer;
-  if (capacity <= UINT32_MAX) buffer.reset(new (std::nothrow) char[capacity]);
-  if (!buffer) {
+  std::unique_ptr<char[]> text(new (std::nothrow) char[static_cast<size_t>(size) + 1]);
+  if (!text) {
     std::fclose(file);
     return kOutOfMemory;
   }
-  for (uint32_t& vector : host->vectors)
-    vector = kNoVector;
-
-  Reading reading{host->vectors, buffer.get(), capacity};
-  const int result = ReadSections(file, &reading);
+  const size_t length = std::fread(text.get(), 1, static_cast<size_t>(size), file);
   std::fclose(file);
-  const int elapsed = static_cast<int>(HostMilliseconds() - start);
-  if (result < 0) {
-    log.Write(VoroLog::kMilestones, kBslModule,
-              "BSLLoadTIFile: file %s is not a valid TI-Text file (%d ms)", path, elapsed);
-    return result;
-  }
-  host->image = std::move(buffer);
-  host->imageLength = static_cast<uint32_t>(reading.length);
-  host->imageFromFile = true;
-  TakeName(host, path);
-  log.Write(VoroLog::kMilestones, kBslModule, "BSLLoadTIFile loaded file %s (%d ms)", path,
-            elapsed);
-  return 1;
+  return LoadText(host, std::string_view(text.get(), length), path, start);
 }
 
 }  // namespace vorobsl

@@ -2,11 +2,16 @@
 //
 // The file holds sections, each an address line "@XXXX" followed by data lines
 // of up to 16 bytes in hex, and ends with a line "q". Code and data sections go
-// into the image text; sections starting in 0xFA00..0xFDFE (the bootloader's
+// into the image text; sections starting in 0xFA00..0xFDFF (the bootloader's
 // own flash) are skipped; a section from 0xFFE0 on fills the vector table.
+// An image the bootloader would refuse part of (data below 0x1000, past
+// 0xFFFF or into its flash, or flash written twice with other bits, vectors
+// included) is not taken: the update would stop with the instrument erased.
 // Title, target model and version come from the file's name:
 // "Tz3k-2-04.txt" is "Tz3k 2.04", model TZ3K, version 204.
 #pragma once
+
+#include <string_view>
 
 namespace vorobsl {
 
@@ -17,5 +22,10 @@ struct VoroBSLHost;
 // previous image, title, version and modelIndex stay, but the vector table has
 // been reset to kNoVector (and partly filled when the file got that far).
 int BSLLoadTIFile(VoroBSLHost* host, const char* path);
+
+// The same from a file's text already in memory; name (the file's name or
+// path) gives the title, model and version and names the file in the log.
+// 1, kNotTiText, kOutOfMemory, or kMissingArgument for no name.
+int BSLLoadTIText(VoroBSLHost* host, std::string_view text, const char* name);
 
 }  // namespace vorobsl

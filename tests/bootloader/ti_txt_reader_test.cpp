@@ -70,6 +70,28 @@ TEST_F(TiTxtReaderTest, SampleFileIsTheBuiltInImage) {
   EXPECT_TRUE(capture_.Has("VoroBSL", "BSLLoadTIFile loaded file " + path + " (0 ms)"));
 }
 
+TEST_F(TiTxtReaderTest, TextInMemoryLoadsAsItsFileDoes) {
+  const std::string builtin = Image(host_);
+  const std::vector<uint32_t> builtinVectors = Vectors(host_);
+  const std::string text =
+      testing::ReadFileBytes(std::string(VOROBSL_SOURCE_DIR) + "/firmware/Tz3k-2-04.txt");
+
+  ASSERT_EQ(BSLLoadTIText(&host_, text, "C:\\Firmware\\Tz3k-2-04.txt"), 1);
+  EXPECT_EQ(Image(host_), builtin);
+  EXPECT_EQ(Vectors(host_), builtinVectors);
+  EXPECT_STREQ(host_.title, "Tz3k 2.04");
+  EXPECT_EQ(host_.version, 204);
+  EXPECT_TRUE(
+      capture_.Has("VoroBSL", "BSLLoadTIFile loaded file C:\\Firmware\\Tz3k-2-04.txt (0 ms)"));
+
+  // Only the text given is read: here it ends before the rest of the line and the 'q'.
+  EXPECT_EQ(BSLLoadTIText(&host_, std::string_view("@FFE0\n00 11 22 33\nq\n", 11), "cut.txt"),
+            kNotTiText);
+  EXPECT_EQ(Vectors(host_), VectorTable({{0, 0x1100}}));
+  EXPECT_STREQ(host_.title, "Tz3k 2.04");
+  EXPECT_EQ(BSLLoadTIText(&host_, "@FFE0\nq\n", nullptr), kMissingArgument);
+}
+
 struct GoodFile {
   const char* fixture;
   const char* image;
@@ -83,8 +105,8 @@ TEST_F(TiTxtReaderTest, ReadsEachRuleOfTheFormat) {
        "@CC003412FF56",
        {0x0100, 0x0302, 0x0504, 0x0706, 0x0908, 0x0B0A, 0x0D0C, 0x0F0E, 0x1110, 0x1312, 0x1514,
         0x1716, 0x1918, 0x1B1A, 0x1D1C, 0xCC00}},
-      // The bootloader's own flash starts no section; 0xFDFF is past it.
-      {"skipped_and_kept.txt", "@11000201@FDFF6655", VectorTable({{15, 0x1100}})},
+      // The bootloader's own flash, 0xFA00 to its last byte 0xFDFF, starts no section.
+      {"skipped_and_kept.txt", "@11000201", VectorTable({{15, 0x1100}})},
       {"vectors_at_fffe.txt", "@C0004031", VectorTable({{15, 0xC000}})},
       // Tabs, runs of spaces, CR LF and lower case; a line past 63 characters is still one line.
       {"long_spaced_line.txt", "@c00040310a00060508070a090c0b0e0d100f",
@@ -125,6 +147,30 @@ TEST_F(TiTxtReaderTest, RejectsABrokenFileAndKeepsTheImage) {
     EXPECT_FALSE(host_.imageFromFile);
     EXPECT_TRUE(capture_.Has(
         "VoroBSL", "BSLLoadTIFile: file " + path + " is not a valid TI-Text file (0 ms)"));
+  }
+}
+
+// Images the bootloader would refuse part of, found before anything is erased.
+TEST_F(TiTxtReaderTest, RefusesAnImageTheBootloaderCannotProgram) {
+  const struct {
+    const char* why;
+    const char* text;
+    int result;
+  } cases[] = {
+      {"below the flash", "@0FFE\n11 22\n@FFFE\n00 11\nq\n", kNotTiText},
+      {"from below into the bootloader", "@F9FE\n11 22 33 44\n@FFFE\n00 11\nq\n", kNotTiText},
+      {"past the end", "@FFDE\n11 22 33 44\n@FFFE\n00 11\nq\n", kNotTiText},
+      {"written twice", "@1100\n11 22\n@1100\n33 22\n@FFFE\n00 11\nq\n", kNotTiText},
+      {"a vector given twice: the last counts", "@FFFE\n00 11\n@FFFE\n00 12\nq\n", 1},
+      {"code under another vector", "@FFDE\n11 22 33 44\n@FFE0\n00 11\nq\n", kNotTiText},
+      // Flash takes the same bits twice, and a pad byte clears none.
+      {"the same twice", "@1100\n11 22\n@1100\n11 22\n@FFFE\n00 11\nq\n", 1},
+      {"over a pad byte", "@1100\n11\n@1101\n22\n@FFFE\n00 11\nq\n", 1},
+      {"the last words below the bootloader", "@F9FC\n11 22 33 44\n@FFFE\n00 11\nq\n", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(BSLLoadTIText(&host_, c.text, "Tz3k-2-05.txt"), c.result);
   }
 }
 
@@ -203,8 +249,8 @@ class SrecCrossCheck {
  public:
   explicit SrecCrossCheck(uint32_t seed) : random_(seed) {}
 
-  // A file of data sections below the bootloader's flash, perhaps one in it
-  // (skipped) and one just past it (kept), and a vector section.
+  // A file of data sections below the bootloader's flash, perhaps one or two
+  // starting in it (skipped, the second at its last byte), and a vector section.
   std::string Make() {
     uint32_t address = Pick(0x1000, 0x3000);
     for (int n = Pick(1, 5); n > 0; --n) {
@@ -213,7 +259,7 @@ class SrecCrossCheck {
       address += length + Pick(2, 0x800);
     }
     if (Pick(0, 1) == 1) AddSection(Pick(0xFA00, 0xFD00), Pick(1, 64), false);
-    if (Pick(0, 1) == 1) AddSection(0xFDFF, Pick(1, 100), true);
+    if (Pick(0, 1) == 1) AddSection(0xFDFF, Pick(1, 100), false);
     const uint32_t firstVector = Pick(0, 15);
     AddSection(0xFFE0 + 2 * firstVector, Pick(1, 2 * (16 - firstVector)), true);
     return text_ + "q" + lineEnd_;
