@@ -179,9 +179,9 @@ int ReadSections(Cursor text, Reading* reading) {
     const int r = line.first == '@' ? TakeAddressLine(reading, line) : TakeDataLine(reading, line);
     if (r < 0) return r;
   }
-  return !firstLine && reading->sawVectors && reading->sawQuit && reading->ProgramVectors()
-             ? 1
-             : kNotTiText;
+  // An image without code is refused too: BSLSendFirmware has nothing to send.
+  const bool complete = !firstLine && reading->sawVectors && reading->sawQuit;
+  return complete && reading->length > 0 && reading->ProgramVectors() ? 1 : kNotTiText;
 }
 
 int Digit(char c) {

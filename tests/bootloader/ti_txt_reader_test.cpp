@@ -161,7 +161,8 @@ TEST_F(TiTxtReaderTest, RefusesAnImageTheBootloaderCannotProgram) {
       {"from below into the bootloader", "@F9FE\n11 22 33 44\n@FFFE\n00 11\nq\n", kNotTiText},
       {"past the end", "@FFDE\n11 22 33 44\n@FFFE\n00 11\nq\n", kNotTiText},
       {"written twice", "@1100\n11 22\n@1100\n33 22\n@FFFE\n00 11\nq\n", kNotTiText},
-      {"a vector given twice: the last counts", "@FFFE\n00 11\n@FFFE\n00 12\nq\n", 1},
+      {"no code", "@FFFE\n00 11\nq\n", kNotTiText},
+      {"a vector given twice: the last counts", "@1100\n11 22\n@FFFE\n00 11\n@FFFE\n00 12\nq\n", 1},
       {"code under another vector", "@FFDE\n11 22 33 44\n@FFE0\n00 11\nq\n", kNotTiText},
       // Flash takes the same bits twice, and a pad byte clears none.
       {"the same twice", "@1100\n11 22\n@1100\n11 22\n@FFFE\n00 11\nq\n", 1},
