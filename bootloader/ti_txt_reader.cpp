@@ -1,13 +1,13 @@
 #include "bootloader/ti_txt_reader.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <string_view>
@@ -88,34 +88,11 @@ struct Reading {
   int vectorIndex = 0;
   bool sawVectors = false;
   bool sawQuit = false;
-  uint32_t address = 0;  // where the next word of a data section goes
-  // The bits the image clears, byte by byte. The bootloader refuses a write
-  // that needs a cleared bit set again (flash written twice without an
-  // erase), into its own flash or outside the flash, and an update that meets
-  // the refusal stops with the instrument erased: such an image is no image.
-  std::array<uint8_t, kFlashEnd> cleared = {};
 
   bool Append(const char* chars, size_t count) {
     if (count > capacity - length) return false;
     std::memcpy(image + length, chars, count);
     length += count;
-    return true;
-  }
-  bool Program(uint32_t at, uint16_t word) {
-    const bool outside = at < kInfoSegments || at + 2 > kFlashEnd;
-    const bool bootloader = at + 2 > kBootloaderFirst && at < kBootloaderEnd;
-    return !outside && !bootloader && Clear(at, word & 0xFF) && Clear(at + 1, word >> 8);
-  }
-  bool Clear(uint32_t at, unsigned byte) {
-    if ((cleared[at] & byte) != 0) return false;
-    cleared[at] |= static_cast<uint8_t>(~byte);
-    return true;
-  }
-  // The vector table is written last, over whatever the sections put there.
-  bool ProgramVectors() {
-    for (int i = 0; i < kVectorCount; ++i) {
-      if (!Program(kVectorTable + 2 * i, static_cast<uint16_t>(vectors[i]))) return false;
-    }
     return true;
   }
 };
@@ -130,11 +107,10 @@ int TakeAddressLine(Reading* reading, const Line& line) {
     reading->mode = Mode::kVectors;
     reading->vectorIndex = static_cast<int>((address - kVectorTable) / 2);
     reading->sawVectors = true;
-  } else if (address >= kBootloaderFirst && address < kBootloaderEnd) {
+  } else if (address >= kBootloaderFirst && address <= kBootloaderLastWord) {
     reading->mode = Mode::kSkip;
   } else {
     reading->mode = Mode::kData;
-    reading->address = address;
     if (!reading->Append(token.text, kAddressToken)) return kNotTiText;
   }
   return 1;
@@ -152,15 +128,12 @@ int TakeDataLine(Reading* reading, const Line& line) {
     const char* low = line.tokens[i].text;
     const char* high = i + 1 < line.count ? line.tokens[i + 1].text : "FF";
     const char word[5] = {high[0], high[1], low[0], low[1], '\0'};
-    const auto value = static_cast<uint16_t>(std::strtoul(word, nullptr, 16));
     if (reading->mode == Mode::kData) {
-      if (!reading->Program(reading->address, value) || !reading->Append(word, 4)) {
-        return kNotTiText;
-      }
-      reading->address += 2;
+      if (!reading->Append(word, 4)) return kNotTiText;
     } else {
       if (reading->vectorIndex >= kVectorCount) return kNotTiText;
-      reading->vectors[reading->vectorIndex++] = value;
+      reading->vectors[reading->vectorIndex++] =
+          static_cast<uint32_t>(std::strtoul(word, nullptr, 16));
     }
   }
   return 1;
@@ -179,9 +152,7 @@ int ReadSections(Cursor text, Reading* reading) {
     const int r = line.first == '@' ? TakeAddressLine(reading, line) : TakeDataLine(reading, line);
     if (r < 0) return r;
   }
-  // An image without code is refused too: BSLSendFirmware has nothing to send.
-  const bool complete = !firstLine && reading->sawVectors && reading->sawQuit;
-  return complete && reading->length > 0 && reading->ProgramVectors() ? 1 : kNotTiText;
+  return !firstLine && reading->sawVectors && reading->sawQuit ? 1 : kNotTiText;
 }
 
 int Digit(char c) {
@@ -216,9 +187,15 @@ void TakeName(VoroBSLHost* host, const char* path) {
   std::memcpy(host->title, title, sizeof title);
 }
 
+int Refused(const VoroLog& log, const char* name, uint32_t startMs) {
+  log.Write(VoroLog::kMilestones, kBslModule,
+            "BSLLoadTIFile: file %s is not a valid TI-Text file (%d ms)", name,
+            static_cast<int>(HostMilliseconds() - startMs));
+  return kNotTiText;
+}
+
 // The load from text in memory, timed from startMs.
 int LoadText(VoroBSLHost* host, std::string_view text, const char* name, uint32_t startMs) {
-  const VoroLog& log = host->log;
   // A one-byte data line ("12\n") becomes a four-character word ("FF12"): the
   // image never outgrows four thirds of the text, plus the last line's lack of
   // a line end.
@@ -230,19 +207,15 @@ int LoadText(VoroBSLHost* host, std::string_view text, const char* name, uint32_
     vector = kNoVector;
 
   Reading reading{host->vectors, buffer.get(), capacity};
-  const int result = ReadSections({text.data(), text.data() + text.size()}, &reading);
-  const int elapsed = static_cast<int>(HostMilliseconds() - startMs);
-  if (result < 0) {
-    log.Write(VoroLog::kMilestones, kBslModule,
-              "BSLLoadTIFile: file %s is not a valid TI-Text file (%d ms)", name, elapsed);
-    return result;
+  if (ReadSections({text.data(), text.data() + text.size()}, &reading) < 0) {
+    return Refused(host->log, name, startMs);
   }
   host->image = std::move(buffer);
   host->imageLength = static_cast<uint32_t>(reading.length);
   host->imageFromFile = true;
   TakeName(host, name);
-  log.Write(VoroLog::kMilestones, kBslModule, "BSLLoadTIFile loaded file %s (%d ms)", name,
-            elapsed);
+  host->log.Write(VoroLog::kMilestones, kBslModule, "BSLLoadTIFile loaded file %s (%d ms)", name,
+                  static_cast<int>(HostMilliseconds() - startMs));
   return 1;
 }
 
@@ -257,6 +230,13 @@ int BSLLoadTIFile(VoroBSLHost* host, const char* path) {
   if (path == nullptr) return kMissingArgument;
   const VoroLog& log = host->log;
   const uint32_t start = HostMilliseconds();
+  // Only a regular file has a size to stop at: a directory, a pipe or a
+  // device such as /dev/zero is no firmware file.
+  std::error_code statusError;
+  const std::filesystem::file_status status = std::filesystem::status(path, statusError);
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+    return Refused(log, path, start);
+  }
   FILE* file = std::fopen(path, "rb");
   if (file == nullptr) {
     const int error = errno;
@@ -272,6 +252,8 @@ int BSLLoadTIFile(VoroBSLHost* host, const char* path) {
     std::fclose(file);
     return kOutOfMemory;
   }
+  // The file as it was when its size was taken: one that grows while it is
+  // read is read no further than that size.
   const size_t length = std::fread(text.get(), 1, static_cast<size_t>(size), file);
   std::fclose(file);
   return LoadText(host, std::string_view(text.get(), length), path, start);

@@ -2,12 +2,8 @@
 //
 // The file holds sections, each an address line "@XXXX" followed by data lines
 // of up to 16 bytes in hex, and ends with a line "q". Code and data sections go
-// into the image text; sections starting in 0xFA00..0xFDFF (the bootloader's
+// into the image text; sections starting in 0xFA00..0xFDFE (the bootloader's
 // own flash) are skipped; a section from 0xFFE0 on fills the vector table.
-// An image without code, or one the bootloader would refuse part of (data
-// below 0x1000, past 0xFFFF or into its flash, or flash written twice with
-// other bits, vectors included) is not taken: the update would stop with the
-// instrument erased.
 // Title, target model and version come from the file's name:
 // "Tz3k-2-04.txt" is "Tz3k 2.04", model TZ3K, version 204.
 #pragma once

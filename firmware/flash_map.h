@@ -19,14 +19,10 @@ inline constexpr uint32_t kMainSegmentSize = 512;
 inline constexpr uint32_t kUpdateEraseFirst = kInfoSegments;
 inline constexpr uint32_t kUpdateEraseEnd = 0xF9FF;
 
-// The bootloader's own flash, kBootloaderFirst up to kBootloaderEnd: a
-// section starting in it is never part of an image, and the bootloader
-// refuses to program it.
+// The bootloader's own flash: a section starting from kBootloaderFirst up to
+// its last word is never part of an image.
 inline constexpr uint32_t kBootloaderFirst = 0xFA00;
-inline constexpr uint32_t kBootloaderEnd = 0xFE00;
-
-// The end of the address space; below kInfoSegments there is no flash.
-inline constexpr uint32_t kFlashEnd = 0x10000;
+inline constexpr uint32_t kBootloaderLastWord = 0xFDFE;
 
 // The interrupt vectors: kVectorCount words from kVectorTable to 0xFFFE, the
 // last one the reset vector.

@@ -1,8 +1,8 @@
 // The TI-TXT reader: the first byte gives the length of the file's name
 // (up to 80), the name follows, the rest is the file's text. An image it
-// accepts must be one the instrument takes: hexadecimal text in '@' sections,
-// vectors that are words, title, model and version in range, and every frame
-// accepted when the simulator's bootloader programs it.
+// accepts must be hexadecimal text in '@' sections, with vectors that are
+// words and title, model and version in range; and when the update's checks
+// let it through, the simulator's bootloader must accept every frame of it.
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "bootloader/bsl_operations.h"
+#include "bootloader/image_layout.h"
 #include "bootloader/ti_txt_reader.h"
 #include "bootloader/voro_bsl_host.h"
 #include "firmware/flash_map.h"
@@ -76,6 +77,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require(std::memchr(host.title, '\0', sizeof host.title) != nullptr, "the title is terminated");
   Require(host.modelIndex < kInstrumentModelRows, "the model is a row of the table");
   Require(host.version >= 0 && host.version <= 999, "the version has three digits");
-  CheckProgramming(&host);
+  // The update refuses, before it touches the instrument, an image without
+  // code or with a section where it cannot be written.
+  const bool updatable =
+      host.imageLength > 0 &&
+      CheckImageSections(host.image.get(), host.imageLength).place == SectionPlace::kInside;
+  if (updatable) CheckProgramming(&host);
   return 0;
 }

@@ -1,6 +1,7 @@
 // The engine's own files on disk: read whole, and replaced atomically.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -33,7 +34,8 @@ class FileReplacement {
 
   std::string path_;
   std::string temporary_;
-  int fd_ = -1;
+  // The temporary file: a descriptor on POSIX, a HANDLE on Windows; -1 is none on both.
+  std::intptr_t file_ = -1;
 };
 
 }  // namespace vorobsl

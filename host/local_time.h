@@ -7,6 +7,8 @@ namespace vorobsl {
 
 // The local calendar fields of when: false when they cannot be had.
 bool HostLocalTime(std::time_t when, std::tm* local);
+// The UTC calendar fields of when: false when they cannot be had.
+bool HostUtcTime(std::time_t when, std::tm* utc);
 
 // Local time minus UTC in seconds at HostCalendarTime(), daylight saving included.
 long HostUtcOffset();

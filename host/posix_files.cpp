@@ -64,9 +64,9 @@ FileReplacement::~FileReplacement() {
 }
 
 void FileReplacement::Drop() {
-  if (fd_ < 0) return;
-  close(fd_);
-  fd_ = -1;
+  if (file_ < 0) return;
+  close(static_cast<int>(file_));
+  file_ = -1;
   unlink(temporary_.c_str());
 }
 
@@ -74,16 +74,17 @@ int FileReplacement::Open(const char* path) {
   Drop();
   path_ = path;
   temporary_ = path_ + ".tmp";
-  fd_ = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  return fd_ < 0 ? -errno : 1;
+  file_ = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  return file_ < 0 ? -errno : 1;
 }
 
 int FileReplacement::Commit(const std::string& bytes) {
-  if (fd_ < 0) return -EBADF;
+  if (file_ < 0) return -EBADF;
+  const int fd = static_cast<int>(file_);
   int error = 0;
   size_t done = 0;
   while (error == 0 && done < bytes.size()) {
-    const ssize_t n = write(fd_, bytes.data() + done, bytes.size() - done);
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
     if (n >= 0) {
       done += static_cast<size_t>(n);
     } else if (errno != EINTR) {
@@ -92,9 +93,9 @@ int FileReplacement::Commit(const std::string& bytes) {
   }
   // On disk before it takes the old file's place, so no crash can leave a
   // half-written file under the file's name.
-  if (error == 0 && fsync(fd_) != 0) error = errno;
-  if (close(fd_) != 0 && error == 0) error = errno;
-  fd_ = -1;
+  if (error == 0 && fsync(fd) != 0) error = errno;
+  if (close(fd) != 0 && error == 0) error = errno;
+  file_ = -1;
   if (error == 0 && rename(temporary_.c_str(), path_.c_str()) != 0) error = errno;
   if (error != 0) {
     unlink(temporary_.c_str());

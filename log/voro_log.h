@@ -38,9 +38,10 @@ class VoroLog {
   // Size of the file in bytes, or the negated errno when it cannot be opened.
   long FileSize() const;
 
-  // printf-style; returns the characters written, 0 when nothing was written.
+  // printf-style (C99 conversions such as %zu on every platform, Windows too);
+  // returns the characters written, 0 when nothing was written.
   int Write(uint32_t level, const char* module, const char* format, ...) const
-      __attribute__((format(printf, 4, 5)));
+      __attribute__((format(gnu_printf, 4, 5)));
 
  private:
   static bool IsLevel(uint32_t level);

@@ -10,6 +10,10 @@ packages="build-essential cmake ninja-build libgtest-dev libgmock-dev libbenchma
 packages="$packages qt6-base-dev qt6-svg-dev fonts-liberation2 xvfb xauth xdotool imagemagick"
 # The fuzz targets: clang with libFuzzer and the sanitizers' runtime.
 packages="$packages clang-14 libclang-rt-14-dev"
+# The Windows programs: cross-built with mingw-w64, tested under Wine, packed in a zip.
+case " $* " in
+  *" windows "*) packages="$packages g++-mingw-w64-x86-64-posix wine wine64 zip" ;;
+esac
 
 missing=""
 for p in $packages; do

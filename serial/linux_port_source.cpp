@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "host/result_codes.h"
+#include "serial/natural_order.h"
 #include "serial/posix_port.h"
 
 namespace vorobsl {
@@ -22,32 +24,11 @@ std::string ReadAttribute(const fs::path& file) {
   return value;
 }
 
-// "ttyS2" < "ttyS10": digit runs compare as numbers.
-bool NaturalLess(const std::string& a, const std::string& b) {
-  size_t i = 0;
-  size_t j = 0;
-  while (i < a.size() && j < b.size()) {
-    if (std::isdigit(static_cast<unsigned char>(a[i])) &&
-        std::isdigit(static_cast<unsigned char>(b[j]))) {
-      size_t endA = i;
-      size_t endB = j;
-      while (endA < a.size() && std::isdigit(static_cast<unsigned char>(a[endA])))
-        ++endA;
-      while (endB < b.size() && std::isdigit(static_cast<unsigned char>(b[endB])))
-        ++endB;
-      const std::string numberA = a.substr(i, endA - i);
-      const std::string numberB = b.substr(j, endB - j);
-      if (numberA.size() != numberB.size()) return numberA.size() < numberB.size();
-      if (numberA != numberB) return numberA < numberB;
-      i = endA;
-      j = endB;
-      continue;
-    }
-    if (a[i] != b[j]) return a[i] < b[j];
-    ++i;
-    ++j;
-  }
-  return a.size() - i < b.size() - j;
+// The kernel keeps ttyS ports for UARTs that may not be there: type 0 says
+// none is. Listing and probing both ask, so they agree.
+bool WithoutUart(const fs::path& tty) {
+  std::error_code error;
+  return fs::exists(tty / "type", error) && ReadAttribute(tty / "type") == "0";
 }
 
 // The USB device a tty hangs off carries the product and maker strings a
@@ -71,8 +52,11 @@ std::unique_ptr<PortSource> MakeSystemPortSource() {
   return std::make_unique<LinuxPortSource>();
 }
 
-LinuxPortSource::LinuxPortSource(std::string ttyClassDir, std::string deviceDir)
-    : ttyClassDir_(std::move(ttyClassDir)), deviceDir_(std::move(deviceDir)) {}
+LinuxPortSource::LinuxPortSource(std::string ttyClassDir, std::string deviceDir,
+                                 std::string lockDir)
+    : ttyClassDir_(std::move(ttyClassDir)),
+      deviceDir_(std::move(deviceDir)),
+      lockDir_(std::move(lockDir)) {}
 
 int LinuxPortSource::List(std::vector<PortCandidate>* ports) {
   std::error_code error;
@@ -82,7 +66,7 @@ int LinuxPortSource::List(std::vector<PortCandidate>* ports) {
     const fs::path tty = entry.path();
     const std::string name = tty.filename().string();
     if (!fs::exists(tty / "device", error)) continue;
-    if (fs::exists(tty / "type", error) && ReadAttribute(tty / "type") == "0") continue;
+    if (WithoutUart(tty)) continue;
     if (!fs::exists(fs::path(deviceDir_) / name, error)) continue;
     const fs::path device = fs::canonical(tty / "device", error);
     PortCandidate port;
@@ -98,7 +82,8 @@ int LinuxPortSource::List(std::vector<PortCandidate>* ports) {
 }
 
 int LinuxPortSource::Probe(const std::string& name) {
-  PosixPort port;
+  if (WithoutUart(fs::path(ttyClassDir_) / name)) return kPortNotFound;
+  PosixPort port(lockDir_);
   const int r = port.Open((fs::path(deviceDir_) / name).c_str());
   if (r > 0) port.Close();
   return r;

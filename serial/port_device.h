@@ -18,18 +18,28 @@ namespace vorobsl {
 using PortId = std::intptr_t;
 inline constexpr PortId kNoPortId = -1;
 
+// Port names of this length or more are refused (kOutOfRange): the device path
+// made from a name has always had room for no more.
+inline constexpr size_t kPortNameLimit = 60;
+
 // Which part of configuring a port failed; each has its own log line.
-enum class ConfigureStep { kReadSettings, kApplySettings };
+enum class ConfigureStep { kReadSettings, kApplySettings, kSetTimeouts };
 
 class PortDevice {
  public:
   virtual ~PortDevice() = default;
 
   // Opens the named port for exclusive use: 1, kPortNotFound, kPortInUse,
-  // kPortNoPermission, kOutOfRange (a name too long) or a negated errno.
+  // kPortNoPermission, kOutOfRange (a name too long), or kNotSerialPort for
+  // a refusal with no code of its own.
   virtual int Open(const char* name) = 0;
-  // Raw 8N1 at baud, no flow control, DTR and RTS asserted. 1 or a negative
-  // code with the step that failed.
+  // Asks the driver for input and output queues of bytes each: 1, or a
+  // negative code that the caller logs and lives with (the driver keeps its
+  // own queues). Systems whose drivers size their own queues have nothing to do.
+  virtual int SizeQueues(size_t /*bytes*/) { return 1; }
+  // Raw 8N1 at baud, no flow control, DTR and RTS asserted, the read and
+  // write time-outs below, line errors cleared. 1 or a negative code with the
+  // step that failed.
   virtual int Configure(uint32_t baud, ConfigureStep* failedStep) = 0;
   // Returns what has arrived at once; when nothing has, waits up to 100 ms for
   // the first byte. Bytes read (0 after a silent 100 ms) or a negative code;
@@ -43,6 +53,9 @@ class PortDevice {
   virtual int Close() = 0;
   // What names the open port in log lines: kNoPortId when none is open.
   virtual PortId Id() const = 0;
+  // The system's error number behind the last failure, which the log lines
+  // quote; 0 when that failure came from no system call.
+  virtual int SystemError() const { return 0; }
 };
 
 // Makes the device VSOpen will open; each VSOpen asks for a fresh one.

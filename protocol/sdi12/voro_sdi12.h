@@ -64,7 +64,7 @@ class VoroSDI12 {
  private:
   int SendOnce(const char* command, uint32_t timeoutMs, size_t* received);
   int Send(const char* command, char (&reply)[kSdiAnswerMax]);
-  void Log(const char* format, ...) const __attribute__((format(printf, 2, 3)));
+  void Log(const char* format, ...) const __attribute__((format(gnu_printf, 2, 3)));
 };
 
 }  // namespace vorobsl

@@ -105,8 +105,9 @@ TEST_F(TiTxtReaderTest, ReadsEachRuleOfTheFormat) {
        "@CC003412FF56",
        {0x0100, 0x0302, 0x0504, 0x0706, 0x0908, 0x0B0A, 0x0D0C, 0x0F0E, 0x1110, 0x1312, 0x1514,
         0x1716, 0x1918, 0x1B1A, 0x1D1C, 0xCC00}},
-      // The bootloader's own flash, 0xFA00 to its last byte 0xFDFF, starts no section.
-      {"skipped_and_kept.txt", "@11000201", VectorTable({{15, 0x1100}})},
+      // The bootloader's own flash (0xFA00 to 0xFDFE) starts no section; 0xFDFF is past it.
+      {"skipped_and_kept.txt", "@11000201@FDFF6655", VectorTable({{15, 0x1100}})},
+      {"lines_after_q.txt", "@CC003412", VectorTable({{15, 0xCC00}})},
       {"vectors_at_fffe.txt", "@C0004031", VectorTable({{15, 0xC000}})},
       // Tabs, runs of spaces, CR LF and lower case; a line past 63 characters is still one line.
       {"long_spaced_line.txt", "@c00040310a00060508070a090c0b0e0d100f",
@@ -147,31 +148,6 @@ TEST_F(TiTxtReaderTest, RejectsABrokenFileAndKeepsTheImage) {
     EXPECT_FALSE(host_.imageFromFile);
     EXPECT_TRUE(capture_.Has(
         "VoroBSL", "BSLLoadTIFile: file " + path + " is not a valid TI-Text file (0 ms)"));
-  }
-}
-
-// Images the bootloader would refuse part of, found before anything is erased.
-TEST_F(TiTxtReaderTest, RefusesAnImageTheBootloaderCannotProgram) {
-  const struct {
-    const char* why;
-    const char* text;
-    int result;
-  } cases[] = {
-      {"below the flash", "@0FFE\n11 22\n@FFFE\n00 11\nq\n", kNotTiText},
-      {"from below into the bootloader", "@F9FE\n11 22 33 44\n@FFFE\n00 11\nq\n", kNotTiText},
-      {"past the end", "@FFDE\n11 22 33 44\n@FFFE\n00 11\nq\n", kNotTiText},
-      {"written twice", "@1100\n11 22\n@1100\n33 22\n@FFFE\n00 11\nq\n", kNotTiText},
-      {"no code", "@FFFE\n00 11\nq\n", kNotTiText},
-      {"a vector given twice: the last counts", "@1100\n11 22\n@FFFE\n00 11\n@FFFE\n00 12\nq\n", 1},
-      {"code under another vector", "@FFDE\n11 22 33 44\n@FFE0\n00 11\nq\n", kNotTiText},
-      // Flash takes the same bits twice, and a pad byte clears none.
-      {"the same twice", "@1100\n11 22\n@1100\n11 22\n@FFFE\n00 11\nq\n", 1},
-      {"over a pad byte", "@1100\n11\n@1101\n22\n@FFFE\n00 11\nq\n", 1},
-      {"the last words below the bootloader", "@F9FC\n11 22 33 44\n@FFFE\n00 11\nq\n", 1},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.why);
-    EXPECT_EQ(BSLLoadTIText(&host_, c.text, "Tz3k-2-05.txt"), c.result);
   }
 }
 
@@ -219,6 +195,36 @@ TEST_F(TiTxtReaderTest, TitleModelAndVersionComeFromTheFileName) {
   EXPECT_EQ(host_.version, 0);
 }
 
+// A file refused is a milestone of the load, not an error: a log that keeps
+// only errors does not get it.
+TEST(TiTxtReaderLogTest, ARefusedFileIsLoggedAtLevel10) {
+  ScopedVirtualClock clock;
+  const std::string path = Fixture("missing_q.txt");
+  const std::string line = "BSLLoadTIFile: file " + path + " is not a valid TI-Text file (0 ms)";
+  LogCapture milestones(VoroLog::kMilestones);
+  VoroBSLHost host(milestones.Log());
+  EXPECT_EQ(BSLLoadTIFile(&host, path.c_str()), kNotTiText);
+  EXPECT_TRUE(milestones.Has("VoroBSL", line));
+  LogCapture errors(VoroLog::kErrors);
+  VoroBSLHost quiet(errors.Log());
+  EXPECT_EQ(BSLLoadTIFile(&quiet, path.c_str()), kNotTiText);
+  EXPECT_EQ(errors.Text(), "");
+}
+
+// Only a regular file is read, and no further than its size: a directory or
+// a device that never ends is refused at once.
+TEST_F(TiTxtReaderTest, WhatIsNoRegularFileIsRefused) {
+  TempDir dir;
+  for (const std::string& path : {dir.Path().string(), std::string("/dev/zero")}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(BSLLoadTIFile(&host_, path.c_str()), kNotTiText);
+    EXPECT_TRUE(capture_.Has(
+        "VoroBSL", "BSLLoadTIFile: file " + path + " is not a valid TI-Text file (0 ms)"));
+    EXPECT_STREQ(host_.title, "Tz3k 2.04");
+    EXPECT_FALSE(host_.imageFromFile);
+  }
+}
+
 TEST_F(TiTxtReaderTest, AFileThatCannotBeOpenedGivesItsError) {
   TempDir dir;
   const std::string path = dir.File("absent.txt");
@@ -250,8 +256,8 @@ class SrecCrossCheck {
  public:
   explicit SrecCrossCheck(uint32_t seed) : random_(seed) {}
 
-  // A file of data sections below the bootloader's flash, perhaps one or two
-  // starting in it (skipped, the second at its last byte), and a vector section.
+  // A file of data sections below the bootloader's flash, perhaps one in it
+  // (skipped) and one just past it (kept), and a vector section.
   std::string Make() {
     uint32_t address = Pick(0x1000, 0x3000);
     for (int n = Pick(1, 5); n > 0; --n) {
@@ -260,7 +266,7 @@ class SrecCrossCheck {
       address += length + Pick(2, 0x800);
     }
     if (Pick(0, 1) == 1) AddSection(Pick(0xFA00, 0xFD00), Pick(1, 64), false);
-    if (Pick(0, 1) == 1) AddSection(0xFDFF, Pick(1, 100), false);
+    if (Pick(0, 1) == 1) AddSection(0xFDFF, Pick(1, 100), true);
     const uint32_t firstVector = Pick(0, 15);
     AddSection(0xFFE0 + 2 * firstVector, Pick(1, 2 * (16 - firstVector)), true);
     return text_ + "q" + lineEnd_;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/environment.h"
 #include "tests/support/temp_dir.h"
 
 namespace vorobsl {
@@ -20,19 +21,9 @@ class ScopedEnv {
     const char* old = std::getenv(name);
     had_ = old != nullptr;
     if (had_) old_ = old;
-    if (value != nullptr) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
+    testing::SetEnvironment(name, value);
   }
-  ~ScopedEnv() {
-    if (had_) {
-      setenv(name_, old_.c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
+  ~ScopedEnv() { testing::SetEnvironment(name_, had_ ? old_.c_str() : nullptr); }
 
  private:
   const char* name_;

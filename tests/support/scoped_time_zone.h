@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "tests/support/environment.h"
+
 namespace vorobsl::testing {
 
 class ScopedTimeZone {
@@ -19,9 +21,9 @@ class ScopedTimeZone {
   }
   ~ScopedTimeZone() {
     if (hadZone_) {
-      setenv("TZ", previous_.c_str(), 1);
+      SetEnvironment("TZ", previous_.c_str());
     } else {
-      unsetenv("TZ");
+      SetEnvironment("TZ", nullptr);
     }
     tzset();
   }
@@ -29,7 +31,7 @@ class ScopedTimeZone {
   ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
 
   void Set(const char* zone) {
-    setenv("TZ", zone, 1);
+    SetEnvironment("TZ", zone);
     tzset();
   }
 

@@ -1,19 +1,24 @@
 // A fresh folder for one test, removed with everything in it afterwards.
 #pragma once
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 
 namespace vorobsl::testing {
 
 class TempDir {
  public:
+  // A name nobody has taken: create_directory answers false for one that exists.
   TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vorobsl-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
+    std::random_device seed;
+    std::mt19937 random(seed());
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    do {
+      path_ = base / ("vorobsl-" + std::to_string(random() % 1000000000u));
+    } while (!std::filesystem::create_directory(path_));
   }
   ~TempDir() {
     std::error_code ignored;

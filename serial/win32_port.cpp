@@ -1,0 +1,150 @@
+#include "serial/win32_port.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "host/result_codes.h"
+
+namespace vorobsl {
+
+namespace {
+
+HANDLE AsHandle(PortId id) {
+  return reinterpret_cast<HANDLE>(id);
+}
+
+int LastIoError() {
+  return Win32IoError(GetLastError());
+}
+
+}  // namespace
+
+int Win32OpenError(uint32_t error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return kPortNotFound;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+      return kPortInUse;
+    case ERROR_INVALID_HANDLE:
+      return kPortClosed;
+    default:
+      return -static_cast<int>(error);
+  }
+}
+
+int Win32IoError(uint32_t error) {
+  switch (error) {
+    case ERROR_INVALID_HANDLE:
+    case ERROR_ACCESS_DENIED:  // what a USB-serial driver answers once its device is gone
+    case ERROR_BAD_COMMAND:
+    case ERROR_GEN_FAILURE:
+    case ERROR_OPERATION_ABORTED:
+    case ERROR_DEVICE_NOT_CONNECTED:
+    case ERROR_DEVICE_REMOVED:
+      return kPortClosed;
+    default:
+      return -static_cast<int>(error);
+  }
+}
+
+std::unique_ptr<PortDevice> MakeSystemPortDevice() {
+  return std::make_unique<Win32Port>();
+}
+
+Win32Port::~Win32Port() {
+  if (handle_ != kNoPortId) Close();
+}
+
+int Win32Port::Open(const char* name) {
+  if (std::strlen(name) >= kPortNameLimit) return kOutOfRange;
+  char path[64];
+  std::snprintf(path, sizeof path, "\\\\.\\%s", name);
+  // No sharing: the port is ours alone until it is closed.
+  const HANDLE handle =
+      CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return Win32OpenError(GetLastError());
+  handle_ = reinterpret_cast<PortId>(handle);
+  return 1;
+}
+
+int Win32Port::SizeQueues(size_t bytes) {
+  const DWORD size = static_cast<DWORD>(bytes);
+  return SetupComm(AsHandle(handle_), size, size) ? 1 : LastIoError();
+}
+
+int Win32Port::Configure(uint32_t baud, ConfigureStep* failedStep) {
+  const HANDLE handle = AsHandle(handle_);
+  DCB settings{};
+  settings.DCBlength = sizeof settings;
+  if (!GetCommState(handle, &settings)) {
+    *failedStep = ConfigureStep::kReadSettings;
+    return LastIoError();
+  }
+  settings.BaudRate = baud;
+  settings.ByteSize = 8;
+  settings.Parity = NOPARITY;
+  settings.StopBits = ONESTOPBIT;
+  settings.fBinary = TRUE;
+  settings.fOutxCtsFlow = FALSE;
+  settings.fOutX = FALSE;
+  settings.fInX = FALSE;
+  settings.fAbortOnError = FALSE;
+  settings.fDtrControl = DTR_CONTROL_ENABLE;
+  settings.fRtsControl = RTS_CONTROL_ENABLE;
+  if (!SetCommState(handle, &settings)) {
+    *failedStep = ConfigureStep::kApplySettings;
+    return LastIoError();
+  }
+  // A read returns what has arrived at once, or waits up to 100 ms for the
+  // first byte when nothing has; a write may take 100 ms plus 10 ms a byte.
+  COMMTIMEOUTS timeouts{};
+  timeouts.ReadIntervalTimeout = MAXDWORD;
+  timeouts.ReadTotalTimeoutMultiplier = MAXDWORD;
+  timeouts.ReadTotalTimeoutConstant = 100;
+  timeouts.WriteTotalTimeoutMultiplier = 10;
+  timeouts.WriteTotalTimeoutConstant = 100;
+  if (!SetCommTimeouts(handle, &timeouts)) {
+    *failedStep = ConfigureStep::kSetTimeouts;
+    return LastIoError();
+  }
+  DWORD errors = 0;
+  ClearCommError(handle, &errors, nullptr);
+  return 1;
+}
+
+int Win32Port::Read(uint8_t* destination, size_t capacity) {
+  if (handle_ == kNoPortId) return kPortClosed;
+  if (capacity == 0) return 0;
+  DWORD n = 0;
+  if (!ReadFile(AsHandle(handle_), destination, static_cast<DWORD>(capacity), &n, nullptr)) {
+    return LastIoError();
+  }
+  return static_cast<int>(n);
+}
+
+int Win32Port::Write(const uint8_t* source, size_t count) {
+  if (handle_ == kNoPortId) return kPortClosed;
+  DWORD n = 0;
+  if (!WriteFile(AsHandle(handle_), source, static_cast<DWORD>(count), &n, nullptr)) {
+    return LastIoError();
+  }
+  return static_cast<int>(n);
+}
+
+void Win32Port::Purge() {
+  if (handle_ != kNoPortId) PurgeComm(AsHandle(handle_), PURGE_RXCLEAR);
+}
+
+int Win32Port::Close() {
+  if (handle_ == kNoPortId) return 0;
+  const BOOL closed = CloseHandle(AsHandle(handle_));
+  handle_ = kNoPortId;
+  return closed ? 1 : -static_cast<int>(GetLastError());
+}
+
+}  // namespace vorobsl

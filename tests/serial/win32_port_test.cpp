@@ -1,0 +1,68 @@
+// The Windows port device against the system: what Wine or Windows answers.
+#include "serial/win32_port.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host/result_codes.h"
+#include "log/voro_log.h"
+#include "serial/voro_serial.h"
+#include "serial/win32_port_source.h"
+#include "tests/support/log_capture.h"
+
+namespace vorobsl {
+namespace {
+
+using testing::LogCapture;
+
+TEST(Win32PortTest, MapsSystemErrors) {
+  struct Case {
+    DWORD error;
+    int open;
+    int io;
+  };
+  const Case cases[] = {
+      {ERROR_FILE_NOT_FOUND, kPortNotFound, -ERROR_FILE_NOT_FOUND},
+      {ERROR_PATH_NOT_FOUND, kPortNotFound, -ERROR_PATH_NOT_FOUND},
+      {ERROR_ACCESS_DENIED, kPortInUse, kPortClosed},
+      {ERROR_SHARING_VIOLATION, kPortInUse, -ERROR_SHARING_VIOLATION},
+      {ERROR_INVALID_HANDLE, kPortClosed, kPortClosed},
+      {ERROR_DEVICE_NOT_CONNECTED, -ERROR_DEVICE_NOT_CONNECTED, kPortClosed},
+      {ERROR_GEN_FAILURE, -ERROR_GEN_FAILURE, kPortClosed},
+      {ERROR_INVALID_PARAMETER, -ERROR_INVALID_PARAMETER, -ERROR_INVALID_PARAMETER},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Win32OpenError(c.error), c.open) << c.error;
+    EXPECT_EQ(Win32IoError(c.error), c.io) << c.error;
+  }
+}
+
+TEST(Win32PortTest, AMissingPortIsNotFoundAndLogged) {
+  LogCapture log;
+  VoroSerial port(log.Log());
+  EXPECT_EQ(VSOpen(&port, "COM199", 9600), kPortNotFound);
+  EXPECT_FALSE(VSIsOpen(&port));
+  EXPECT_TRUE(log.Has("COM199", "VSOpen failed to open comm port (error 2)"));
+  EXPECT_EQ(VSClose(&port), 0);
+}
+
+TEST(Win32PortTest, RefusesNamesTooLongForTheDevicePath) {
+  Win32Port port;
+  EXPECT_EQ(port.Open(std::string(kPortNameLimit, 'x').c_str()), kOutOfRange);
+  EXPECT_EQ(port.Id(), kNoPortId);
+}
+
+TEST(Win32PortTest, ProbesComOneToSixteen) {
+  Win32PortSource source;
+  const std::vector<std::string> names = source.ProbeNames();
+  ASSERT_EQ(names.size(), 16u);
+  EXPECT_EQ(names.front(), "COM1");
+  EXPECT_EQ(names.back(), "COM16");
+  EXPECT_EQ(source.Probe("COM199"), kPortNotFound);
+}
+
+}  // namespace
+}  // namespace vorobsl
