@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/result_codes.h"
+#include "serial/comm_port_enum.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/temp_dir.h"
 
@@ -95,9 +96,15 @@ TEST_F(LinuxPortSourceTest, ProbingAgreesWithTheListing) {
   // A node that is a plain file is no port at all.
   EXPECT_EQ(source.Probe("ttyS10"), kNotSerialPort);
 
-  // A terminal program's lock file marks the port as in use.
+  // A terminal program's lock file marks the port as in use, in the list too.
   WriteFileBytes(dir_.File("lock/LCK..ttyS0"), "  " + std::to_string(getppid()) + "\n");
   EXPECT_EQ(source.Probe("ttyS0"), kPortInUse);
+  CommPortEntry list[8];
+  int count = 8;
+  EXPECT_EQ(CommPortEnum(nullptr, list, &count, true, source), 1);
+  ASSERT_EQ(count, 1);  // ttyS10 and ttyUSB0 are plain files: no ports
+  EXPECT_STREQ(list[0].name, "ttyS0");
+  EXPECT_EQ(list[0].inUse, 1);
 }
 
 TEST_F(LinuxPortSourceTest, MissingClassFolderIsASourceFailure) {
