@@ -4,12 +4,11 @@
 #include <memory>
 #include <string>
 
-#include <unistd.h>
-
 #include "cli/image_command.h"
 #include "cli/info_command.h"
 #include "cli/options.h"
 #include "cli/ports_command.h"
+#include "cli/terminal.h"
 #include "cli/update_command.h"
 #include "serial/port_source.h"
 
@@ -29,9 +28,11 @@ int main(int argc, char** argv) {
   const std::unique_ptr<PortSource> ports = MakeSystemPortSource();
   switch (options.command) {
     case Command::kUpdate: {
-      const TerminalView::Setup terminal{
-          &std::cout, &std::cerr, &std::cin, isatty(STDOUT_FILENO) == 1, isatty(STDIN_FILENO) == 1,
-          options.yes};
+      QuietKeys quietKeys;
+      TerminalView::Setup terminal{&std::cout,         &std::cerr,        &std::cin,
+                                   StdoutIsTerminal(), StdinIsTerminal(), options.yes};
+      terminal.columns = TerminalColumns;
+      terminal.quietKeys = &quietKeys;
       return RunUpdateCommand(options, terminal, *ports);
     }
     case Command::kPorts:

@@ -9,8 +9,14 @@
 #include <string>
 
 #include "app/update_view.h"
+#include "cli/terminal.h"
 
 namespace vorobsl::cli {
+
+// The bar's line for a terminal of columns (0: unlimited): "[###...]  42%  status",
+// kept within columns - 1 characters so the terminal never wraps it. The bar
+// gives way first, then the end of the status.
+std::string ProgressLine(int progress, const std::string* status, int columns);
 
 class TerminalView final : public UpdateView {
  public:
@@ -21,6 +27,10 @@ class TerminalView final : public UpdateView {
     bool outIsTerminal;  // draw the bar in place
     bool inIsTerminal;   // questions can be asked
     bool assumeYes;      // --yes: every question is answered OK
+    // The terminal's width at this moment (0: unknown); none: unlimited.
+    std::function<int()> columns = nullptr;
+    // Keys hidden during the run; shown again while a question is asked.
+    QuietKeys* quietKeys = nullptr;
   };
   explicit TerminalView(const Setup& setup);
 
@@ -40,12 +50,14 @@ class TerminalView final : public UpdateView {
 
  private:
   void Draw();
+  bool Ask();
 
   Setup setup_;
   std::string status_;
   bool statusShown_ = false;
   int progress_ = 0;
   bool lineOpen_ = false;
+  int drawnColumns_ = 0;  // the width the open line was drawn for
 };
 
 }  // namespace vorobsl::cli
