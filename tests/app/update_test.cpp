@@ -18,6 +18,7 @@
 #include "host/result_codes.h"
 #include "protocol/instrument/voro_protocol.h"
 #include "tests/sim/sim_fixture.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/image_memory.h"
 #include "tests/support/scoped_time_zone.h"
 #include "tests/support/temp_dir.h"
@@ -690,6 +691,27 @@ TEST_F(UpdateTest, ADataFolderThatCannotBeWrittenTouchesNothing) {
             std::string::npos)
       << view.notices[0].text;
   EXPECT_TRUE(heard_.empty());
+}
+
+// Point 5: settings read but not written to disk: even a repair stops, for
+// going on would lose them.
+TEST_F(UpdateTest, SettingsThatCannotBeWrittenStopEvenARepair) {
+  Connect(MakeInstrument("Tz3k"));
+  Request([](UpdateRequest& request) { request.repMode = true; });
+  view_.answerOk = true;
+  int r = 0;
+  {
+    testing::FileSizeLimit limit(100);  // a full disk: the file's first lines fit, not all
+    r = updater_.StartUpdate();
+  }
+  EXPECT_EQ(r, kSettingsFileDenied);
+  EXPECT_TRUE(view_.questions.empty());
+  ASSERT_EQ(Titles(), std::vector<std::string>{"Settings Error"});
+  EXPECT_NE(view_.notices[0].text.find("could not save them to\n\"" + SettingsFile() +
+                                       "\": File too large."),
+            std::string::npos)
+      << view_.notices[0].text;
+  EXPECT_FALSE(Heard("boot ZUPH"));
 }
 
 // Recovery from a settings file that cannot be used: the firmware is in, but
