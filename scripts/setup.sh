@@ -10,7 +10,7 @@ packages="build-essential cmake ninja-build libgtest-dev libgmock-dev libbenchma
 packages="$packages qt6-base-dev qt6-svg-dev fonts-liberation2 xvfb xauth xdotool imagemagick"
 # The Windows programs: cross-built with mingw-w64, tested under Wine, packed in a zip.
 case " $* " in
-  *" windows "*) packages="$packages g++-mingw-w64-x86-64-posix wine wine64 zip" ;;
+  *" windows "*) packages="$packages g++-mingw-w64-x86-64-posix wine wine64 fonts-wine zip" ;;
 esac
 
 missing=""

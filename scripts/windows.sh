@@ -24,7 +24,7 @@ if [ -z "${VOROBSL_ON_XVFB:-}" ]; then
   mkdir -p "$WINEPREFIX"
   wineboot -i >/dev/null 2>&1
   echo "windows.sh: Wine prefix ready in $(($(seconds) - step)) s"
-  exec env VOROBSL_ON_XVFB=1 xvfb-run -a -s "-screen 0 640x480x24" "$0" "$@"
+  exec env VOROBSL_ON_XVFB=1 xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
 fi
 
 bin=build/windows
@@ -65,10 +65,12 @@ stop_sim() {
   : >"$work/sim.out"
 }
 
-wineserver -p  # kept running between the test programs; killed on exit
+# Kept running between the programs (refused when wineboot's is still up); killed on exit.
+wineserver -p 2>/dev/null || true
 
 step=$(seconds)
-ctest --preset windows -j2
+# The tests need no display, and Wine starts quicker without one.
+env -u DISPLAY ctest --preset windows -j2
 echo "windows.sh: tests under Wine in $(($(seconds) - step)) s"
 
 # One whole update under Wine from the command line.
@@ -87,6 +89,8 @@ echo "windows.sh: update under Wine in $(($(seconds) - step)) s"
 step=$(seconds)
 start_sim
 key='HKCU\Software\Halvern Devices, Inc\VoroBSL'
+# No window manager on the virtual display: Wine draws the title bars itself.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null
 wine reg delete "$key" /f >/dev/null 2>&1 || true
 wine reg add "$key" /v VerboseLog /t REG_DWORD /d 1 /f >/dev/null
 appdata="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Halvern/VoroBSL"
@@ -103,7 +107,7 @@ press "Data Erase Warning" Return
 wait_for 10 xdotool search --name '^Tz3k Firmware Updater$'
 press "Tz3k Firmware Updater" Return
 wait_for 180 finished
-sleep 1
+sleep 1  # the last status line painted
 import -window "$(xdotool search --name '^Tz3k Firmware Updater$' | head -n 1)" \
   "$bin/vorobsl-window.png"
 press "Tz3k Firmware Updater" Escape

@@ -162,7 +162,7 @@ void TfrmMain::BuildControls() {
         style |= SS_ICON | SS_CENTERIMAGE;
         break;
       case ControlKind::kLabel:
-        style |= SS_LEFT | SS_NOPREFIX;
+        style |= SS_LEFTNOWORDWRAP | SS_NOPREFIX;
         break;
       case ControlKind::kDropDown:
         windowClass = "COMBOBOX";
@@ -198,7 +198,7 @@ void TfrmMain::BuildControls() {
                      0);
         break;
       case ControlKind::kLabel:
-        FitLabel(c.id);
+        SetLabel(c.id, c.text);
         break;
       case ControlKind::kProgressBar:
         SendMessageA(widget, PBM_SETRANGE32, 0, 100);
@@ -281,19 +281,21 @@ void TfrmMain::BuildAccelerators() {
   accelerators_ = CreateAcceleratorTableA(table.data(), static_cast<int>(table.size()));
 }
 
-void TfrmMain::FitLabel(Control label) {
+void TfrmMain::SetLabel(Control label, const std::string& text) {
+  // Sized to the new text before it is shown, then painted whole: a label
+  // that grows keeps no stale strip of its old text.
   HWND widget = Widget(label);
-  char text[512] = {};
-  GetWindowTextA(widget, text, sizeof text);
   HDC dc = GetDC(widget);
-  const auto previous =
+  const HGDIOBJ previous =
       SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(widget, WM_GETFONT, 0, 0)));
   SIZE size{};
-  GetTextExtentPoint32A(dc, text, static_cast<int>(std::strlen(text)), &size);
+  GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
   SelectObject(dc, previous);
   ReleaseDC(widget, dc);
   SetWindowPos(widget, nullptr, 0, 0, size.cx, std::max<LONG>(size.cy, 13),
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowTextA(widget, text.c_str());
+  InvalidateRect(widget, nullptr, TRUE);
 }
 
 HWND TfrmMain::Widget(Control control) const {
@@ -338,9 +340,12 @@ void TfrmMain::SetApplicationTitle(const std::string&) {
 void TfrmMain::SetText(Control control, const std::string& text) {
   HWND widget = Widget(control);
   if (widget == nullptr) return;
-  SetWindowTextA(widget, text.c_str());
   const ControlDesign* design = FindControl(control);
-  if (design != nullptr && design->kind == ControlKind::kLabel) FitLabel(control);
+  if (design != nullptr && design->kind == ControlKind::kLabel) {
+    SetLabel(control, text);
+  } else {
+    SetWindowTextA(widget, text.c_str());
+  }
 }
 
 std::string TfrmMain::Text(Control control) {

@@ -63,7 +63,8 @@ class TfrmMain final : public WindowToolkit {
   void BuildControls();
   void BuildMenus();
   void BuildAccelerators();
-  void FitLabel(Control label);
+  // A label sizes itself to its text.
+  void SetLabel(Control label, const std::string& text);
   void Press(Control button);
   // Handles one queued message as the window's keyboard interface expects.
   void Dispatch(MSG* message);

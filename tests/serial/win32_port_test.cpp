@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "host/result_codes.h"
 #include "log/voro_log.h"
@@ -62,6 +63,29 @@ TEST(Win32PortTest, ProbesComOneToSixteen) {
   EXPECT_EQ(names.front(), "COM1");
   EXPECT_EQ(names.back(), "COM16");
   EXPECT_EQ(source.Probe("COM199"), kPortNotFound);
+}
+
+bool UnderWine() {
+  const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+TEST(Win32PortTest, APortOpenHereIsInUseForTheNextOpen) {
+  if (UnderWine()) GTEST_SKIP() << "Wine does not enforce the exclusive open of a COM port";
+  Win32PortSource source;
+  std::vector<PortCandidate> ports;
+  source.List(&ports);
+  Win32Port first;
+  for (const PortCandidate& port : ports) {
+    if (first.Open(port.name.c_str()) != 1) continue;
+    Win32Port second;
+    EXPECT_EQ(second.Open(port.name.c_str()), kPortInUse) << port.name;
+    EXPECT_EQ(source.Probe(port.name), kPortInUse) << port.name;
+    EXPECT_EQ(first.Close(), 1);
+    EXPECT_EQ(source.Probe(port.name), 1) << port.name;
+    return;
+  }
+  GTEST_SKIP() << "no free comm port on this machine";
 }
 
 }  // namespace
