@@ -1,6 +1,11 @@
 #include "app/data_files.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
+#include <system_error>
+
+#include "host/files.h"
 
 namespace vorobsl {
 
@@ -11,6 +16,22 @@ std::string ErrorsFileName(const std::string& folder) {
 
 std::string SettingsFileName(const std::string& folder, const std::string& model) {
   return (std::filesystem::path(folder) / (model + ".settings.txt")).string();
+}
+
+int CheckFolderWritable(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  if (!fs::is_directory(folder, error)) {
+    if (fs::exists(folder, error)) return -ENOTDIR;
+    fs::create_directories(folder, error);
+    if (error) return -error.value();
+  }
+  const std::string probe = (fs::path(folder) / ".write-test").string();
+  FileReplacement file;
+  int r = file.Open(probe.c_str());
+  if (r > 0) r = file.Commit("");
+  if (r > 0) std::remove(probe.c_str());
+  return r;
 }
 
 }  // namespace vorobsl

@@ -1,6 +1,7 @@
 #include "app/messages.h"
 
 #include <filesystem>
+#include <system_error>
 
 #include "host/result_codes.h"
 #include "model/instrument_model.h"
@@ -48,6 +49,17 @@ Message FileError(const std::string& caption, int r, const std::string& path) {
   return {"File Error", text, NoticeKind::kError};
 }
 
+std::string SystemErrorText(int negatedError) {
+  return std::generic_category().message(-negatedError);
+}
+
+Message FolderNotFirmware(const std::string& path) {
+  return {"File Error",
+          "\"" + path + "\" is a folder, not a firmware file.\n" +
+              "Please choose a firmware file to open.",
+          NoticeKind::kError};
+}
+
 Message ConnectionError(const std::string& caption, const std::string& model,
                         const std::string& portText, int r, uint32_t version) {
   const std::string unable = "The " + caption + " is unable to connect to your " + model +
@@ -65,6 +77,9 @@ Message ConnectionError(const std::string& caption, const std::string& model,
            "\" can't be opened: you don't have permission to use it.\n" +
            "Please ask your administrator to add you to the dialout group " +
            "(sudo adduser $USER dialout), then log in again.";
+  } else if (r == kNotSerialPort) {
+    text = "Comm Port \"" + portText + "\" is not a usable serial port.\n" +
+           "Please choose a new Comm Port to use.";
   } else if (r == kNotListening) {
     text = unable;
   } else if (r == kFirmwareTooOld && version != 0) {

@@ -21,6 +21,12 @@ Message ConstructionError(const std::string& caption, int error);
 // "File Error": loading the firmware file at path failed with r; the text
 // names the file without its folder.
 Message FileError(const std::string& caption, int r, const std::string& path);
+// The system's words for a negated system error number (-ENOENT ...).
+std::string SystemErrorText(int negatedError);
+
+// "File Error": path names a folder, where a firmware file was expected.
+Message FolderNotFirmware(const std::string& path);
+
 // "Connection Error": the first connection failed with r (from VPConnect);
 // version is the firmware version found, 0 when none.
 Message ConnectionError(const std::string& caption, const std::string& model,

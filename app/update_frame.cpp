@@ -3,6 +3,7 @@
 // the image and the request the runs work from.
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <iterator>
 #include <string>
 
@@ -39,6 +40,8 @@ void Updater::TakeImage() {
 }
 
 std::optional<Message> Updater::LoadFirmwareFile(const std::string& path) {
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) return FolderNotFirmware(path);
   VoroBSLHost& host = engine_.host;
   // A refused file has already reset the vector table: the image that stays
   // must be sent with its own vectors.
@@ -69,6 +72,7 @@ int Updater::StartUpdate() {
   engine_.protocol.ForgetInstrument();
   state_.model = InstrumentModel{};
   state_.settingsNotSaved = false;
+  state_.settingsIncomplete = false;
 
   view_.ShowStatus("Connecting to " + state_.targetModelName + "...");
   const uint32_t start = HostMilliseconds();
@@ -84,8 +88,9 @@ int Updater::StartUpdate() {
     view_.ShowStatus("Successfully updated firmware in " + std::to_string(seconds) + " seconds.");
     engine_.log.Write(VoroLog::kVerbose, "VoroBSL Host", "Finished updating device in %lu seconds",
                       seconds);
-    // The file was only the fallback for an interrupted update.
-    std::remove(state_.settingsFileName.c_str());
+    // The file was only the fallback for an interrupted update; while the
+    // settings are not all back it is the user's only copy.
+    if (!state_.settingsIncomplete) std::remove(state_.settingsFileName.c_str());
   }
   // A new serial number is for one instrument only.
   request_.replaceSerial = false;

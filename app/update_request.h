@@ -22,10 +22,17 @@ struct UpdateRequest {
   bool dontEraseData = false;
 };
 
-// The longest serial number an instrument holds; it goes out as a command's
-// value, so it also has to pass IsSendableValue (protocol/instrument/sendable_value.h).
+// The longest serial number an instrument holds.
 inline constexpr size_t kNewSerialMax = sizeof(InstrumentInfo::sn) - 1;
 static_assert(kNewSerialMax == sizeof(LoggerSettings::serialNumber) - 1,
               "loggers and bench instruments hold serial numbers of the same length");
+
+// A serial number the instruments take: 1 to kNewSerialMax printable ASCII
+// characters, no blank at either end (the instrument would drop it and keep
+// another number than the one asked for).
+bool IsValidNewSerial(const std::string& serial);
+// The rule above in words, for messages.
+inline constexpr const char* kNewSerialRule =
+    "a serial number holds 1 to 15 printable ASCII characters, with no blank at either end";
 
 }  // namespace vorobsl

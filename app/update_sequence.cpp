@@ -1,9 +1,11 @@
 // The update sequence: one instrument from its running firmware to the
 // firmware the bootloader host holds, keeping its settings.
+#include <optional>
 #include <string>
 
 #include "app/engine_session.h"
 #include "app/messages.h"
+#include "app/preflight.h"
 #include "app/update_checks.h"
 #include "app/updater.h"
 #include "bootloader/bsl_operations.h"
@@ -62,6 +64,18 @@ int Updater::RunUpdate() {
   Voro_protocol& protocol = engine_.protocol;
   VoroBSLHost& host = engine_.host;
 
+  // An image without code (a file of vectors only) would be refused only
+  // after the flash was erased: refuse it before the instrument is touched.
+  if (host.imageLength == 0) return LoaderFailed(kMissingArgument, "Firmware Upload Error");
+
+  // Nothing is touched before the settings can be kept and the image and the
+  // new serial number are known to be good.
+  if (const std::optional<PreflightFailure> failure =
+          Preflight(caption, m, engine_.dataFolder, host, request_)) {
+    view_.Notice(failure->message);
+    return failure->code;
+  }
+
   // 1. Connect. The bootloader answering instead means an earlier update was
   // interrupted: go straight to loading the firmware.
   int r = protocol.VPConnect(port, kConnectBaudCode, kConnectAttempts, &model);
@@ -110,6 +124,14 @@ int Updater::RunUpdate() {
     if (model.saveSettings != 0) {
       Status("Saving settings for this " + m + "...");
       r = protocol.VPSaveInfo(state_.settingsFileName.c_str());
+      // Read but not written: a repair must not go on, the settings would be lost.
+      if (r < 0 && protocol.haveSettings != 0) {
+        Error("The " + caption + " read the settings of your " + m +
+                  " but could not save them to\n\"" + state_.settingsFileName +
+                  "\": " + SystemErrorText(r) + ".\n\nNothing was changed in your " + m + ".",
+              "Settings Error");
+        return kSettingsFileDenied;
+      }
       if (r < 0) {
         if (!request_.repMode) {
           Error("This " + caption + " could not retrieve the settings from your " + m +
@@ -218,6 +240,7 @@ void Updater::RestoreSettings() {
   const int r = protocol.VPRestoreInfo(state_.settingsFileName.c_str(),
                                        newSerialGiven ? request_.newSerial.c_str() : nullptr);
   if (r >= 0) return;
+  state_.settingsIncomplete = true;
   std::string text;
   if (r == kSettingsFileNotFound) {
     text = "The " + caption + " couldn't find the settings file for your " + m +

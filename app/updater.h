@@ -32,6 +32,9 @@ struct UpdateState {
   bool updating = false;
   bool keepGoing = true;  // false stops the bootloader operations at their next report
   bool settingsNotSaved = false;
+  // The firmware was updated but its settings did not all come back: the
+  // settings file stays for another try.
+  bool settingsIncomplete = false;
   float uploadProgress = 0;
   int progress = 0;         // the bar's position
   InstrumentModel model{};  // the instrument as found

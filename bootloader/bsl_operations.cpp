@@ -80,6 +80,16 @@ Attempt InvocationAttempt(VoroSerial* port, const char* request) {
   return {1, false};
 }
 
+void LogSendFirmware(const VoroBSLHost* host, int result, uint32_t start) {
+  if (result < 0) {
+    host->log.Write(VoroLog::kErrors, kBslModule, "BSLSendFirmware failed with error %d (%d s)",
+                    result, static_cast<int>(ElapsedSeconds(start)));
+  } else {
+    host->log.Write(VoroLog::kMilestones, kBslModule, "BSLSendFirmware successful (%d s)",
+                    static_cast<int>(ElapsedSeconds(start)));
+  }
+}
+
 }  // namespace
 
 int BSLConnect(VoroBSLHost* host, const char* portName, bool showProgress, uint32_t retries) {
@@ -116,7 +126,7 @@ int BSLConnect(VoroBSLHost* host, const char* portName, bool showProgress, uint3
       continue;
     }
     int bslVersion = 0;
-    if (std::sscanf(answer, "+%d+", &bslVersion) == 1 && bslVersion > 0) {
+    if (std::sscanf(answer, "+%d+", &bslVersion) == 1) {
       host->bslVersion = bslVersion;
       result = bslVersion;
       break;
@@ -198,8 +208,12 @@ int BSLEraseFlash(VoroBSLHost* host, uint32_t first, uint32_t end) {
 }
 
 int BSLSendFirmware(VoroBSLHost* host) {
-  if (!host->image || host->imageLength == 0) return kMissingArgument;
   const uint32_t start = HostMilliseconds();
+  // An image without code (a file of vectors only) is no image to send.
+  if (!host->image || host->imageLength == 0) {
+    LogSendFirmware(host, kMissingArgument, start);
+    return kMissingArgument;
+  }
   const char* image = host->image.get();
   const uint32_t length = host->imageLength;
   char* data = host->dataBuffer.get();
@@ -239,15 +253,7 @@ int BSLSendFirmware(VoroBSLHost* host) {
   }
   if (pending > 0 && result > 0) result = send('W', pending);
   if (host->showProgress) Report(host, length, length, 2, 'W');
-
-  const VoroLog& log = host->log;
-  if (result < 0) {
-    log.Write(VoroLog::kErrors, kBslModule, "BSLSendFirmware failed with error %d (%d s)", result,
-              static_cast<int>(ElapsedSeconds(start)));
-  } else {
-    log.Write(VoroLog::kMilestones, kBslModule, "BSLSendFirmware successful (%d s)",
-              static_cast<int>(ElapsedSeconds(start)));
-  }
+  LogSendFirmware(host, result, start);
   return result;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <new>
 
@@ -37,15 +38,28 @@ struct Line {
   } tokens[kMaxTokens + 1] = {};
 };
 
+// The file as it was when its size was taken: a file that grows while it is
+// read (or a device that never ends) is read no further than that size.
+struct SizedFile {
+  FILE* file;
+  long left;
+
+  int Get() {
+    if (left <= 0) return EOF;
+    --left;
+    return std::getc(file);
+  }
+};
+
 // False at the end of the file.
-bool ReadLine(FILE* file, Line* line) {
+bool ReadLine(SizedFile* file, Line* line) {
   *line = Line{};
-  int c = std::getc(file);
+  int c = file->Get();
   if (c == EOF) return false;
   line->first = c;
   Line::Token* token = nullptr;
   bool inToken = false;
-  for (; c != EOF && c != '\n'; c = std::getc(file)) {
+  for (; c != EOF && c != '\n'; c = file->Get()) {
     if (std::isspace(c)) {
       inToken = false;
       continue;
@@ -130,7 +144,7 @@ int TakeDataLine(Reading* reading, const Line& line) {
   return 1;
 }
 
-int ReadSections(FILE* file, Reading* reading) {
+int ReadSections(SizedFile* file, Reading* reading) {
   Line line;
   bool firstLine = true;
   while (ReadLine(file, &line)) {
@@ -178,12 +192,26 @@ void TakeName(VoroBSLHost* host, const char* path) {
   std::memcpy(host->title, title, sizeof title);
 }
 
+int Refused(const VoroLog& log, const char* path, uint32_t start) {
+  log.Write(VoroLog::kMilestones, kBslModule,
+            "BSLLoadTIFile: file %s is not a valid TI-Text file (%d ms)", path,
+            static_cast<int>(HostMilliseconds() - start));
+  return kNotTiText;
+}
+
 }  // namespace
 
 int BSLLoadTIFile(VoroBSLHost* host, const char* path) {
   if (path == nullptr) return kMissingArgument;
   const VoroLog& log = host->log;
   const uint32_t start = HostMilliseconds();
+  // Only a regular file has a size to stop at: a directory, a pipe or a
+  // device such as /dev/zero is no firmware file.
+  std::error_code statusError;
+  const std::filesystem::file_status status = std::filesystem::status(path, statusError);
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+    return Refused(log, path, start);
+  }
   FILE* file = std::fopen(path, "rb");
   if (file == nullptr) {
     const int error = errno;
@@ -208,20 +236,16 @@ int BSLLoadTIFile(VoroBSLHost* host, const char* path) {
     vector = kNoVector;
 
   Reading reading{host->vectors, buffer.get(), capacity};
-  const int result = ReadSections(file, &reading);
+  SizedFile sized{file, size};
+  const int result = ReadSections(&sized, &reading);
   std::fclose(file);
-  const int elapsed = static_cast<int>(HostMilliseconds() - start);
-  if (result < 0) {
-    log.Write(VoroLog::kMilestones, kBslModule,
-              "BSLLoadTIFile: file %s is not a valid TI-Text file (%d ms)", path, elapsed);
-    return result;
-  }
+  if (result < 0) return Refused(log, path, start);
   host->image = std::move(buffer);
   host->imageLength = static_cast<uint32_t>(reading.length);
   host->imageFromFile = true;
   TakeName(host, path);
   log.Write(VoroLog::kMilestones, kBslModule, "BSLLoadTIFile loaded file %s (%d ms)", path,
-            elapsed);
+            static_cast<int>(HostMilliseconds() - start));
   return 1;
 }
 

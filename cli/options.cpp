@@ -4,7 +4,6 @@
 #include <string>
 
 #include "app/update_request.h"
-#include "protocol/instrument/sendable_value.h"
 
 namespace vorobsl::cli {
 
@@ -98,14 +97,8 @@ bool CheckUpdate(const Options& o, std::string* error) {
   }
   if (!o.newSerial.empty() && !o.factory) return Fail(error, "--new-serial needs --factory");
   if (o.dontEraseData && !o.factory) return Fail(error, "--dont-erase-data needs --factory");
-  // A serial number goes to the instrument in a "set" command line: it must
-  // fit the instrument's field and must not be able to end that line early.
-  if (o.newSerial.size() > kNewSerialMax) {
-    return Fail(error,
-                "--new-serial takes at most " + std::to_string(kNewSerialMax) + " characters");
-  }
-  if (!IsSendableValue(o.newSerial.c_str())) {
-    return Fail(error, "--new-serial must not hold control characters");
+  if (!o.newSerial.empty() && !IsValidNewSerial(o.newSerial)) {
+    return Fail(error, std::string("--new-serial: ") + kNewSerialRule);
   }
   return true;
 }
@@ -140,7 +133,10 @@ bool ParseOptions(int argc, const char* const* argv, Options* options, std::stri
       continue;
     }
     if (option != nullptr) {
-      if (i + 1 >= argc) return Fail(error, std::string(option->name) + " needs a value");
+      // An empty value would be silently taken for no option at all.
+      if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+        return Fail(error, std::string(option->name) + " needs a value");
+      }
       options->*option->text = argv[++i];
       continue;
     }
@@ -169,7 +165,8 @@ std::string HelpText(Command command) {
              "\n" +
              OptionLines(command, 21) +
              "\n"
-             "Exit status: 0 updated, 1 the update failed, 2 usage error.\n";
+             "Exit status: 0 updated, 1 the update failed, 2 usage error,\n"
+             "3 updated but the settings were not all restored.\n";
     case Command::kPorts:
       return "usage: vorobsl ports [--all]\n"
              "\n"

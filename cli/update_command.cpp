@@ -41,6 +41,11 @@ int RunUpdateCommand(const Options& options, const TerminalView::Setup& terminal
     *terminal.err << "Update failed (error " << r << ")\n";
     return 1;
   }
+  if (updater.State().settingsIncomplete) {
+    *terminal.err << "Updated, but the settings were not all restored; the settings file "
+                     "is kept\n";
+    return kSettingsNotRestored;
+  }
   return 0;
 }
 

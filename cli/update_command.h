@@ -7,7 +7,12 @@
 
 namespace vorobsl::cli {
 
-// 0 after a successful update, 1 after a failed one (its code on the last line).
+// Exit status of an update whose firmware is in but whose settings did not all
+// come back.
+inline constexpr int kSettingsNotRestored = 3;
+
+// 0 after a successful update, 1 after a failed one (its code on the last
+// line), kSettingsNotRestored.
 int RunUpdateCommand(const Options& options, const TerminalView::Setup& terminal,
                      PortSource& ports);
 

@@ -14,7 +14,10 @@ inline constexpr int kNotSupported = -1;      // capability missing; nothing obt
 inline constexpr int kPortNotFound = -2;      // the port does not exist
 inline constexpr int kPortNoPermission = -4;  // the port exists but this user may not open it
 inline constexpr int kPortInUse = -5;         // another program or record holds the port
-inline constexpr int kNoPortName = -6;        // baud change on a record that was never named
+// The system refused the port for a reason with no code of its own: a
+// directory, a file, a device without serial line settings (/dev/null).
+inline constexpr int kNotSerialPort = -140;
+inline constexpr int kNoPortName = -6;  // baud change on a record that was never named
 inline constexpr int kMissingArgument = -10;
 inline constexpr int kOutOfRange = -11;   // value, mode or length out of range
 inline constexpr int kCannotWrite = -12;  // traits; serial number refused

@@ -34,42 +34,38 @@ constexpr uint32_t kIsothermVxSaves =
     kInfoSerialNumber | kInfoAdcCal | kInfoWtcal | kInfoP1offset | kInfoAutosec;
 constexpr uint32_t kHygrometerMk3BSaves = kInfoAdcCal | kInfoConfig;
 
-// What a bench instrument takes back from its settings file.
-constexpr uint32_t kStomaGaugeFromFile = kInfoSerialNumber | kInfoContrast | kInfoUnits;
-constexpr uint32_t kIsothermVxFromFile = kInfoSerialNumber | kInfoAdcCal;
-
 // clang-format off
 constexpr InstrumentModelRow kRows[kInstrumentModelRows] = {
-    //  code        name               delay save erase batt login clock post wipes  supported from
-    //  family   saved                 taken back from the file  data erase
+    //  code        name               delay save erase batt login clock post wipes  supported
+    //  family   saved                 data erase
     {"UNKNOWN",  "UNKNOWN",           0,    0, 0, 0, 0, 0, 0, 0, kNoVersion,
-        kNone,   0,                    0,                        kNoErase},
+        kNone,   0,                    kNoErase},
     {"TZ3",      "Tz3",               1000, 1, 0, 1, 0, 1, 1, 1, kNoVersion,
-        kNone,   0,                    0,                        kNoErase},
+        kNone,   0,                    kNoErase},
     {"TZ3K",     "Tz3k",              1000, 1, 0, 1, 0, 1, 1, 1, kAnyVersion,
-        kLogger, kTz3kSaves,           0,                        kEraseCommand},
+        kLogger, kTz3kSaves,           kEraseCommand},
     {"TZ30",     "Tz30",              6000, 1, 1, 1, 0, 1, 1, 1, 103,
-        kLogger, kTz30Saves,           0,                        kEraseCommand},
+        kLogger, kTz30Saves,           kEraseCommand},
     {"VS",       "Relaymaster",       6000, 1, 1, 1, 0, 0, 1, 1, 105,
-        kLogger, kRelaymasterSaves,    0,                        kEraseCommand},
+        kLogger, kRelaymasterSaves,    kEraseCommand},
     {"WM",       "Webmarshal",        4000, 1, 1, 0, 0, 0, 1, 1, kNoVersion,
-        kNone,   0,                    0,                        kNoErase},
+        kNone,   0,                    kNoErase},
     {"HYGRL",    "Hygrometer L",      8500, 1, 0, 0, 1, 0, 0, 0, 118,
-        kBench,  kHygrometerLSaves,    kHygrometerLSaves,        kNoErase},
+        kBench,  kHygrometerLSaves,    kNoErase},
     {"TC",       "TC3 Max",           7000, 1, 1, 1, 0, 1, 0, 1, kAnyVersion,
-        kBench,  kTc3MaxSaves,         kTc3MaxSaves,             kAnswerYes},
+        kBench,  kTc3MaxSaves,         kAnswerYes},
     {"LM09",     "LuxMeter LM-9",     2000, 1, 1, 1, 0, 1, 0, 1, kNoVersion,
-        kNone,   0,                    0,                        kNoErase},
+        kNone,   0,                    kNoErase},
     {"ST",       "Stoma Gauge 40",    7000, 1, 1, 1, 0, 1, 0, 1, kAnyVersion,
-        kBench,  kStomaGaugeSaves,     kStomaGaugeFromFile,      kAnswerYes},
+        kBench,  kStomaGaugeSaves,     kAnswerYes},
     {"Solum-TE", "Solum-TE",          1000, 0, 0, 0, 0, 0, 0, 0, kAnyVersion,
-        kSensor, 0,                    0,                        kNoErase},
+        kSensor, 0,                    kNoErase},
     {"ISVX",     "Isotherm VX",       2000, 1, 1, 0, 0, 1, 0, 1, kAnyVersion,
-        kBench,  kIsothermVxSaves,     kIsothermVxFromFile,      kAnswerYes},
+        kBench,  kIsothermVxSaves,     kAnswerYes},
     {"HM3",      "Hygrometer Mk 3B",  2000, 1, 0, 0, 1, 0, 0, 0, 351,
-        kBench,  kHygrometerMk3BSaves, kHygrometerMk3BSaves,     kNoErase},
+        kBench,  kHygrometerMk3BSaves, kNoErase},
     {"SCD",      "Solum Comm Dev",    7000, 0, 0, 1, 0, 0, 0, 0, kAnyVersion,
-        kNone,   0,                    0,                        kNoErase},
+        kNone,   0,                    kNoErase},
 };
 // clang-format on
 

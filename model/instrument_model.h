@@ -79,10 +79,8 @@ struct InstrumentModelRow {
   int32_t minimumVersion;    // firmware from this version on can be updated
   InstrumentFamily family;
   // The settings saved before an update (kSetting* bits for loggers, kInfo*
-  // bits for bench instruments) and, for bench instruments, those taken back
-  // from the settings file.
+  // bits for bench instruments); the settings file gives all of them back.
   uint32_t settingsToSave;
-  uint32_t settingsFromFile;
   DataErase dataErase;
 };
 

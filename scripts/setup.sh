@@ -8,6 +8,8 @@ packages="build-essential cmake ninja-build libgtest-dev libgmock-dev libbenchma
 # The window (Qt 6 Widgets and SVG), a sans face for it, and a virtual display
 # with the tools that drive it and photograph it for the README.
 packages="$packages qt6-base-dev qt6-svg-dev fonts-liberation2 xvfb xauth xdotool imagemagick"
+# The fuzz targets: clang with libFuzzer and the sanitizers' runtime.
+packages="$packages clang-14 libclang-rt-14-dev"
 # The Windows programs: cross-built with mingw-w64, tested under Wine, packed in a zip.
 case " $* " in
   *" windows "*) packages="$packages g++-mingw-w64-x86-64-posix wine wine64 fonts-wine zip" ;;

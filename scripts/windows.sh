@@ -31,27 +31,16 @@ bin=build/windows
 work=$(mktemp -d "${TMPDIR:-/tmp}/vorobsl-windows.XXXXXX")
 sim_pid=""
 window_pid=""
+. scripts/driving.sh
 cleanup() {
-  for pid in $window_pid $sim_pid; do
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
+  # shellcheck disable=SC2086
+  stop_processes $window_pid $sim_pid
   wineserver -k 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT INT TERM
 
 started=$(seconds)
-# Waits up to $1 seconds for the command after it to succeed.
-wait_for() {
-  limit=$(($1 * 10))
-  shift
-  while ! "$@" >/dev/null 2>&1; do
-    limit=$((limit - 1))
-    [ "$limit" -gt 0 ] || { echo "windows.sh: gave up waiting for: $*" >&2; exit 1; }
-    sleep 0.1
-  done
-}
 # Starts a simulated Tz3k with the old firmware; COM5 becomes its pseudo-terminal.
 start_sim() {
   build/default/sim/vorobsl-sim --model Tz3k --version 2.03 >"$work/sim.out" 2>"$work/sim.err" &
@@ -60,7 +49,8 @@ start_sim() {
   ln -sfn "$(head -n 1 "$work/sim.out")" "$WINEPREFIX/dosdevices/com5"
 }
 stop_sim() {
-  for pid in $sim_pid; do kill "$pid" && wait "$pid" 2>/dev/null || true; done
+  # shellcheck disable=SC2086
+  stop_processes $sim_pid
   sim_pid=""
   : >"$work/sim.out"
 }
@@ -97,10 +87,6 @@ appdata="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Halvern/VoroBSL"
 rm -f "$appdata/frmMain.errors.txt"
 VOROBSL_EXTRA_PORTS=COM5 wine "$bin/app/win32/vorobsl-window.exe" >"$work/window.out" 2>&1 &
 window_pid=$!
-press() {
-  id=$(xdotool search --name "^$1\$" | head -n 1)
-  xdotool windowfocus --sync "$id" key "$2"
-}
 finished() { grep -q 'Finished updating device in' "$appdata/frmMain.errors.txt"; }
 wait_for 60 xdotool search --name '^Data Erase Warning$'
 press "Data Erase Warning" Return

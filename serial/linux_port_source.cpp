@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "host/result_codes.h"
 #include "serial/natural_order.h"
 #include "serial/posix_port.h"
 
@@ -21,6 +22,13 @@ std::string ReadAttribute(const fs::path& file) {
   while (!value.empty() && std::isspace(static_cast<unsigned char>(value.back())))
     value.pop_back();
   return value;
+}
+
+// The kernel keeps ttyS ports for UARTs that may not be there: type 0 says
+// none is. Listing and probing both ask, so they agree.
+bool WithoutUart(const fs::path& tty) {
+  std::error_code error;
+  return fs::exists(tty / "type", error) && ReadAttribute(tty / "type") == "0";
 }
 
 // The USB device a tty hangs off carries the product and maker strings a
@@ -44,8 +52,11 @@ std::unique_ptr<PortSource> MakeSystemPortSource() {
   return std::make_unique<LinuxPortSource>();
 }
 
-LinuxPortSource::LinuxPortSource(std::string ttyClassDir, std::string deviceDir)
-    : ttyClassDir_(std::move(ttyClassDir)), deviceDir_(std::move(deviceDir)) {}
+LinuxPortSource::LinuxPortSource(std::string ttyClassDir, std::string deviceDir,
+                                 std::string lockDir)
+    : ttyClassDir_(std::move(ttyClassDir)),
+      deviceDir_(std::move(deviceDir)),
+      lockDir_(std::move(lockDir)) {}
 
 int LinuxPortSource::List(std::vector<PortCandidate>* ports) {
   std::error_code error;
@@ -55,7 +66,7 @@ int LinuxPortSource::List(std::vector<PortCandidate>* ports) {
     const fs::path tty = entry.path();
     const std::string name = tty.filename().string();
     if (!fs::exists(tty / "device", error)) continue;
-    if (fs::exists(tty / "type", error) && ReadAttribute(tty / "type") == "0") continue;
+    if (WithoutUart(tty)) continue;
     if (!fs::exists(fs::path(deviceDir_) / name, error)) continue;
     const fs::path device = fs::canonical(tty / "device", error);
     PortCandidate port;
@@ -71,7 +82,8 @@ int LinuxPortSource::List(std::vector<PortCandidate>* ports) {
 }
 
 int LinuxPortSource::Probe(const std::string& name) {
-  PosixPort port;
+  if (WithoutUart(fs::path(ttyClassDir_) / name)) return kPortNotFound;
+  PosixPort port(lockDir_);
   const int r = port.Open((fs::path(deviceDir_) / name).c_str());
   if (r > 0) port.Close();
   return r;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "serial/port_source.h"
+#include "serial/posix_port_holders.h"
 
 namespace vorobsl {
 
@@ -13,12 +14,14 @@ class LinuxPortSource final : public PortSource {
  public:
   // The folders are parameters so tests can hand in a tree of their own.
   explicit LinuxPortSource(std::string ttyClassDir = "/sys/class/tty",
-                           std::string deviceDir = "/dev");
+                           std::string deviceDir = "/dev", std::string lockDir = kUucpLockDir);
 
   // Ports with hardware behind them, in natural order (ttyS2 before ttyS10).
   // Virtual terminals and pseudo-terminals have no device link and are left
   // out; so are the ttyS ports the kernel reserves without a UART (type 0).
   int List(std::vector<PortCandidate>* ports) override;
+  // Opens the port as an update would (see PosixPort), after asking the
+  // driver the listing's question: a ttyS without a UART is absent.
   int Probe(const std::string& name) override;
   // ttyS0 to ttyS15, the sixteen legacy serial ports.
   std::vector<std::string> ProbeNames() override;
@@ -26,6 +29,7 @@ class LinuxPortSource final : public PortSource {
  private:
   std::string ttyClassDir_;
   std::string deviceDir_;
+  std::string lockDir_;
 };
 
 }  // namespace vorobsl

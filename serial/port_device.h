@@ -30,7 +30,8 @@ class PortDevice {
   virtual ~PortDevice() = default;
 
   // Opens the named port for exclusive use: 1, kPortNotFound, kPortInUse,
-  // kPortNoPermission, kOutOfRange (a name too long) or a negated errno.
+  // kPortNoPermission, kOutOfRange (a name too long), or kNotSerialPort for
+  // a refusal with no code of its own.
   virtual int Open(const char* name) = 0;
   // Asks the driver for input and output queues of bytes each: 1, or a
   // negative code that the caller logs and lives with (the driver keeps its
@@ -52,6 +53,9 @@ class PortDevice {
   virtual int Close() = 0;
   // What names the open port in log lines: kNoPortId when none is open.
   virtual PortId Id() const = 0;
+  // The system's error number behind the last failure, which the log lines
+  // quote; 0 when that failure came from no system call.
+  virtual int SystemError() const { return 0; }
 };
 
 // Makes the device VSOpen will open; each VSOpen asks for a fresh one.

@@ -1,9 +1,11 @@
 #include "serial/posix_port.h"
 
 #include <fcntl.h>
+#include <linux/serial.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -21,6 +23,9 @@ namespace {
 
 constexpr int kFirstByteWaitMs = 100;
 
+// The system's errors keep apart the three the user can act on; any other
+// (a directory, a name too long for the system...) says only that this is
+// no port to use, and never a number that means something else here.
 int OpenError(int error) {
   switch (error) {
     case ENOENT:
@@ -36,7 +41,7 @@ int OpenError(int error) {
     case EPERM:
       return kPortNoPermission;
     default:
-      return -error;
+      return kNotSerialPort;
   }
 }
 
@@ -108,32 +113,63 @@ PosixPort::~PosixPort() {
   if (fd_ >= 0) Close();
 }
 
+int PosixPort::Fail(int error, int code) {
+  error_ = error;
+  return code;
+}
+
 int PosixPort::Open(const char* name) {
-  if (std::strlen(name) >= kPortNameLimit) return kOutOfRange;
+  error_ = 0;
+  if (std::strlen(name) >= kPortNameLimit) return Fail(ENAMETOOLONG, kOutOfRange);
   const std::string path = std::strchr(name, '/') != nullptr ? name : std::string("/dev/") + name;
   const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return OpenError(errno);
+  if (fd < 0) return Fail(errno, OpenError(errno));
+  const int r = Check(fd, path);
+  if (r < 0) {
+    close(fd);
+    return r;
+  }
   // Exclusive use: the advisory lock keeps out every program that also locks
   // (and other records of ours); TIOCEXCL keeps out the rest, except root.
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    const int error = errno;
+    const int error = errno == EWOULDBLOCK ? EBUSY : errno;
     close(fd);
-    return OpenError(error == EWOULDBLOCK ? EBUSY : error);
+    return Fail(error, OpenError(error));
   }
   ioctl(fd, TIOCEXCL);
   fd_ = fd;
   return 1;
 }
 
+int PosixPort::Check(int fd, const std::string& path) {
+  struct stat device {};
+  if (fstat(fd, &device) != 0) return Fail(errno, OpenError(errno));
+  if (!S_ISCHR(device.st_mode)) return Fail(ENOTTY, kNotSerialPort);  // a file, a pipe
+  termios settings{};
+  if (tcgetattr(fd, &settings) != 0) {
+    // No line settings (/dev/null, /dev/zero): a device, but no serial port.
+    return Fail(errno, errno == ENOTTY || errno == EINVAL ? kNotSerialPort : OpenError(errno));
+  }
+  // A legacy ttyS without a UART opens like any port; only its driver knows
+  // that nothing is there, and the port list asks it the same question.
+  serial_struct line{};
+  if (ioctl(fd, TIOCGSERIAL, &line) == 0 && line.type == PORT_UNKNOWN) {
+    return Fail(ENODEV, kPortNotFound);
+  }
+  if (PortHeldElsewhere(fd, path, lockDir_)) return Fail(EBUSY, kPortInUse);
+  return 1;
+}
+
 int PosixPort::Configure(uint32_t baud, ConfigureStep* failedStep) {
+  error_ = 0;
   termios settings{};
   if (tcgetattr(fd_, &settings) != 0) {
     *failedStep = ConfigureStep::kReadSettings;
-    return IoError(errno);
+    return Fail(errno, IoError(errno));
   }
   *failedStep = ConfigureStep::kApplySettings;
   const speed_t speed = SpeedFor(baud);
-  if (speed == B0) return -EINVAL;
+  if (speed == B0) return Fail(EINVAL, kOutOfRange);
   cfmakeraw(&settings);
   settings.c_cflag &= ~(PARENB | CSTOPB | CSIZE | CRTSCTS);
   settings.c_cflag |= CS8 | CLOCAL | CREAD;
@@ -142,29 +178,30 @@ int PosixPort::Configure(uint32_t baud, ConfigureStep* failedStep) {
   settings.c_cc[VTIME] = 0;
   cfsetispeed(&settings, speed);
   cfsetospeed(&settings, speed);
-  if (tcsetattr(fd_, TCSANOW, &settings) != 0) return IoError(errno);
+  if (tcsetattr(fd_, TCSANOW, &settings) != 0) return Fail(errno, IoError(errno));
   int lines = TIOCM_DTR | TIOCM_RTS;
   // Pseudo-terminals have no modem lines and say so; that is no failure.
   if (ioctl(fd_, TIOCMBIS, &lines) != 0 && errno != ENOTTY && errno != EINVAL) {
-    return IoError(errno);
+    return Fail(errno, IoError(errno));
   }
   return 1;
 }
 
 int PosixPort::Read(uint8_t* destination, size_t capacity) {
+  error_ = 0;
   if (fd_ < 0) return kPortClosed;
   if (capacity == 0) return 0;
   ssize_t n = read(fd_, destination, capacity);
   if (n > 0) return static_cast<int>(n);
-  if (n < 0 && errno != EAGAIN && errno != EINTR) return IoError(errno);
+  if (n < 0 && errno != EAGAIN && errno != EINTR) return Fail(errno, IoError(errno));
 
   short revents = 0;
   const int ready = PollFor(fd_, POLLIN, kFirstByteWaitMs, &revents);
-  if (ready < 0) return IoError(errno);
+  if (ready < 0) return Fail(errno, IoError(errno));
   if (ready == 0) return 0;
   n = read(fd_, destination, capacity);
   if (n > 0) return static_cast<int>(n);
-  if (n < 0 && errno != EAGAIN && errno != EINTR) return IoError(errno);
+  if (n < 0 && errno != EAGAIN && errno != EINTR) return Fail(errno, IoError(errno));
   // Woken without data: the far end hung up. Report it rather than let the
   // caller poll a dead line in a loop.
   if (revents & (POLLHUP | POLLERR | POLLNVAL)) return kPortClosed;
@@ -172,6 +209,7 @@ int PosixPort::Read(uint8_t* destination, size_t capacity) {
 }
 
 int PosixPort::Write(const uint8_t* source, size_t count) {
+  error_ = 0;
   if (fd_ < 0) return kPortClosed;
   const int limitMs = 100 + 10 * static_cast<int>(count);
   const auto start = std::chrono::steady_clock::now();
@@ -182,7 +220,7 @@ int PosixPort::Write(const uint8_t* source, size_t count) {
       done += static_cast<size_t>(n);
       continue;
     }
-    if (n < 0 && errno != EAGAIN && errno != EINTR) return IoError(errno);
+    if (n < 0 && errno != EAGAIN && errno != EINTR) return Fail(errno, IoError(errno));
     const int left = limitMs - ElapsedMs(start);
     short revents = 0;
     if (left <= 0 || PollFor(fd_, POLLOUT, left, &revents) <= 0) break;  // write time-out
@@ -196,11 +234,12 @@ void PosixPort::Purge() {
 }
 
 int PosixPort::Close() {
+  error_ = 0;
   if (fd_ < 0) return 0;
   ioctl(fd_, TIOCNXCL);  // the exclusive flag outlives our descriptor on some drivers
   const int r = close(fd_);
   fd_ = -1;
-  return r == 0 ? 1 : IoError(errno);
+  return r == 0 ? 1 : Fail(errno, IoError(errno));
 }
 
 }  // namespace vorobsl

@@ -35,6 +35,13 @@ class FailedOpenDevice final : public PortDevice {
   PortId Id() const override { return kNoPortId; }
 };
 
+// What "(error %d)" quotes: the system's own error number where the device
+// knows it, else the code the failure was reported as.
+int LoggedError(const PortDevice& device, int r) {
+  const int error = device.SystemError();
+  return error != 0 ? error : -r;
+}
+
 const char* ConfigureFailure(ConfigureStep step) {
   switch (step) {
     case ConfigureStep::kReadSettings:
@@ -72,15 +79,17 @@ int VSOpen(VoroSerial* port, const char* name, uint32_t baud) {
   std::unique_ptr<PortDevice> device = VSMakeDevice();
   int r = device->Open(port->name);
   if (r < 0) {
+    log.Write(VoroLog::kErrors, port->name, "VSOpen failed to open comm port (error %d)",
+              LoggedError(*device, r));
     port->handle = std::make_unique<FailedOpenDevice>();
-    log.Write(VoroLog::kErrors, port->name, "VSOpen failed to open comm port (error %d)", -r);
     return r;
   }
   port->handle = std::move(device);
   r = port->handle->SizeQueues(kReadBufferSize);
   if (r < 0) {
     log.Write(VoroLog::kTraces, port->name,
-              "VSOpen failed to set buffer size on comm port (error %d)", -r);
+              "VSOpen failed to set buffer size on comm port (error %d)",
+              LoggedError(*port->handle, r));
   }
 
   const uint32_t rate = baud != 0 ? baud : 9600;
@@ -88,7 +97,8 @@ int VSOpen(VoroSerial* port, const char* name, uint32_t baud) {
   ConfigureStep failedStep = ConfigureStep::kReadSettings;
   r = port->handle->Configure(rate, &failedStep);
   if (r < 0) {
-    log.Write(VoroLog::kErrors, port->name, ConfigureFailure(failedStep), -r);
+    log.Write(VoroLog::kErrors, port->name, ConfigureFailure(failedStep),
+              LoggedError(*port->handle, r));
     return r;
   }
 
@@ -106,10 +116,11 @@ int VSOpen(VoroSerial* port, const char* name, uint32_t baud) {
 int VSClose(VoroSerial* port) {
   if (!VSIsOpen(port)) return 0;
   const int r = port->handle->Close();
+  const int error = LoggedError(*port->handle, r);
   port->handle.reset();
   if (r < 0) {
     port->log.Write(VoroLog::kErrors, port->name, "VSClose failed to close comm port (error %d)",
-                    -r);
+                    error);
     return r;
   }
   port->log.Write(VoroLog::kVerbose, port->name, "VSClose closed comm port");
@@ -124,7 +135,8 @@ int VSWrite(VoroSerial* port, const void* bytes, size_t count, size_t* written) 
   }
   const int r = port->handle->Write(static_cast<const uint8_t*>(bytes), count);
   if (r < 0) {
-    port->log.Write(VoroLog::kErrors, port->name, "VSWrite WriteFile failed (error %d)", -r);
+    port->log.Write(VoroLog::kErrors, port->name, "VSWrite WriteFile failed (error %d)",
+                    LoggedError(*port->handle, r));
     return r;
   }
   if (written != nullptr) *written = static_cast<size_t>(r);
@@ -159,7 +171,8 @@ int VSWait(VoroSerial* port, uint32_t timeoutMs, char terminator) {
       HostWait(100);  // a full buffer takes nothing more: let the time-out run without spinning
     }
     if (r < 0) {
-      log.Write(VoroLog::kErrors, port->name, "VSWait ReadFile failed (error %d)", -r);
+      log.Write(VoroLog::kErrors, port->name, "VSWait ReadFile failed (error %d)",
+                LoggedError(*port->handle, r));
       return r;
     }
     const uint32_t elapsed = HostMilliseconds() - start;
@@ -210,7 +223,8 @@ int VSRead(VoroSerial* port, void* destination, size_t capacity, size_t* got) {
   if (*got == capacity) return static_cast<int>(*got);
   const int r = port->handle->Read(reinterpret_cast<uint8_t*>(out) + *got, capacity - *got);
   if (r < 0) {
-    port->log.Write(VoroLog::kErrors, port->name, "VSRead ReadFile failed (error %d)", -r);
+    port->log.Write(VoroLog::kErrors, port->name, "VSRead ReadFile failed (error %d)",
+                    LoggedError(*port->handle, r));
     return r;
   }
   *got += static_cast<size_t>(r);
@@ -231,7 +245,8 @@ int VSHostBaud(VoroSerial* port, uint32_t baud) {
   const int r = port->handle ? port->handle->Configure(baud, &failedStep) : kPortClosed;
   if (r < 0) {
     port->log.Write(VoroLog::kErrors, port->name,
-                    "VSHostBaud failed to apply new baud rate \"%u\" (error %d)", baud, -r);
+                    "VSHostBaud failed to apply new baud rate \"%u\" (error %d)", baud,
+                    port->handle ? LoggedError(*port->handle, r) : -r);
     return r;
   }
   port->baud = baud;

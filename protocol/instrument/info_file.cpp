@@ -2,6 +2,7 @@
 // settings file, one block per instrument family.
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <string>
 
 #include "host/files.h"
@@ -23,11 +24,13 @@ constexpr uint32_t kBenchFileOrder[] = {
     kInfoSerialNumber, kInfoLanguage, kInfoContrast, kInfoConfig, kInfoFvals,
     kInfoUvals,        kInfoUnits,    kInfoAdc,      kInfoAdcCal,
 };
+// Settings a model may keep that are not among those lines.
+constexpr uint32_t kBenchExtras[] = {kInfoWtcal, kInfoP1offset, kInfoAutosec};
 
-// Whether the file was written for this type: it holds type="<type>".
+// Whether the file was written for this type: its type line says so.
 bool HoldsType(const char* file, const char* type) {
-  const std::string line = std::string("type=\"") + type + "\"";
-  return std::strstr(file, line.c_str()) != nullptr;
+  char text[kFileTextMax];
+  return LookUpText(file, "type", text, sizeof text) && std::strcmp(text, type) == 0;
 }
 
 // Five bytes written as "a b c d e"; stored only when all five are there.
@@ -47,6 +50,21 @@ bool LookUpFive(const char* file, const char* key, uint8_t (&bytes)[5]) {
 // the values the logger gives for "none" and "unreadable".
 bool CalibrationValid(const uint8_t (&first)[5], const uint8_t (&second)[5]) {
   return first[0] != 0 && first[0] != 255 && second[0] != 0 && second[0] != 255;
+}
+
+// One bench setting from the file into info: true when found.
+bool ReadBenchValue(const char* file, const InfoSetting& setting, InstrumentInfo& info) {
+  if (setting.number != nullptr) {
+    uint32_t number = 0;
+    if (!LookUpNumber(file, setting.word, &number)) return false;
+    info.*setting.number = static_cast<int32_t>(number);
+    return true;
+  }
+  const std::span<char> field = setting.text(info);
+  char text[kFileTextMax];
+  if (!LookUpText(file, setting.word, text, field.size())) return false;
+  CopyText(field.data(), field.size(), text);
+  return true;
 }
 
 }  // namespace
@@ -75,9 +93,18 @@ void Voro_protocol::WriteLoggerBlock(std::string* file) const {
 
 void Voro_protocol::WriteBenchBlock(std::string* file) {
   AppendSetting(file, "type", InstrumentModelAt(kind).code);
+  char value[kFileTextMax];
   for (uint32_t bit : kBenchFileOrder) {
     const InfoSetting& setting = *FindInfoSetting(bit);
-    char value[kFileTextMax];
+    InfoValueText(setting, info, value);
+    AppendSetting(file, setting.word, value);
+  }
+  // What the model keeps beyond the ten lines every bench file has (the
+  // Isotherm VX's wtcal, p1offset and auto) follows them, so that the file
+  // alone restores all of it.
+  for (uint32_t bit : kBenchExtras) {
+    if ((InstrumentModelAt(kind).settingsToSave & bit) == 0) continue;
+    const InfoSetting& setting = *FindInfoSetting(bit);
     InfoValueText(setting, info, value);
     AppendSetting(file, setting.word, value);
   }
@@ -140,9 +167,10 @@ int Voro_protocol::ReadLoggerBlock(const char* file) {
       m |= kSettingPadc;
     }
   }
-  if (kind == kModelTz30 && LookUpFive(file, "ports", s.ports)) m |= kSettingPorts;
-  if (kind == kModelTz3k) {
-    // A Tz3k's ports come back only from these keys, never from its "ports" line.
+  if (kind != kModelRelaymaster && LookUpFive(file, "ports", s.ports)) {
+    m |= kSettingPorts;
+  } else if (kind == kModelTz3k) {
+    // Older files may give a Tz3k's ports one key each.
     for (int port = 1; port <= 5; ++port) {
       char key[32];
       std::snprintf(key, sizeof key, "Port number=\"%d\" value", port);
@@ -162,14 +190,15 @@ int Voro_protocol::ReadLoggerBlock(const char* file) {
         CalibrationValid(s.adc30First, s.adc30Second)) {
       m |= kSettingAdc30;
     }
-    if (LookUpText(file, "VoroBuild", text, sizeof s.buildInfo)) {
-      CopyText(s.buildInfo, sizeof s.buildInfo, text);
-      m |= kSettingBuild;
-    }
     if (LookUpNumber(file, "rmode", &number)) {
       s.radioMode = number;
       m |= kSettingRadioMode;
     }
+  }
+  // Every logger that saves its build number gets it back.
+  if (LookUpText(file, "VoroBuild", text, sizeof s.buildInfo)) {
+    CopyText(s.buildInfo, sizeof s.buildInfo, text);
+    m |= kSettingBuild;
   }
   if (kind != kModelTz3k) {
     if (LookUpNumber(file, "rch", &number)) {
@@ -186,6 +215,9 @@ int Voro_protocol::ReadLoggerBlock(const char* file) {
       }
     }
   }
+  // A file with its type line and nothing else is damaged: restoring nothing
+  // is no restore.
+  if (m == 0) return kNotUnderstood;
   savedMask = m;
   s.validMask = m;
   return 1;
@@ -193,35 +225,30 @@ int Voro_protocol::ReadLoggerBlock(const char* file) {
 
 int Voro_protocol::ReadBenchBlock(const char* file) {
   if (!HoldsType(file, InstrumentModelAt(kind).code)) return kNotUnderstood;
-  info.type = kind;
-  info.flags |= kInfoType;
-  const uint32_t wanted = InstrumentModelAt(kind).settingsFromFile;
-  for (uint32_t bit : kBenchFileOrder) {
-    if ((wanted & bit) == 0) continue;
-    const InfoSetting& setting = *FindInfoSetting(bit);
-    if (setting.number != nullptr) {
-      uint32_t number = 0;
-      if (!LookUpNumber(file, setting.word, &number)) continue;
-      info.*setting.number = static_cast<int32_t>(number);
-    } else {
-      const std::span<char> field = setting.text(info);
-      char text[kFileTextMax];
-      if (!LookUpText(file, setting.word, text, field.size())) continue;
-      CopyText(field.data(), field.size(), text);
+  // Everything the model saves comes back, the extra lines included.
+  const uint32_t wanted = InstrumentModelAt(kind).settingsToSave;
+  uint32_t found = 0;
+  for (std::span<const uint32_t> bits :
+       {std::span<const uint32_t>(kBenchFileOrder), std::span<const uint32_t>(kBenchExtras)}) {
+    for (uint32_t bit : bits) {
+      if ((wanted & bit) != 0 && ReadBenchValue(file, *FindInfoSetting(bit), info)) found |= bit;
     }
-    info.flags |= bit;
   }
+  if (found == 0) return kNotUnderstood;
+  info.type = kind;
+  info.flags |= kInfoType | found;
   return 1;
 }
 
 int Voro_protocol::ReadSensorBlock(const char* file) {
   if (!HoldsType(file, InstrumentModelAt(kModelSolumTe).code)) return kNotUnderstood;
   uint32_t number = 0;
-  if (LookUpNumber(file, "addressInt", &number)) sdi->address = static_cast<char>(number & 0xFF);
+  const bool address = LookUpNumber(file, "addressInt", &number);
   char text[kSdiCalibrationMax + 1];
-  if (LookUpText(file, "calibration", text, sizeof text)) {
-    CopyText(sdi->calibration, sizeof sdi->calibration, text);
-  }
+  const bool calibration = LookUpText(file, "calibration", text, sizeof text);
+  if (!address && !calibration) return kNotUnderstood;
+  if (address) sdi->address = static_cast<char>(number & 0xFF);
+  if (calibration) CopyText(sdi->calibration, sizeof sdi->calibration, text);
   return 1;
 }
 
@@ -230,13 +257,17 @@ int Voro_protocol::ReadInfoFile(const char* path) {
   std::unique_ptr<char[]> file;
   const int r = LoadWholeFile(path, &file);
   if (r < 0) return r;
+  return ReadInfoText(file.get());
+}
+
+int Voro_protocol::ReadInfoText(const char* file) {
   switch (FamilyOf(kind)) {
     case InstrumentFamily::kLogger:
-      return ReadLoggerBlock(file.get());
+      return ReadLoggerBlock(file);
     case InstrumentFamily::kBench:
-      return ReadBenchBlock(file.get());
+      return ReadBenchBlock(file);
     case InstrumentFamily::kSensor:
-      return sdi ? ReadSensorBlock(file.get()) : kOutOfMemory;
+      return sdi ? ReadSensorBlock(file) : kOutOfMemory;
     default:
       return kUnsupportedKind;
   }

@@ -8,12 +8,21 @@ namespace vorobsl {
 
 namespace {
 
-// The character after the double quote that follows key, or null.
+// The character after the double quote on the first line that starts with
+// key=, or null.
 const char* ValueAfter(const char* file, const char* key) {
-  const char* found = std::strstr(file, key);
-  if (found == nullptr) return nullptr;
-  const char* quote = std::strchr(found + std::strlen(key), '"');
-  return quote != nullptr ? quote + 1 : nullptr;
+  const size_t length = std::strlen(key);
+  for (const char* line = file; *line != '\0';) {
+    if (std::strncmp(line, key, length) == 0 && line[length] == '=') {
+      const char* value = line + length + 1;
+      const char* quote = value + std::strcspn(value, "\"\r\n");
+      return *quote == '"' ? quote + 1 : nullptr;
+    }
+    const char* end = std::strchr(line, '\n');
+    if (end == nullptr) break;
+    line = end + 1;
+  }
+  return nullptr;
 }
 
 }  // namespace

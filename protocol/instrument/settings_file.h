@@ -23,9 +23,9 @@ void AppendSetting(std::string* file, const char* key, int32_t value);
 // The same with five bytes in unsigned decimal, separated by single blanks.
 void AppendSetting(std::string* file, const char* key, const uint8_t (&values)[5]);
 
-// Both lookups search the whole text for the first occurrence of key, even
-// inside an earlier line or value, and take the value from the double quote
-// that follows it.
+// Both lookups find the first line that starts with key followed by '=' (a
+// key is matched whole: "sn" never matches inside "name" or inside a value)
+// and take the value from the double quote after it on that line.
 //
 // A text value runs to the next double quote or line end (it never spans
 // lines), cut to capacity - 1 characters; destination always gets a

@@ -100,6 +100,8 @@ class Voro_protocol {
   // kSettingsFileBadHandle or the negated errno; kOutOfMemory;
   // kNotUnderstood for a file of another type (nothing changed); kUnsupportedKind.
   int ReadInfoFile(const char* path);
+  // The same from the file's whole text, zero-terminated.
+  int ReadInfoText(const char* file);
 
   std::unique_ptr<Solum_Protocol> link;
   std::unique_ptr<VoroSDI12> sdi;

@@ -30,6 +30,9 @@ TEST(MessagesTest, ConnectionErrorsNameThePortAndTheWayOut) {
        "Comm Port \"ttyUSB0 FTDI\" can't be opened: you don't have permission to use it.\nPlease "
        "ask your administrator to add you to the dialout group (sudo adduser $USER dialout), "
        "then log in again."},
+      {kNotSerialPort, 0,
+       "Comm Port \"ttyUSB0 FTDI\" is not a usable serial port.\nPlease choose a new Comm Port "
+       "to use."},
       {kNotListening, 0, unable},
       {kFirmwareTooOld, 102,
        "The Tz3k Firmware Updater does not support your Tz3k\n running version 102."},

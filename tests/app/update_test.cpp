@@ -285,6 +285,70 @@ TEST_F(UpdateTest, InstrumentLeftInItsBootloaderIsFinishedWithTheEarlierRunsSett
   EXPECT_FALSE(std::filesystem::exists(SettingsFile()));
 }
 
+TEST_F(UpdateTest, ARunOf73point9SecondsReports73) {
+  Connect(MakeInstrument("Tz3k"));
+  uint32_t start = clock_->Milliseconds();
+  ASSERT_EQ(updater_.StartUpdate(), 1);
+  const uint32_t lasting = clock_->Milliseconds() - start;
+  ASSERT_LT(lasting, 73900u);
+
+  // The same run again, the user's machine 73.9 - lasting seconds slower.
+  Connect(MakeInstrument("Tz3k"));
+  bool slowed = false;
+  view_.onPump = [&] {
+    if (!slowed) clock_->Advance(73900 - lasting);
+    slowed = true;
+  };
+  start = clock_->Milliseconds();
+  ASSERT_EQ(updater_.StartUpdate(), 1);
+  ASSERT_EQ(clock_->Milliseconds() - start, 73900u);
+  EXPECT_EQ(view_.statuses.back(), "Successfully updated firmware in 73 seconds.");
+  EXPECT_NE(LogText().find("VoroBSL Host: Finished updating device in 73 seconds\r\n"),
+            std::string::npos);
+}
+
+// An instrument found in its bootloader with no settings file left: the one
+// message says so, and the run goes on to set the clock and ends well.
+TEST_F(UpdateTest, NoSettingsFileToRestoreIsReportedOnceAndTheRunGoesOn) {
+  Connect(MakeInstrument("Tz3k", {}, SimMode::kActiveBootloader));
+  ASSERT_FALSE(std::filesystem::exists(SettingsFile()));
+  EXPECT_EQ(updater_.StartUpdate(), 1) << LogText();
+  ExpectOnlyNotice("Settings Error",
+                   "The Tz3k Firmware Updater couldn't find the settings file for your Tz3k.\n\n"
+                   "Please try again or contact Halvern for help.");
+  EXPECT_TRUE(Heard("set -d 2026-11-30"));
+  EXPECT_EQ(view_.statuses.back().rfind("Successfully updated firmware in ", 0), 0u);
+  EXPECT_EQ(view_.progress.back(), 100);
+}
+
+TEST_F(UpdateTest, DontEraseDataLeavesTheDataAlone) {
+  LoadImage("Tz30-1-14.txt", "TZ30 1.14");
+  Connect(MakeInstrument("Tz30"));
+  const uint32_t records = instrument_->State().records;
+  ASSERT_GT(records, 0u);
+  Request([](UpdateRequest& request) { request.dontEraseData = true; });
+  ExpectUpdatedTo("TZ30 1.14");
+  for (const std::string& status : view_.statuses)
+    EXPECT_NE(status, "Erasing old data...");
+  EXPECT_FALSE(Heard("yes"));
+  EXPECT_EQ(instrument_->State().records, records);
+}
+
+// A file of vectors only has no code: refused before the instrument is
+// touched, where it would have been found only with the flash erased.
+TEST_F(UpdateTest, AnImageWithoutCodeIsRefusedBeforeAnythingIsSent) {
+  const std::string path = dir_.File("Tz3k-2-05.txt");
+  testing::WriteFileBytes(path, "@FFFE\r\n00 C0\r\nq\r\n");
+  ASSERT_EQ(updater_.LoadFirmwareFile(path), std::nullopt);
+  Connect(MakeInstrument("Tz3k"));
+  EXPECT_EQ(updater_.StartUpdate(), kMissingArgument);
+  ExpectOnlyNotice("Firmware Upload Error",
+                   "The Tz3k Firmware Updater encountered an error working with your Tz3k.\n\n"
+                   "Please try again.\n\n[Error -10]");
+  EXPECT_TRUE(heard_.empty());
+  EXPECT_EQ(instrument_->State().mode, SimMode::kApp);
+}
+
 TEST_F(UpdateTest, AnotherModelIsRefusedAndLeftAlone) {
   Connect(MakeInstrument("Tz30"));
   EXPECT_EQ(updater_.StartUpdate(), kWrongModel);
@@ -435,6 +499,13 @@ TEST_F(UpdateTest, AFileThatIsNoFirmwareLeavesTheImageAsItWas) {
   EXPECT_EQ(std::vector<uint32_t>(std::begin(host_.vectors), std::end(host_.vectors)), vectors);
   EXPECT_EQ(updater_.State().targetModelName, "Tz3k");
 
+  // A folder is said to be one.
+  const std::optional<Message> folder = updater_.LoadFirmwareFile(dir_.Path().string());
+  ASSERT_TRUE(folder.has_value());
+  EXPECT_EQ(folder->text, "\"" + dir_.Path().string() +
+                              "\" is a folder, not a firmware file.\n"
+                              "Please choose a firmware file to open.");
+
   Connect(MakeInstrument("Tz3k"));
   ExpectUpdatedTo("TZ3K 2.04");
 }
@@ -463,18 +534,135 @@ TEST_F(UpdateTest, NewFirmwareThatNeverAnswersEndsAfterThreeReconnects) {
   ExpectOnlyNotice("Connection Error",
                    "The Tz3k Firmware Updater encountered an error working with your Tz3k.\n\n"
                    "Please try again.\n\n[Error -81]");
-  std::vector<uint32_t> attempts;
+  // Exactly three connects after the restart, each a second after the one before gave up.
+  std::vector<uint32_t> opened;
+  std::vector<uint32_t> closed;
+  bool restarted = false;
   for (const std::string& e : events_) {
-    if (e.find("port opened") != std::string::npos) attempts.push_back(std::stoul(e));
+    if (e.find("restarting into") != std::string::npos) restarted = true;
+    if (!restarted) continue;
+    if (e.find("port opened") != std::string::npos) opened.push_back(std::stoul(e));
+    if (e.find("port closed") != std::string::npos) closed.push_back(std::stoul(e));
   }
-  ASSERT_GE(attempts.size(), 3u);
-  const size_t n = attempts.size();
-  for (size_t i = n - 2; i < n; ++i) {
-    EXPECT_GE(attempts[i] - attempts[i - 1], 1000u);
-    EXPECT_LE(attempts[i] - attempts[i - 1], 2000u);
-  }
+  ASSERT_EQ(opened.size(), 3u);
+  ASSERT_EQ(closed.size(), 4u);  // the bootloader's port, then each attempt's
+  for (size_t i = 1; i < opened.size(); ++i)
+    EXPECT_EQ(opened[i] - closed[i], 1000u) << i;
   // The settings file stays for the next try.
   EXPECT_TRUE(std::filesystem::exists(SettingsFile()));
+}
+
+}  // namespace
+}  // namespace vorobsl
+
+namespace vorobsl {
+namespace {
+
+// What must be right before anything is sent: a failure leaves the instrument
+// as it was, with one message saying what is wrong.
+TEST_F(UpdateTest, PreflightFailuresTouchNothing) {
+  struct Case {
+    const char* name;
+    const char* newSerial;            // null: none asked for
+    TestImage::Section extraSection;  // of a firmware file, when no serial number is asked for
+    const char* title;
+    const char* says;
+  };
+  const Case cases[] = {
+      // The serial numbers first: a request holds one for one run only.
+      {"a serial number the instrument refuses",
+       "TK-\xC3\xA9",
+       {},
+       "Serial Number Error",
+       "printable ASCII"},
+      {"a serial number too long", "0123456789ABCDEF", {}, "Serial Number Error", "1 to 15"},
+      {"a firmware section below the flash",
+       nullptr,
+       {0x0800, 16},
+       "Firmware File Error",
+       "its section from 0x0800 to 0x080F lies below the flash"},
+      {"a firmware section into the loader",
+       nullptr,
+       {0xF9F0, 0x20},
+       "Firmware File Error",
+       "runs into the firmware loader's own memory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.newSerial != nullptr) {
+      Request([&](UpdateRequest& request) {
+        request.replaceSerial = true;
+        request.newSerial = c.newSerial;
+      });
+    } else {
+      TestImage image = MakeTestImage("TZ3K 2.05", 0xC000, 0x800);
+      image.sections.push_back(c.extraSection);
+      const std::string path = dir_.File("Tz3k-2-05.txt");
+      testing::WriteFileBytes(path, sim::testing::TiTxtOf(image));
+      ASSERT_EQ(updater_.LoadFirmwareFile(path), std::nullopt);
+    }
+    view_.notices.clear();
+    heard_.clear();
+    Connect(MakeInstrument("Tz3k"));
+    EXPECT_EQ(updater_.StartUpdate(), kOutOfRange);
+    ASSERT_EQ(Titles(), std::vector<std::string>{c.title});
+    EXPECT_NE(view_.notices[0].text.find(c.says), std::string::npos) << view_.notices[0].text;
+    EXPECT_NE(view_.notices[0].text.find("Nothing was changed in your Tz3k."), std::string::npos);
+    EXPECT_TRUE(heard_.empty());
+    EXPECT_EQ(instrument_->State().settings.at("sn"), "TK-040117");
+  }
+}
+
+// A data folder that cannot hold the settings stops the update before the
+// instrument is asked anything, also when repairing.
+TEST_F(UpdateTest, ADataFolderThatCannotBeWrittenTouchesNothing) {
+  const std::string notAFolder = dir_.File("plain-file");
+  testing::WriteFileBytes(notAFolder, "x");
+  EngineSession session(notAFolder, false);
+  RecordingView view;
+  Updater updater(session, view);
+  UpdateRequest request = updater_.Request();
+  request.repMode = true;
+  updater.SetRequest(request);
+  view.answerOk = true;
+  Connect(MakeInstrument("Tz3k"));
+  EXPECT_EQ(updater.StartUpdate(), kSettingsFileDenied);
+  ASSERT_EQ(view.notices.size(), 1u);
+  EXPECT_EQ(view.notices[0].title, "Data Folder Error");
+  EXPECT_NE(view.notices[0].text.find("\"" + notAFolder + "\": Not a directory."),
+            std::string::npos)
+      << view.notices[0].text;
+  EXPECT_TRUE(heard_.empty());
+}
+
+// Recovery from a settings file that cannot be used: the firmware is in, but
+// the run says the settings are not back and the file stays for another try.
+TEST_F(UpdateTest, RecoveryFromAnUnusableSettingsFileIsNoFullSuccess) {
+  const struct {
+    const char* name;
+    std::string file;
+    const char* says;
+  } cases[] = {
+      {"another model's file",
+       "***** Auto-Generated Settings File -- DO NOT EDIT *****\r\n\r\ntype=\"Tz30\"\r\n"
+       "name=\"OTHER\"\r\n",
+       "[Error -30]"},
+      {"damaged",
+       "***** Auto-Generated Settings File -- DO NOT EDIT *****\r\n\r\ntype=\"Tz3k\"\r\n",
+       "[Error -30]"},
+      {"empty", "", "[Error -30]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    view_.notices.clear();
+    testing::WriteFileBytes(SettingsFile(), c.file);
+    Connect(MakeInstrument("Tz3k", {}, SimMode::kActiveBootloader));
+    EXPECT_EQ(updater_.StartUpdate(), 1);
+    EXPECT_TRUE(updater_.State().settingsIncomplete);
+    ASSERT_EQ(Titles(), std::vector<std::string>{"Settings Error"});
+    EXPECT_NE(view_.notices[0].text.find(c.says), std::string::npos);
+    EXPECT_EQ(testing::ReadFileBytes(SettingsFile()), c.file);
+  }
 }
 
 }  // namespace

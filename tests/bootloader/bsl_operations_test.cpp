@@ -269,6 +269,40 @@ TEST_F(BSLOperationsTest, ConnectFailsAndLetsThePortGo) {
   EXPECT_FALSE(line_.IsOpen());
 }
 
+// The version is taken as read: 0 is a connection like any other, a negative
+// number a failure, and neither is asked for again.
+TEST_F(BSLOperationsTest, ConnectTakesTheVersionAsRead) {
+  struct Case {
+    const char* answer;
+    int result;
+  };
+  const Case cases[] = {{"+0+\r", 0}, {"+-5+\r", -5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    bootloader_.frames.clear();
+    bootloader_.answer = [&](const Frame&) { return std::string(c.answer); };
+    EXPECT_EQ(BSLConnect(&host_, "ttyUSB0", true, 3), c.result);
+    EXPECT_EQ(bootloader_.Frames('g').size(), 1u);
+    EXPECT_EQ(host_.bslVersion, c.result);
+    EXPECT_EQ(host_.connected, c.result >= 0);
+  }
+  EXPECT_TRUE(capture_.Has("VoroBSL", "BSLConnect connected to device running VoroBSL version 0"));
+  EXPECT_TRUE(capture_.Has("VoroBSL", "BSLConnect failed to connect to device (error -5)"));
+}
+
+// A file of vectors only gives an image without code: nothing to send.
+TEST_F(BSLOperationsTest, AnImageWithoutCodeIsNotSent) {
+  testing::TempDir dir;
+  testing::WriteFileBytes(dir.File("Tz3k-1-00.txt"), "@FFFE\n00 10\nq\n");
+  ASSERT_EQ(BSLLoadTIFile(&host_, dir.File("Tz3k-1-00.txt").c_str()), 1);
+  ASSERT_EQ(host_.imageLength, 0u);
+  Connect();
+  EXPECT_EQ(BSLSendFirmware(&host_), kMissingArgument);
+  EXPECT_TRUE(bootloader_.frames.empty());
+  EXPECT_TRUE(reports_.empty());
+  EXPECT_TRUE(capture_.Has("VoroBSL", "BSLSendFirmware failed with error -10 (0 s)"));
+}
+
 TEST_F(BSLOperationsTest, EachCommandIsRetriedUntilAccepted) {
   Connect();
   std::map<std::string, int> seen;

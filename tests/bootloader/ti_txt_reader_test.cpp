@@ -79,8 +79,9 @@ TEST_F(TiTxtReaderTest, ReadsEachRuleOfTheFormat) {
        "@CC003412FF56",
        {0x0100, 0x0302, 0x0504, 0x0706, 0x0908, 0x0B0A, 0x0D0C, 0x0F0E, 0x1110, 0x1312, 0x1514,
         0x1716, 0x1918, 0x1B1A, 0x1D1C, 0xCC00}},
-      // The bootloader's own flash starts no section; 0xFDFF is past it.
+      // The bootloader's own flash (0xFA00 to 0xFDFE) starts no section; 0xFDFF is past it.
       {"skipped_and_kept.txt", "@11000201@FDFF6655", VectorTable({{15, 0x1100}})},
+      {"lines_after_q.txt", "@CC003412", VectorTable({{15, 0xCC00}})},
       {"vectors_at_fffe.txt", "@C0004031", VectorTable({{15, 0xC000}})},
       // Tabs, runs of spaces, CR LF and lower case; a line past 63 characters is still one line.
       {"long_spaced_line.txt", "@c00040310a00060508070a090c0b0e0d100f",
@@ -166,6 +167,36 @@ TEST_F(TiTxtReaderTest, TitleModelAndVersionComeFromTheFileName) {
   ASSERT_EQ(BSLLoadTIFile(&host_, dir.File(longName).c_str()), 1);
   EXPECT_EQ(std::string(host_.title), std::string(64, 'A'));
   EXPECT_EQ(host_.version, 0);
+}
+
+// A file refused is a milestone of the load, not an error: a log that keeps
+// only errors does not get it.
+TEST(TiTxtReaderLogTest, ARefusedFileIsLoggedAtLevel10) {
+  ScopedVirtualClock clock;
+  const std::string path = Fixture("missing_q.txt");
+  const std::string line = "BSLLoadTIFile: file " + path + " is not a valid TI-Text file (0 ms)";
+  LogCapture milestones(VoroLog::kMilestones);
+  VoroBSLHost host(milestones.Log());
+  EXPECT_EQ(BSLLoadTIFile(&host, path.c_str()), kNotTiText);
+  EXPECT_TRUE(milestones.Has("VoroBSL", line));
+  LogCapture errors(VoroLog::kErrors);
+  VoroBSLHost quiet(errors.Log());
+  EXPECT_EQ(BSLLoadTIFile(&quiet, path.c_str()), kNotTiText);
+  EXPECT_EQ(errors.Text(), "");
+}
+
+// Only a regular file is read, and no further than its size: a directory or
+// a device that never ends is refused at once.
+TEST_F(TiTxtReaderTest, WhatIsNoRegularFileIsRefused) {
+  TempDir dir;
+  for (const std::string& path : {dir.Path().string(), std::string("/dev/zero")}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(BSLLoadTIFile(&host_, path.c_str()), kNotTiText);
+    EXPECT_TRUE(capture_.Has(
+        "VoroBSL", "BSLLoadTIFile: file " + path + " is not a valid TI-Text file (0 ms)"));
+    EXPECT_STREQ(host_.title, "Tz3k 2.04");
+    EXPECT_FALSE(host_.imageFromFile);
+  }
 }
 
 TEST_F(TiTxtReaderTest, AFileThatCannotBeOpenedGivesItsError) {

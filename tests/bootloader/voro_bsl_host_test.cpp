@@ -44,7 +44,12 @@ TEST(VoroBSLHostTest, ADamagedBuiltInImageIsReported) {
   shortened.textLength -= 1;
   BuiltinFirmware altered = kBuiltinFirmware;
   altered.checkSum += 1;
-  for (const BuiltinFirmware* damaged : {&shortened, &altered}) {
+  // One character of the text changed: same length, another sum.
+  std::string text(kBuiltinFirmware.text, kBuiltinFirmware.textLength);
+  text[1000] = text[1000] == 'A' ? 'B' : 'A';
+  BuiltinFirmware edited = kBuiltinFirmware;
+  edited.text = text.c_str();
+  for (const BuiltinFirmware* damaged : {&shortened, &altered, &edited}) {
     VoroBSLHost host(SilentLog(), *damaged);
     EXPECT_EQ(host.constructorError, kImageCorrupt);
   }

@@ -80,6 +80,22 @@ TEST(UpdateEndToEndTest, AFailedUpdateEndsWithItsCodeAndStatusOne) {
   EXPECT_EQ(updater.Out(), "Connecting to Tz3k...\n");
 }
 
+TEST(UpdateEndToEndTest, SettingsNotAllRestoredExitWithThree) {
+  TempDir dir;
+  ChildProcess simulator(VOROBSL_SIM_PROGRAM, {"--model", "Tz3k", "--state", "bootloader"});
+  const std::string port = simulator.FirstLine();
+  const std::string settings = dir.File("data/Tz3k.settings.txt");
+  std::filesystem::create_directories(dir.File("data"));
+  testing::WriteFileBytes(settings, "type=\"Tz3k\"\r\n");  // damaged: no setting in it
+  ChildProcess updater(VOROBSL_PROGRAM,
+                       {"update", "--port", port, "--yes", "--data-dir", dir.File("data")});
+  EXPECT_EQ(updater.Wait(), 3) << updater.Err();
+  EXPECT_NE(updater.Err().find("Updated, but the settings were not all restored"),
+            std::string::npos)
+      << updater.Err();
+  EXPECT_TRUE(std::filesystem::exists(settings));
+}
+
 TEST(UpdateEndToEndTest, UsageErrorsExitWithTwo) {
   ChildProcess updater(VOROBSL_PROGRAM, {"update", "--port", "ttyUSB0", "--new-serial", "X"});
   EXPECT_EQ(updater.Wait(), 2);

@@ -1,6 +1,7 @@
 #include "serial/linux_port_source.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -8,11 +9,14 @@
 #include <vector>
 
 #include "host/result_codes.h"
+#include "serial/comm_port_enum.h"
+#include "tests/support/pty_pair.h"
 #include "tests/support/temp_dir.h"
 
 namespace vorobsl {
 namespace {
 
+using testing::PtyPair;
 using testing::TempDir;
 using testing::WriteFileBytes;
 
@@ -58,8 +62,35 @@ TEST_F(LinuxPortSourceTest, ListsPortsWithHardwareInNaturalOrder) {
   EXPECT_EQ(ports[2].name, "ttyUSB0");
   EXPECT_EQ(ports[2].friendlyName, "FTDI FT232R USB UART");
   EXPECT_TRUE(ports[2].isUsb);
-  EXPECT_EQ(source.Probe("ttyS0"), 1);
   EXPECT_EQ(source.Probe("ttyS7"), kPortNotFound);
+}
+
+// Forced probing asks what the listing asks, so a ttyS the kernel keeps
+// without a UART is absent either way, however its device node opens.
+TEST_F(LinuxPortSourceTest, ProbingAgreesWithTheListing) {
+  PtyPair pty;
+  ASSERT_TRUE(pty.Ok());
+  namespace fs = std::filesystem;
+  fs::remove(dir_.File("dev/ttyS1"));
+  fs::create_symlink(pty.Path(), dir_.File("dev/ttyS1"));
+  fs::remove(dir_.File("dev/ttyS0"));
+  fs::create_symlink(pty.Path(), dir_.File("dev/ttyS0"));
+  fs::create_directories(dir_.File("lock"));
+  LinuxPortSource source(dir_.File("class/tty"), dir_.File("dev"), dir_.File("lock"));
+  EXPECT_EQ(source.Probe("ttyS1"), kPortNotFound);
+  EXPECT_EQ(source.Probe("ttyS0"), 1);
+  // A node that is a plain file is no port at all.
+  EXPECT_EQ(source.Probe("ttyS10"), kNotSerialPort);
+
+  // A terminal program's lock file marks the port as in use, in the list too.
+  WriteFileBytes(dir_.File("lock/LCK..ttyS0"), "  " + std::to_string(getppid()) + "\n");
+  EXPECT_EQ(source.Probe("ttyS0"), kPortInUse);
+  CommPortEntry list[8];
+  int count = 8;
+  EXPECT_EQ(CommPortEnum(nullptr, list, &count, true, source), 1);
+  ASSERT_EQ(count, 1);  // ttyS10 and ttyUSB0 are plain files: no ports
+  EXPECT_STREQ(list[0].name, "ttyS0");
+  EXPECT_EQ(list[0].inUse, 1);
 }
 
 TEST_F(LinuxPortSourceTest, MissingClassFolderIsASourceFailure) {

@@ -6,19 +6,24 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 
 #include "host/result_codes.h"
 #include "serial/voro_serial.h"
+#include "tests/support/child_process.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/pty_pair.h"
+#include "tests/support/temp_dir.h"
 
 namespace vorobsl {
 namespace {
 
+using testing::ChildProcess;
 using testing::LogCapture;
 using testing::PtyPair;
+using testing::TempDir;
 
 class PosixPortTest : public ::testing::Test {
  protected:
@@ -58,6 +63,31 @@ TEST_F(PosixPortTest, MissingDevicesAndOverlongNamesAreRefused) {
   EXPECT_EQ(VSOpen(&port, std::string(kPortNameLimit, 'x').c_str(), 9600), kOutOfRange);
 }
 
+// Paths the system opens but that are no serial port get one code of their
+// own, never a code that means something else (-21 "no answer" for EISDIR);
+// the log quotes the system's error number.
+TEST_F(PosixPortTest, WhatIsNoSerialPortSaysSo) {
+  TempDir dir;
+  testing::WriteFileBytes(dir.File("file"), "not a port");
+  struct Case {
+    std::string path;
+    int error;
+  };
+  const Case cases[] = {
+      {dir.Path().string(), EISDIR},
+      {dir.File("file"), ENOTTY},
+      {"/dev/null", ENOTTY},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    VoroSerial port(capture_.Log());
+    EXPECT_EQ(VSOpen(&port, c.path.c_str(), 9600), kNotSerialPort);
+    EXPECT_TRUE(capture_.Has(
+        c.path, "VSOpen failed to open comm port (error " + std::to_string(c.error) + ")"));
+    EXPECT_EQ(VSClose(&port), 0);
+  }
+}
+
 TEST_F(PosixPortTest, PortHeldElsewhereIsInUse) {
   // Root is not kept out by TIOCEXCL, so hold the lock the way another program would.
   const int holder = open(pty_.Path().c_str(), O_RDWR | O_NOCTTY);
@@ -70,6 +100,46 @@ TEST_F(PosixPortTest, PortHeldElsewhereIsInUse) {
   VoroSerial first(capture_.Log());
   ASSERT_EQ(VSOpen(&first, pty_.Path().c_str(), 9600), 1);
   EXPECT_EQ(VSOpen(&port, pty_.Path().c_str(), 9600), kPortInUse);
+}
+
+// A terminal program holds the port with a plain open and no lock; as root
+// even the exclusive flag would not stop us.
+TEST_F(PosixPortTest, PortAnotherProcessHasOpenIsInUse) {
+  ChildProcess holder("/bin/sh", {"-c", "exec sleep 30 <>" + pty_.Path()});
+  ASSERT_TRUE(holder.Started());
+  const std::string held = "/proc/" + std::to_string(holder.Pid()) + "/fd/0";
+  for (int i = 0; i < 500; ++i) {
+    std::error_code error;
+    if (std::filesystem::read_symlink(held, error).string() == pty_.Path()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  VoroSerial port(capture_.Log());
+  EXPECT_EQ(VSOpen(&port, pty_.Path().c_str(), 9600), kPortInUse);
+  holder.Stop();
+  EXPECT_EQ(VSOpen(&port, pty_.Path().c_str(), 9600), 1);
+}
+
+TEST_F(PosixPortTest, LiveUucpLockFileMeansInUse) {
+  TempDir locks;
+  const std::string lockFile =
+      locks.File("LCK.." + std::filesystem::path(pty_.Path()).filename().string());
+  struct Case {
+    std::string content;
+    int result;
+  };
+  const Case cases[] = {
+      {"     " + std::to_string(getppid()) + "\n", kPortInUse},  // a live process
+      {"  99999999\n", 1},                                       // stale: no such process
+      {"     " + std::to_string(getpid()) + "\n", 1},            // our own
+      {"garbage\n", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.content);
+    testing::WriteFileBytes(lockFile, c.content);
+    PosixPort port(locks.Path().string());
+    EXPECT_EQ(port.Open(pty_.Path().c_str()), c.result);
+    port.Close();
+  }
 }
 
 TEST_F(PosixPortTest, ClosedPortCanBeOpenedAgain) {

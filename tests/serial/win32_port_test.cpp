@@ -30,10 +30,12 @@ TEST(Win32PortTest, MapsSystemErrors) {
       {ERROR_PATH_NOT_FOUND, kPortNotFound, -ERROR_PATH_NOT_FOUND},
       {ERROR_ACCESS_DENIED, kPortInUse, kPortClosed},
       {ERROR_SHARING_VIOLATION, kPortInUse, -ERROR_SHARING_VIOLATION},
-      {ERROR_INVALID_HANDLE, kPortClosed, kPortClosed},
-      {ERROR_DEVICE_NOT_CONNECTED, -ERROR_DEVICE_NOT_CONNECTED, kPortClosed},
-      {ERROR_GEN_FAILURE, -ERROR_GEN_FAILURE, kPortClosed},
-      {ERROR_INVALID_PARAMETER, -ERROR_INVALID_PARAMETER, -ERROR_INVALID_PARAMETER},
+      {ERROR_INVALID_HANDLE, kNotSerialPort, kPortClosed},
+      {ERROR_NOT_READY, kNotSerialPort, kPortClosed},  // never -21, which reads as "no answer"
+      {ERROR_DEVICE_NOT_CONNECTED, kNotSerialPort, kPortClosed},
+      {ERROR_GEN_FAILURE, kNotSerialPort, kPortClosed},
+      {ERROR_INVALID_NAME, kNotSerialPort, -ERROR_INVALID_NAME},
+      {ERROR_INVALID_PARAMETER, kNotSerialPort, -ERROR_INVALID_PARAMETER},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Win32OpenError(c.error), c.open) << c.error;
@@ -48,6 +50,14 @@ TEST(Win32PortTest, AMissingPortIsNotFoundAndLogged) {
   EXPECT_FALSE(VSIsOpen(&port));
   EXPECT_TRUE(log.Has("COM199", "VSOpen failed to open comm port (error 2)"));
   EXPECT_EQ(VSClose(&port), 0);
+}
+
+TEST(Win32PortTest, ADeviceWithoutLineSettingsIsNoSerialPort) {
+  LogCapture log;
+  VoroSerial port(log.Log());
+  EXPECT_EQ(VSOpen(&port, "NUL", 9600), kNotSerialPort);
+  EXPECT_FALSE(VSIsOpen(&port));
+  EXPECT_TRUE(log.Contains("NUL: VSOpen failed to open comm port (error "));
 }
 
 TEST(Win32PortTest, RefusesNamesTooLongForTheDevicePath) {

@@ -56,6 +56,7 @@ class ChildProcess {
   ChildProcess& operator=(const ChildProcess&) = delete;
 
   bool Started() const { return pid_ > 0; }
+  pid_t Pid() const { return pid_; }
 
   // The first line it printed, without its line end ("" after 5 s of nothing).
   std::string FirstLine() {

@@ -124,13 +124,22 @@ TEST_F(SaveRestoreTest, Tz3kRoundTrip) {
                              "rch=\"0\"\r\n"
                              "rsch=\"0\"\r\n"
                              "data=\"0\"\r\n");
-  // A Tz3k's ports are not read back from its "ports" line.
   const std::string ok = "\rOK\r>";
   EXPECT_EQ(RestoreFromFile("TZ3K 2.04", {{"set -i FIELD7\r", ok},
                                           {"set -sn SN-3K-0001\r", ok},
                                           {"set -w 60\r", ok},
-                                          {"set -padc 10\r", ok}}),
+                                          {"set -padc 10\r", ok},
+                                          {"set -ports 1 2 1 2 1\r", ok}}),
             1);
+}
+
+TEST_F(SaveRestoreTest, AnOlderTz3kFileGivesItsPortsOneKeyEach) {
+  Connect("TZ3K 2.04");
+  WriteFile("type=\"Tz3k\"\r\nPort number=\"1\" value=\"4\"\r\nPort number=\"5\" value=\"2\"\r\n");
+  EXPECT_EQ(protocol_.ReadInfoFile(SettingsPath().c_str()), 1);
+  EXPECT_EQ(protocol_.settings.ports[0], 4);
+  EXPECT_EQ(protocol_.settings.ports[4], 2);
+  EXPECT_EQ(protocol_.savedMask, kSettingPorts);
 }
 
 TEST_F(SaveRestoreTest, HygrometerLRoundTrip) {
@@ -161,7 +170,7 @@ TEST_F(SaveRestoreTest, HygrometerLRoundTrip) {
   EXPECT_EQ(fresh_.info.type, kModelHygrometerL);
 }
 
-TEST_F(SaveRestoreTest, IsothermVxRestoresMoreFromMemoryThanFromTheFile) {
+TEST_F(SaveRestoreTest, IsothermVxRestoresFromTheFileWhatItRestoresFromMemory) {
   Save("ISVX 1.00", {{"get -sn\r", Line("IV-7")},
                      {"get -adccal\r", Line("1.5 2.5")},
                      {"get -wtcal\r", Line("W1")},
@@ -177,17 +186,19 @@ TEST_F(SaveRestoreTest, IsothermVxRestoresMoreFromMemoryThanFromTheFile) {
                              "uvals=\"\"\r\n"
                              "units=\"0\"\r\n"
                              "adc=\"\"\r\n"
-                             "adccal=\"1.5 2.5\"\r\n");
-  EXPECT_EQ(RestoreFromFile("ISVX 1.00", {{"set -sn IV-7\r", Line("OK")},
-                                          {"set -adccal 1.5 2.5\r", Line("OK")}}),
-            1);
+                             "adccal=\"1.5 2.5\"\r\n"
+                             "wtcal=\"W1\"\r\n"
+                             "p1offset=\"P1\"\r\n"
+                             "auto=\"30\"\r\n");
+  const Script writes = {{"set -sn IV-7\r", Line("OK")},
+                         {"set -adccal 1.5 2.5\r", Line("OK")},
+                         {"set -wtcal W1\r", Line("OK")},
+                         {"set -p1offset P1\r", Line("OK")},
+                         {"set -auto 30\r", Line("OK")}};
+  EXPECT_EQ(RestoreFromFile("ISVX 1.00", writes), 1);
 
   Connect("ISVX 1.00");
-  Play({{"set -sn IV-7\r", Line("OK")},
-        {"set -adccal 1.5 2.5\r", Line("OK")},
-        {"set -wtcal W1\r", Line("OK")},
-        {"set -p1offset P1\r", Line("OK")},
-        {"set -auto 30\r", Line("OK")}});
+  Play(writes);
   EXPECT_EQ(protocol_.VPRestoreInfo(SettingsPath().c_str(), nullptr), 1);
   EXPECT_TRUE(line_.ScriptDone());
 }
@@ -242,7 +253,7 @@ TEST_F(SaveRestoreTest, LoggerFileValues) {
   const Case cases[] = {
       {"a serial number cut to 15", "sn=\"ABCDEFGHIJKLMNOPQRST\"\r\n", "ABCDEFGHIJKLMNO",
        kSettingSerialNumber},
-      {"an empty serial number is not found", "sn=\"\"\r\n", "KEPT", 0},
+      {"an empty serial number is not found", "name=\"N\"\r\nsn=\"\"\r\n", "KEPT", kSettingName},
       // The 15 V slope 255 means "unreadable": kept, but not written back.
       {"a slope of 255",
        "ADC15 slopes=\"255 1 1 1 1\"\r\nADC15 offsets=\"3 3 3 3 3\"\r\n"
@@ -261,6 +272,28 @@ TEST_F(SaveRestoreTest, LoggerFileValues) {
   }
   EXPECT_EQ(protocol_.settings.adc15First[0], 255);
   EXPECT_EQ(protocol_.settings.adc15Second[4], 3);
+}
+
+// A file that holds no setting at all (empty, cut off after its type line)
+// restores nothing: it is refused rather than reported as restored.
+TEST_F(SaveRestoreTest, AFileWithNoSettingIsDamaged) {
+  const struct {
+    const char* identification;
+    std::string file;
+  } cases[] = {
+      {"TZ3K 2.04", ""},
+      {"TZ3K 2.04", kHeader + "type=\"Tz3k\"\r\n"},
+      {"HYGRL 1.18", kHeader + "type=\"HYGRL\"\r\nname=\"X\"\r\n"},
+      {"Solum-TE 1.21", kHeader + "type=\"Solum-TE\"\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.identification + (" " + c.file));
+    Connect(c.identification);
+    testing::WriteFileBytes(SettingsPath(), c.file);
+    const InstrumentInfo before = protocol_.info;
+    EXPECT_EQ(protocol_.ReadInfoFile(SettingsPath().c_str()), kNotUnderstood);
+    EXPECT_EQ(std::memcmp(&before, &protocol_.info, sizeof before), 0);
+  }
 }
 
 TEST_F(SaveRestoreTest, AValueMissingItsQuoteDoesNotTakeTheNextLineAlong) {

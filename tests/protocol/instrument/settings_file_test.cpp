@@ -34,10 +34,12 @@ TEST(SettingsFileTest, TextLookups) {
       {"empty is not found", "sn=\"\"\r\n", "sn", 16, false, ""},
       {"no key", "name=\"X\"\r\n", "sn", 16, false, ""},
       {"no quote after the key", "sn=1\r\n", "sn", 16, false, ""},
-      // The first occurrence counts, even inside an earlier value: here the
-      // value found is what lies between name's closing quote and the next.
-      {"key inside an earlier value", "name=\"snow\"\r\nsn=\"SN-1\"\r\n", "sn", 16, false, ""},
-      {"key inside an earlier value, same line", "name=\"snow\" \"X\"\r\n", "sn", 16, true, " "},
+      // Keys are whole keys at the start of a line: never found inside a
+      // value, inside another key or further along a line.
+      {"key inside an earlier value", "name=\"wsn01\"\r\nsn=\"SN-1\"\r\n", "sn", 16, true, "SN-1"},
+      {"key inside a value only", "name=\"snow\" \"X\"\r\n", "sn", 16, false, ""},
+      {"key that starts a longer key", "snr=\"1\"\r\nsn=\"SN-2\"\r\n", "sn", 16, true, "SN-2"},
+      {"key later on a line", "x=\"1\" sn=\"SN-3\"\r\n", "sn", 16, false, ""},
       // A missing closing quote does not pull the next line in.
       {"missing quote", "sn=\"SN-1\r\nwake=\"600\"\r\n", "sn", 16, true, "SN-1"},
       {"missing quote, lone LF", "sn=\"SN-1\nwake=\"600\"\r\n", "sn", 16, true, "SN-1"},

@@ -1,0 +1,81 @@
+#include "app/preflight.h"
+
+#include <cstdio>
+
+#include "app/data_files.h"
+#include "app/messages.h"
+#include "bootloader/image_layout.h"
+#include "host/result_codes.h"
+
+namespace vorobsl {
+
+namespace {
+
+std::string Address(uint32_t address) {
+  char text[12];
+  std::snprintf(text, sizeof text, "0x%04X", address);
+  return text;
+}
+
+std::string WhereItLies(const SectionFit& fit) {
+  switch (fit.place) {
+    case SectionPlace::kBelowFlash:
+      return "lies below the flash, which starts at 0x1000";
+    case SectionPlace::kIntoBootloader:
+      return "runs into the firmware loader's own memory (0xFA00 to 0xFDFF)";
+    case SectionPlace::kIntoVectors:
+      return "runs into the interrupt vectors (from 0xFFE0)";
+    case SectionPlace::kPastFlash:
+      return "runs past the end of the flash (0xFFFF)";
+    case SectionPlace::kInside:
+      break;
+  }
+  return "";
+}
+
+}  // namespace
+
+bool IsValidNewSerial(const std::string& serial) {
+  if (serial.empty() || serial.size() > kNewSerialMax) return false;
+  if (serial.front() == ' ' || serial.back() == ' ') return false;
+  for (char c : serial) {
+    if (c < 0x20 || c > 0x7E) return false;
+  }
+  return true;
+}
+
+std::optional<PreflightFailure> Preflight(const std::string& caption, const std::string& model,
+                                          const std::string& dataFolder, const VoroBSLHost& host,
+                                          const UpdateRequest& request) {
+  const std::string untouched = "\n\nNothing was changed in your " + model + ".";
+  if (const int r = CheckFolderWritable(dataFolder); r < 0) {
+    return PreflightFailure{
+        {"Data Folder Error",
+         "The " + caption + " cannot keep the settings of your " + model +
+             " in its data folder\n\"" + dataFolder + "\": " + SystemErrorText(r) +
+             ".\n\nPlease make the folder writable or choose another one." + untouched,
+         NoticeKind::kError},
+        kSettingsFileDenied};
+  }
+  if (const SectionFit fit = CheckImageSections(host.image.get(), host.imageLength);
+      fit.place != SectionPlace::kInside) {
+    return PreflightFailure{
+        {"Firmware File Error",
+         "The firmware \"" + std::string(host.title) + "\" cannot be loaded: its section from " +
+             Address(fit.first) + " to " + Address(fit.last) + " " + WhereItLies(fit) + "." +
+             untouched,
+         NoticeKind::kError},
+        kOutOfRange};
+  }
+  if (request.replaceSerial && !request.newSerial.empty() && !IsValidNewSerial(request.newSerial)) {
+    return PreflightFailure{
+        {"Serial Number Error",
+         "The new serial number \"" + request.newSerial + "\" cannot be given to your " + model +
+             ": " + kNewSerialRule + "." + untouched,
+         NoticeKind::kError},
+        kOutOfRange};
+  }
+  return std::nullopt;
+}
+
+}  // namespace vorobsl

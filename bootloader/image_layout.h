@@ -1,0 +1,30 @@
+// Where an image's sections lie against the instruments' flash
+// (firmware/flash_map.h): an image must be written only where an update has
+// erased, never over the bootloader's own flash or past the end of the flash,
+// and the place to find out is before anything is erased.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vorobsl {
+
+enum class SectionPlace {
+  kInside,          // every section lies where an update may write
+  kBelowFlash,      // starts below the erased flash
+  kIntoBootloader,  // reaches into the bootloader's own flash
+  kIntoVectors,     // runs into the interrupt vector table
+  kPastFlash,       // runs past the last address of the flash
+};
+
+struct SectionFit {
+  SectionPlace place = SectionPlace::kInside;
+  uint32_t first = 0;  // the first section that does not fit: its first
+  uint32_t last = 0;   // and last byte
+};
+
+// The first section of the image text ("@CC00" + four hexadecimal characters
+// a word ...) that does not fit, or kInside.
+SectionFit CheckImageSections(const char* image, size_t length);
+
+}  // namespace vorobsl

@@ -1,0 +1,160 @@
+// Records the seed corpora of the fuzz targets from conversations with the
+// simulator: each session runs against a simulated instrument, and what the
+// host read after each write becomes a step of the line's script (the delay
+// that of the answer's first bytes); the host's writes become the input of
+// the simulator's own target. Rerun it when a session or the input format
+// changes:  vorobsl-record-seeds fuzz/corpus
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "fuzz/fuzz_line.h"
+#include "fuzz/sessions.h"
+#include "host/clock.h"
+#include "serial/port_device.h"
+#include "sim/instrument.h"
+#include "sim/sim_model.h"
+#include "sim/sim_port.h"
+#include "tests/support/virtual_clock.h"
+
+namespace vorobsl::fuzz {
+namespace {
+
+// Every VSOpen of its scope opens the simulated line through it.
+class Recorder {
+ public:
+  explicit Recorder(sim::SimLine* line) : line_(line) {
+    VSSetDeviceFactory([this] { return std::make_unique<Device>(this, line_->MakeDevice()); });
+  }
+  ~Recorder() { VSSetDeviceFactory(nullptr); }
+
+  // The answers as the line's script.
+  std::string Script() {
+    EndStep();
+    return script_;
+  }
+  const std::string& Writes() const { return writes_; }
+
+ private:
+  class Device final : public PortDevice {
+   public:
+    Device(Recorder* recorder, std::unique_ptr<PortDevice> line)
+        : recorder_(recorder), line_(std::move(line)) {}
+    int Open(const char* name) override { return line_->Open(name); }
+    int Configure(uint32_t baud, ConfigureStep* failedStep) override {
+      return line_->Configure(baud, failedStep);
+    }
+    int Read(uint8_t* destination, size_t capacity) override {
+      const int r = line_->Read(destination, capacity);
+      if (r > 0) recorder_->Answered(reinterpret_cast<const char*>(destination), r);
+      return r;
+    }
+    int Write(const uint8_t* source, size_t count) override {
+      recorder_->Wrote(reinterpret_cast<const char*>(source), count);
+      return line_->Write(source, count);
+    }
+    void Purge() override { line_->Purge(); }
+    int Close() override { return line_->Close(); }
+    PortId Id() const override { return line_->Id(); }
+
+   private:
+    Recorder* recorder_;
+    std::unique_ptr<PortDevice> line_;
+  };
+
+  void Wrote(const char* bytes, size_t count) {
+    EndStep();
+    const uint32_t now = HostMilliseconds();
+    AppendFuzzStep(&writes_, std::string_view(bytes, count),
+                   writes_.empty() ? 0 : now - lastWriteMs_);
+    inStep_ = true;
+    lastWriteMs_ = now;
+    answer_.clear();
+  }
+  void Answered(const char* bytes, size_t count) {
+    if (!inStep_) return;
+    if (answer_.empty()) answerMs_ = HostMilliseconds();
+    answer_.append(bytes, count);
+  }
+  void EndStep() {
+    if (inStep_) AppendFuzzStep(&script_, answer_, answer_.empty() ? 0 : answerMs_ - lastWriteMs_);
+    inStep_ = false;
+  }
+
+  sim::SimLine* line_;
+  std::string script_;
+  std::string writes_;
+  std::string answer_;
+  bool inStep_ = false;
+  uint32_t lastWriteMs_ = 0;
+  uint32_t answerMs_ = 0;
+};
+
+struct Seed {
+  const char* target;
+  void (*session)(uint8_t steps);
+  uint8_t steps;
+  const char* model;
+  sim::SimMode mode;
+};
+
+constexpr Seed kSeeds[] = {
+    {"logger", RunLoggerSession, kAllSteps, "Tz3k", sim::SimMode::kApp},
+    {"logger", RunLoggerSession, kAllSteps, "Tz30", sim::SimMode::kApp},
+    {"logger", RunLoggerSession, kAllSteps, "Relaymaster", sim::SimMode::kApp},
+    {"logger", RunLoggerSession, kAllSteps, "Tz3", sim::SimMode::kApp},
+    {"logger", RunLoggerSession, kAllSteps, "Tz3k", sim::SimMode::kBootloader},
+    {"sdi12", RunSdi12Session, kAllSteps, "Solum-TE", sim::SimMode::kApp},
+    {"sdi12", RunSdi12Session, kAllSteps, "SCD", sim::SimMode::kApp},
+    {"bootloader", RunBootloaderSession, kAllSteps, "Tz3k", sim::SimMode::kApp},
+    {"bootloader", RunBootloaderSession, kAllSteps, "Hygrometer L", sim::SimMode::kBootloader},
+    // Without the image, so the simulator's seeds stay small.
+    {"bootloader", RunBootloaderSession, 0x05, "Tz3k", sim::SimMode::kApp},
+};
+
+void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+  std::printf("%s: %zu bytes\n", path.string().c_str(), bytes.size());
+}
+
+int Record(const std::filesystem::path& corpus) {
+  for (const Seed& seed : kSeeds) {
+    const sim::SimModel* model = sim::FindSimModel(seed.model);
+    if (model == nullptr) {
+      std::fprintf(stderr, "no simulated model %s\n", seed.model);
+      return 1;
+    }
+    testing::ScopedVirtualClock clock;
+    sim::Instrument instrument(sim::MakeInstrumentState(*model, model->version, seed.mode, false),
+                               {}, sim::WireTiming());
+    sim::SimLine line(&instrument, "");
+    Recorder recorder(&line);
+    seed.session(seed.steps);
+
+    char name[64];
+    std::snprintf(name, sizeof name, "%s-%s-%02X", sim::ModelCode(*model), sim::ModeName(seed.mode),
+                  seed.steps);
+    WriteFile(corpus / seed.target / name,
+              std::string(1, static_cast<char>(seed.steps)) + recorder.Script());
+    if (seed.steps == kAllSteps && std::string(seed.target) == "bootloader") continue;
+    std::string writes;
+    writes.push_back(static_cast<char>(model - sim::SimModels().data()));
+    writes.push_back(static_cast<char>(seed.mode));
+    WriteFile(corpus / "instrument" / name, writes + recorder.Writes());
+  }
+  return 0;
+}
+
+}  // namespace
+}  // namespace vorobsl::fuzz
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: vorobsl-record-seeds <corpus folder>\n");
+    return 2;
+  }
+  return vorobsl::fuzz::Record(argv[1]);
+}

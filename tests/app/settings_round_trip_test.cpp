@@ -1,0 +1,94 @@
+// Every setting an instrument's settings file holds comes back from the file
+// alone: for each model the simulator offers, the settings are saved from one
+// instrument and restored, by a protocol object that knows nothing but the
+// file, into a factory-fresh one of the same model.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+
+#include "log/voro_log.h"
+#include "model/instrument_model.h"
+#include "protocol/instrument/voro_protocol.h"
+#include "tests/sim/sim_fixture.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/virtual_clock.h"
+
+namespace vorobsl {
+namespace {
+
+using sim::SettingType;
+using sim::SimModel;
+using sim::testing::Faults;
+using sim::testing::kPortName;
+using sim::testing::MakeInstrument;
+
+// Settings a model's row does not keep across an update, besides the
+// read-only ones and the clock (set from the PC's time).
+std::set<std::string> NotKept(const SimModel& model) {
+  if (model.row == kModelTz3k) return {"build"};  // its capabilities hold no build command
+  if (FamilyOf(model.row) != InstrumentFamily::kBench) return {};
+  std::set<std::string> keys = {"build"};
+  if (model.row == kModelIsothermVx) keys.insert("sec");
+  if (model.row == kModelHygrometerMk3B) keys.insert("sn");  // its row keeps adccal and config
+  return keys;
+}
+
+// Connects a protocol object to instrument and runs step on it.
+template <typename Step>
+void WithProtocol(sim::Instrument& instrument, Step step) {
+  sim::ScopedSimLine line(&instrument, kPortName);
+  Voro_protocol protocol(SilentLog());
+  InstrumentModel model{};
+  ASSERT_GE(protocol.VPConnect(kPortName, 2, 3, &model), 0);
+  step(protocol);
+  protocol.VPDisconnect();
+}
+
+TEST(SettingsRoundTripTest, EveryKeptSettingOfEveryModelComesBackFromTheFile) {
+  testing::ScopedVirtualClock clock;
+  testing::TempDir dir;
+  for (const SimModel& model : sim::SimModels()) {
+    const char* name = sim::ModelName(model);
+    SCOPED_TRACE(name);
+    if (FamilyOf(model.row) == InstrumentFamily::kNone) continue;  // keeps no settings
+    const std::string path = dir.File(std::string(name) + ".settings.txt");
+
+    const std::unique_ptr<sim::Instrument> old = MakeInstrument(name);
+    WithProtocol(*old, [&](Voro_protocol& p) { EXPECT_EQ(p.VPSaveInfo(path.c_str()), 1); });
+    const std::unique_ptr<sim::Instrument> fresh = MakeInstrument(name, Faults({"uninitialized"}));
+    WithProtocol(*fresh,
+                 [&](Voro_protocol& p) { EXPECT_EQ(p.VPRestoreInfo(path.c_str(), nullptr), 1); });
+
+    const std::set<std::string> notKept = NotKept(model);
+    for (const sim::SettingSpec& setting : model.settings) {
+      const std::string key = setting.key;
+      if (setting.type == SettingType::kReadOnly || key == "t" || key == "d" ||
+          notKept.contains(key)) {
+        continue;
+      }
+      EXPECT_EQ(fresh->State().settings.at(key), old->State().settings.at(key)) << key;
+    }
+  }
+}
+
+// A name holding "sn", a value holding another key: each key still finds its own line.
+TEST(SettingsRoundTripTest, KeysInsideValuesAreNotTakenForKeys) {
+  testing::ScopedVirtualClock clock;
+  testing::TempDir dir;
+  const std::string path = dir.File("Tz3k.settings.txt");
+  sim::InstrumentState state = MakeInstrument("Tz3k")->State();
+  state.settings["i"] = "wsn01";
+  state.settings["build"] = "sn=\"X\"";
+  sim::Instrument old(std::move(state), {}, sim::WireTiming());
+  WithProtocol(old, [&](Voro_protocol& p) { EXPECT_EQ(p.VPSaveInfo(path.c_str()), 1); });
+  const std::unique_ptr<sim::Instrument> fresh = MakeInstrument("Tz3k", Faults({"uninitialized"}));
+  WithProtocol(*fresh,
+               [&](Voro_protocol& p) { EXPECT_EQ(p.VPRestoreInfo(path.c_str(), nullptr), 1); });
+  EXPECT_EQ(fresh->State().settings.at("i"), "wsn01");
+  EXPECT_EQ(fresh->State().settings.at("sn"), "TK-040117");
+}
+
+}  // namespace
+}  // namespace vorobsl
