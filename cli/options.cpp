@@ -40,7 +40,12 @@ const Option kOptions[] = {
      "give the instrument this serial number (--factory)"},
     {"--dont-erase-data", &Options::dontEraseData, nullptr, nullptr, kOnUpdate,
      "keep the instrument's stored data (--factory)"},
-    {"--yes", &Options::yes, nullptr, nullptr, kOnUpdate, "answer OK to every question"},
+    {"--yes", &Options::yes, nullptr, nullptr, kOnUpdate,
+     "answer OK to every question (never to a choice\nbetween instruments)"},
+    {"--recover-serial", nullptr, &Options::recoverSerial, "SN", kOnUpdate,
+     "an instrument waiting in its bootloader is the\none of this unfinished update"},
+    {"--settings", nullptr, &Options::settingsFile, "FILE", kOnUpdate,
+     "an instrument waiting in its bootloader gets\nthe settings in FILE"},
     {"--data-dir", nullptr, &Options::dataDir, "DIR", kOnUpdate | kOnInfo,
      "where the log and the settings file go"},
     {"--verbose", &Options::verbose, nullptr, nullptr, kOnUpdate | kOnInfo, "a verbose log"},
@@ -100,6 +105,9 @@ bool CheckUpdate(const Options& o, std::string* error) {
   }
   if (!o.newSerial.empty() && !o.factory) return Fail(error, "--new-serial needs --factory");
   if (o.dontEraseData && !o.factory) return Fail(error, "--dont-erase-data needs --factory");
+  if (!o.recoverSerial.empty() && !o.settingsFile.empty()) {
+    return Fail(error, "--recover-serial and --settings exclude each other");
+  }
   if (!o.newSerial.empty() && !IsValidNewSerial(o.newSerial)) {
     return Fail(error, std::string("--new-serial: ") + kNewSerialRule);
   }
@@ -161,12 +169,13 @@ std::string HelpText(Command command) {
     case Command::kUpdate:
       return "usage: vorobsl update --port PORT [--firmware FILE] [--rep | --factory]\n"
              "                      [--new-serial SN] [--dont-erase-data] [--yes]\n"
+             "                      [--recover-serial SN | --settings FILE]\n"
              "                      [--data-dir DIR] [--verbose] [--json]\n"
              "\n"
              "Updates the instrument on PORT with the built-in firmware (or FILE):\n"
              "saves its settings, programs the flash, restarts it and restores them.\n"
              "\n" +
-             OptionLines(command, 21) +
+             OptionLines(command, 23) +
              "\n"
              "Exit status: 0 updated, 1 the update failed, 2 usage error,\n"
              "3 updated but the settings were not all restored.\n";

@@ -16,7 +16,9 @@ struct Options {
   bool factory = false;
   std::string newSerial;
   bool dontEraseData = false;
-  bool yes = false;  // answer OK to every question
+  bool yes = false;           // answer OK to every question
+  std::string recoverSerial;  // update: whose unfinished update to finish
+  std::string settingsFile;   // update: the settings to give back
   std::string dataDir;
   bool verbose = false;
   bool json = false;      // one JSON document on stdout; progress and messages on stderr

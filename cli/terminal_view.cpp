@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "cli/message_line.h"
+#include "host/signals.h"
 
 namespace vorobsl::cli {
 
@@ -63,7 +64,12 @@ void TerminalView::FinishLine() {
   lineOpen_ = false;
 }
 
+void TerminalView::Pump() {
+  if (HostTakeInterrupt() && onInterrupt) onInterrupt();
+}
+
 void TerminalView::ShowStatus(const std::string& text) {
+  Pump();
   status_ = text;
   statusShown_ = true;
   if (setup_.outIsTerminal) {
@@ -79,6 +85,7 @@ void TerminalView::HideStatus() {
 }
 
 void TerminalView::SetProgress(int position) {
+  Pump();
   if (position == progress_) return;
   progress_ = position;
   Draw();

@@ -37,12 +37,16 @@ class TerminalView final : public UpdateView {
   void ShowStatus(const std::string& text) override;
   void HideStatus() override;
   void SetProgress(int position) override;
-  void Pump() override {}
+  // Ctrl-C pressed since the last look goes to onInterrupt.
+  void Pump() override;
   void Notice(const Message& message) override;
   bool Confirm(const Message& question) override;
 
   // Ends the bar's line so what follows starts on a fresh one.
   void FinishLine();
+
+  // What Ctrl-C does; the terminal looks for it whenever the update shows something.
+  std::function<void()> onInterrupt;
 
  private:
   void Draw();

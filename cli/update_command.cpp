@@ -7,6 +7,7 @@
 #include "cli/json_report.h"
 #include "cli/update_record.h"
 #include "host/clock.h"
+#include "host/signals.h"
 
 namespace vorobsl::cli {
 
@@ -103,6 +104,9 @@ int RunUpdateCommand(const Options& options, const TerminalView::Setup& terminal
   }
   Updater updater(session, record);
   record.Watch(&updater.State());
+  // A closed terminal or Ctrl-C must never leave an instrument without firmware.
+  HostCatchInterrupts();
+  view.onInterrupt = [&updater] { updater.Interrupt(); };
   UpdateRequest request;
   request.commPortName = options.port;
   request.portText = session.PortText(options.port, ports);
@@ -111,6 +115,9 @@ int RunUpdateCommand(const Options& options, const TerminalView::Setup& terminal
   request.replaceSerial = !options.newSerial.empty();
   request.newSerial = options.newSerial;
   request.dontEraseData = options.dontEraseData;
+  request.assumeYes = options.yes;
+  request.recoverSerial = options.recoverSerial;
+  request.settingsFile = options.settingsFile;
   updater.SetRequest(request);
 
   // No update starts with a firmware file that cannot be loaded: no result then.

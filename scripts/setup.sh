@@ -5,7 +5,8 @@ set -eu
 cd "$(dirname "$0")/.."
 
 packages="build-essential cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev srecord"
-# The command line's --json documents, and their check against the README's schema.
+# The update journal and the command line's --json documents are JSON; the
+# documents are checked against the README's schema.
 packages="$packages nlohmann-json3-dev python3-jsonschema"
 # The Debian package: man pages made from --help, and its check.
 packages="$packages help2man lintian"
