@@ -28,12 +28,18 @@ int main(int argc, char** argv) {
   const std::unique_ptr<PortSource> ports = MakeSystemPortSource();
   switch (options.command) {
     case Command::kUpdate: {
+      // With --json, stdout holds the document alone: the progress goes to stderr.
+      const Stream shown = options.json ? Stream::kErr : Stream::kOut;
       QuietKeys quietKeys;
-      TerminalView::Setup terminal{&std::cout,         &std::cerr,        &std::cin,
-                                   StdoutIsTerminal(), StdinIsTerminal(), options.yes};
-      terminal.columns = TerminalColumns;
+      TerminalView::Setup terminal{options.json ? &std::cerr : &std::cout,
+                                   &std::cerr,
+                                   &std::cin,
+                                   IsTerminal(shown),
+                                   IsTerminal(Stream::kIn),
+                                   options.yes};
+      terminal.columns = [shown] { return TerminalColumns(shown); };
       terminal.quietKeys = &quietKeys;
-      return RunUpdateCommand(options, terminal, *ports);
+      return RunUpdateCommand(options, terminal, *ports, options.json ? &std::cout : nullptr);
     }
     case Command::kPorts:
       return RunPorts(options, *ports, std::cout);

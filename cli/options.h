@@ -21,6 +21,7 @@ struct Options {
   std::string settingsFile;   // update: the settings to give back
   std::string dataDir;
   bool verbose = false;
+  bool json = false;      // one JSON document on stdout; progress and messages on stderr
   bool all = false;       // ports: probe ttyS0..ttyS15 as well
   std::string imageFile;  // image: the file to describe, empty for the built-in image
 };

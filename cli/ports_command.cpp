@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/port_selector.h"
+#include "cli/json_report.h"
 
 namespace vorobsl::cli {
 
@@ -53,13 +54,28 @@ void PrintTable(const std::vector<Row>& rows, std::ostream& out) {
   }
 }
 
+nlohmann::json PortJson(const CommPortEntry& entry, const PortCandidate* details) {
+  const Row row = PortRow(entry, nullptr);
+  const auto text = [details](const std::string PortCandidate::*field) {
+    return TextOrNull(details != nullptr ? details->*field : "");
+  };
+  return {{"port", row[0]},
+          {"description", TextOrNull(row[1] == "-" ? "" : row[1])},
+          {"usb", entry.isUsb != 0},
+          {"usbVendorId", text(&PortCandidate::usbVendorId)},
+          {"usbProductId", text(&PortCandidate::usbProductId)},
+          {"usbSerial", text(&PortCandidate::usbSerial)},
+          {"stablePath", text(&PortCandidate::stablePath)},
+          {"inUse", entry.inUse != 0}};
+}
+
 }  // namespace
 
 int RunPorts(const Options& options, PortSource& source, std::ostream& out) {
   PortSelector selector;
   selector.findAllComms = options.all;
   PortSelectorDropDown(&selector, nullptr, source);
-  if (selector.count == 0) {
+  if (selector.count == 0 && !options.json) {
     out << kNoCommPortsFound << "\n";
     return 0;
   }
@@ -68,13 +84,20 @@ int RunPorts(const Options& options, PortSource& source, std::ostream& out) {
   std::vector<PortCandidate> candidates;
   source.List(&candidates);
   std::vector<Row> rows = {kHeader};
+  nlohmann::json listed = nlohmann::json::array();
   for (int i = 0; i < selector.count; ++i) {
     const CommPortEntry& entry = selector.portTable[i];
-    const auto details = std::find_if(candidates.begin(), candidates.end(),
-                                      [&](const PortCandidate& c) { return c.name == entry.name; });
-    rows.push_back(PortRow(entry, details != candidates.end() ? &*details : nullptr));
+    const auto found = std::find_if(candidates.begin(), candidates.end(),
+                                    [&](const PortCandidate& c) { return c.name == entry.name; });
+    const PortCandidate* details = found != candidates.end() ? &*found : nullptr;
+    rows.push_back(PortRow(entry, details));
+    listed.push_back(PortJson(entry, details));
   }
-  PrintTable(rows, out);
+  if (options.json) {
+    PrintJson({{"command", "ports"}, {"ports", listed}, {"exitStatus", 0}}, out);
+  } else {
+    PrintTable(rows, out);
+  }
   return 0;
 }
 

@@ -69,24 +69,26 @@ void Apply() {
   if (gQuietOn == 0 && tcsetattr(STDIN_FILENO, TCSANOW, &gQuiet) == 0) gQuietOn = 1;
 }
 
+int Descriptor(Stream stream) {
+  return stream == Stream::kIn    ? STDIN_FILENO
+         : stream == Stream::kOut ? STDOUT_FILENO
+                                  : STDERR_FILENO;
+}
+
 }  // namespace
 
-bool StdinIsTerminal() {
-  return isatty(STDIN_FILENO) == 1;
+bool IsTerminal(Stream stream) {
+  return isatty(Descriptor(stream)) == 1;
 }
 
-bool StdoutIsTerminal() {
-  return isatty(STDOUT_FILENO) == 1;
-}
-
-int TerminalColumns() {
+int TerminalColumns(Stream stream) {
   winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return 0;
+  if (ioctl(Descriptor(stream), TIOCGWINSZ, &size) != 0) return 0;
   return size.ws_col;
 }
 
 QuietKeys::QuietKeys() {
-  if (!StdinIsTerminal() || tcgetattr(STDIN_FILENO, &gSaved) != 0) return;
+  if (!IsTerminal(Stream::kIn) || tcgetattr(STDIN_FILENO, &gSaved) != 0) return;
   gQuiet = gSaved;
   // Without canonical mode the line discipline does not collect a line to
   // redisplay either; signals (Ctrl+C) still work.
@@ -104,7 +106,7 @@ void QuietKeys::Pause() {
 }
 
 void QuietKeys::Resume() {
-  if (StdinIsTerminal() && gInstalled) Apply();
+  if (IsTerminal(Stream::kIn) && gInstalled) Apply();
 }
 
 }  // namespace vorobsl::cli

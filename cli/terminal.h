@@ -5,12 +5,13 @@
 
 namespace vorobsl::cli {
 
-bool StdinIsTerminal();
-bool StdoutIsTerminal();
+enum class Stream { kIn, kOut, kErr };
 
-// Columns of the terminal on standard output, asked afresh at each call so a
+bool IsTerminal(Stream stream);
+
+// Columns of the terminal on an output stream, asked afresh at each call so a
 // progress line follows a resize; 0 when it cannot be told.
-int TerminalColumns();
+int TerminalColumns(Stream stream);
 
 // While one is alive, keys typed at the terminal on standard input are not
 // echoed (they would break the progress line) and are discarded when it ends.

@@ -39,22 +39,21 @@ void Apply() {
 
 }  // namespace
 
-bool StdinIsTerminal() {
-  return _isatty(_fileno(stdin)) != 0;
+bool IsTerminal(Stream stream) {
+  FILE* file = stream == Stream::kIn ? stdin : stream == Stream::kOut ? stdout : stderr;
+  return _isatty(_fileno(file)) != 0;
 }
 
-bool StdoutIsTerminal() {
-  return _isatty(_fileno(stdout)) != 0;
-}
-
-int TerminalColumns() {
+int TerminalColumns(Stream stream) {
+  const DWORD which = stream == Stream::kErr ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE;
   CONSOLE_SCREEN_BUFFER_INFO info;
-  if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &info)) return 0;
+  if (!GetConsoleScreenBufferInfo(GetStdHandle(which), &info)) return 0;
   return info.srWindow.Right - info.srWindow.Left + 1;
 }
 
 QuietKeys::QuietKeys() {
-  if (!StdinIsTerminal() || !GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &gSavedMode)) return;
+  if (!IsTerminal(Stream::kIn) || !GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &gSavedMode))
+    return;
   if (!gInstalled) {
     gInstalled = true;
     SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
