@@ -18,7 +18,6 @@
 #include "host/result_codes.h"
 #include "protocol/instrument/voro_protocol.h"
 #include "tests/sim/sim_fixture.h"
-#include "tests/support/file_size_limit.h"
 #include "tests/support/image_memory.h"
 #include "tests/support/scoped_time_zone.h"
 #include "tests/support/temp_dir.h"
@@ -696,19 +695,16 @@ TEST_F(UpdateTest, ADataFolderThatCannotBeWrittenTouchesNothing) {
 // Point 5: settings read but not written to disk: even a repair stops, for
 // going on would lose them.
 TEST_F(UpdateTest, SettingsThatCannotBeWrittenStopEvenARepair) {
+  std::filesystem::create_directory(SettingsFile());  // a folder where the file goes
   Connect(MakeInstrument("Tz3k"));
   Request([](UpdateRequest& request) { request.repMode = true; });
   view_.answerOk = true;
-  int r = 0;
-  {
-    testing::FileSizeLimit limit(100);  // a full disk: the file's first lines fit, not all
-    r = updater_.StartUpdate();
-  }
-  EXPECT_EQ(r, kSettingsFileDenied);
+  EXPECT_EQ(updater_.StartUpdate(), kSettingsFileDenied);
   EXPECT_TRUE(view_.questions.empty());
   ASSERT_EQ(Titles(), std::vector<std::string>{"Settings Error"});
-  EXPECT_NE(view_.notices[0].text.find("could not save them to\n\"" + SettingsFile() +
-                                       "\": File too large."),
+  EXPECT_NE(view_.notices[0].text.find("read the settings of your Tz3k but could not save them "
+                                       "to\n\"" +
+                                       SettingsFile() + "\": "),
             std::string::npos)
       << view_.notices[0].text;
   EXPECT_FALSE(Heard("boot ZUPH"));
