@@ -120,7 +120,7 @@ int PosixPort::Fail(int error, int code) {
 
 int PosixPort::Open(const char* name) {
   error_ = 0;
-  if (std::strlen(name) >= kPortNameLimit) return kOutOfRange;
+  if (std::strlen(name) >= kPortNameLimit) return Fail(ENAMETOOLONG, kOutOfRange);
   const std::string path = std::strchr(name, '/') != nullptr ? name : std::string("/dev/") + name;
   const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return Fail(errno, OpenError(errno));
@@ -161,6 +161,7 @@ int PosixPort::Check(int fd, const std::string& path) {
 }
 
 int PosixPort::Configure(uint32_t baud, ConfigureStep* failedStep) {
+  error_ = 0;
   termios settings{};
   if (tcgetattr(fd_, &settings) != 0) {
     *failedStep = ConfigureStep::kReadSettings;
@@ -187,6 +188,7 @@ int PosixPort::Configure(uint32_t baud, ConfigureStep* failedStep) {
 }
 
 int PosixPort::Read(uint8_t* destination, size_t capacity) {
+  error_ = 0;
   if (fd_ < 0) return kPortClosed;
   if (capacity == 0) return 0;
   ssize_t n = read(fd_, destination, capacity);
@@ -207,6 +209,7 @@ int PosixPort::Read(uint8_t* destination, size_t capacity) {
 }
 
 int PosixPort::Write(const uint8_t* source, size_t count) {
+  error_ = 0;
   if (fd_ < 0) return kPortClosed;
   const int limitMs = 100 + 10 * static_cast<int>(count);
   const auto start = std::chrono::steady_clock::now();
@@ -231,6 +234,7 @@ void PosixPort::Purge() {
 }
 
 int PosixPort::Close() {
+  error_ = 0;
   if (fd_ < 0) return 0;
   ioctl(fd_, TIOCNXCL);  // the exclusive flag outlives our descriptor on some drivers
   const int r = close(fd_);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "serial/port_device.h"
 #include "serial/posix_port_holders.h"

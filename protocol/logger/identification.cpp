@@ -189,8 +189,8 @@ int ParseShowCommand(Solum_Protocol* link, char* identityOut) {
   const char* listing = answer.text;
   char value[sizeof answer.text];
   static_assert(sizeof settings.deviceName == 9, "the ID scans below read at most 8 characters");
-  if (identityOut != nullptr) {
-    if (r <= 0) return r;
+  // Only the ID is wanted; a failed "show" is a failure like any other below.
+  if (identityOut != nullptr && r > 0) {
     return ListingValue(listing, "ID:", 4, value, sizeof value) &&
                    std::sscanf(value, "%8s", identityOut) == 1
                ? 1
@@ -203,19 +203,18 @@ int ParseShowCommand(Solum_Protocol* link, char* identityOut) {
         std::sscanf(value, "%8s", settings.deviceName) != 1) {
       errors += 1;
     }
-    settings.version = 0;
-    if (ListingValue(listing, "Version:", 9, value, sizeof value)) {
-      static_assert(sizeof settings.versionText > kVersionLineMax,
-                    "versionText holds 20 characters");
-      int major = 0;
-      int minor = 0;
-      int revision = 0;
-      if (std::sscanf(value, "%20s", settings.versionText) == 1 &&
-          std::sscanf(settings.versionText, "%d.%1d%1d", &major, &minor, &revision) >= 2) {
-        settings.version = VersionNumber(major, minor, revision);
-      } else {
-        errors += 2;
-      }
+    // Without a readable version line the version already known stays, and
+    // the listing counts as failed.
+    static_assert(sizeof settings.versionText > kVersionLineMax, "versionText holds 20 characters");
+    int major = 0;
+    int minor = 0;
+    int revision = 0;
+    if (ListingValue(listing, "Version:", 9, value, sizeof value) &&
+        std::sscanf(value, "%20s", settings.versionText) == 1 &&
+        std::sscanf(settings.versionText, "%d.%1d%1d", &major, &minor, &revision) >= 2) {
+      settings.version = VersionNumber(major, minor, revision);
+    } else {
+      errors += 2;
     }
     if (settings.version < kOldestShowVersion) return kUnsupportedKind;
 

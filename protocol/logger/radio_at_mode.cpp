@@ -138,7 +138,11 @@ int Rq7Config(Solum_Protocol* link, int32_t* channel, int32_t* subChannel, char*
     return code;
   }
   if (run.result < 0 || run.failures != 0) {
-    if (run.done != 0) run.result = kPartlyDone;
+    if (run.done != 0) {
+      run.result = kPartlyDone;
+    } else if (mode == kWriteToLogger && run.result > 0) {
+      run.result = kNotUnderstood;  // a stored configuration is no confirmed setting
+    }
     log.Write(VoroLog::kErrors, link->name, "Rq7Config failed with error %d and %d (%u ms)",
               run.result, run.failures, HostMilliseconds() - start);
   }

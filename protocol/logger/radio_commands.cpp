@@ -190,7 +190,11 @@ int MSRadioCommand(Solum_Protocol* link, int32_t* channel, int32_t* subChannel, 
   const VoroLog& log = link->log;
   if ((run.result != 0 && run.result != kNoRadio) || run.done != 0) {
     if (run.result < 0 || run.failed != 0) {
-      if (run.done != 0) run.result = kPartlyDone;
+      if (run.done != 0) {
+        run.result = kPartlyDone;
+      } else if (mode == kWriteToLogger && run.result > 0) {
+        run.result = kNotUnderstood;  // never confirmed is not set, though no answer was an error
+      }
       log.Write(VoroLog::kErrors, link->name,
                 "MSRadioCommand failed with error %d setting %u (%u ms)", run.result, run.failed,
                 HostMilliseconds() - start);

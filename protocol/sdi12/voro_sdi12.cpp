@@ -45,7 +45,7 @@ void VoroSDI12::Log(const char* format, ...) const {
 
 // Writes text, waits up to timeoutMs for the reply's CR and reads what came
 // into answer. 0, or the serial layer's code (logged).
-int VoroSDI12::SendOnce(const char* text, uint32_t timeoutMs, size_t* received) {
+int VoroSDI12::SendOnce(const char* text, uint32_t timeoutMs, SentLine sentLine, size_t* received) {
   *received = 0;
   size_t written = 0;
   int r = VSWrite(link, text, std::strlen(text), &written);
@@ -53,7 +53,7 @@ int VoroSDI12::SendOnce(const char* text, uint32_t timeoutMs, size_t* received) 
     Log("SDISendCommand got unexpected response (%d) from VCommWrite", r);
     return r;
   }
-  Log("SDISendCommand sent \"%s\"", text);
+  if (sentLine == SentLine::kLogged) Log("SDISendCommand sent \"%s\"", text);
   // A time-out is no error: the reply may just lack its CR.
   r = VSWait(link, timeoutMs, '\r');
   if (r < 0) {
@@ -80,7 +80,7 @@ int VoroSDI12::SDISendCommand(const char* command, char* callerAnswer, size_t* c
     HostWait(kLeadInPauseMs);
     VSPurge(link, 1);
     answer[0] = '\0';
-    result = SendOnce(command, kReplyTimeoutMs, &received);
+    result = SendOnce(command, kReplyTimeoutMs, SentLine::kLogged, &received);
     if (result < 0) break;
     if (received > 0) {
       Log("SDISendCommand recieved \"%s\"", answer);
@@ -99,7 +99,7 @@ int VoroSDI12::SDISendCommand(const char* command, char* callerAnswer, size_t* c
     }
     VSPurge(link, 1);
     answer[0] = '\0';
-    result = SendOnce("?!", kAddressQueryTimeoutMs, &received);
+    result = SendOnce("?!", kAddressQueryTimeoutMs, SentLine::kUnlogged, &received);
     if (result < 0) break;
     if (received == 0) {
       result = kNoAnswer;

@@ -62,7 +62,10 @@ class VoroSDI12 {
   char answer[kSdiAnswerMax + 1] = {};  // the last raw reply
 
  private:
-  int SendOnce(const char* command, uint32_t timeoutMs, size_t* received);
+  // Whether SendOnce logs what it sent: the address query of the recovery
+  // goes out unlogged, so the log shows the command and its repetition only.
+  enum class SentLine { kLogged, kUnlogged };
+  int SendOnce(const char* command, uint32_t timeoutMs, SentLine sentLine, size_t* received);
   int Send(const char* command, char (&reply)[kSdiAnswerMax]);
   void Log(const char* format, ...) const __attribute__((format(gnu_printf, 2, 3)));
 };

@@ -2,12 +2,46 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
+#include "app/engine_session.h"
+#include "tests/support/temp_dir.h"
+
 namespace vorobsl {
 namespace {
 
 TEST(DataFilesTest, FileNamesInTheFolder) {
-  EXPECT_EQ(ErrorsFileName("/d"), "/d/frmMain.errors.txt");
-  EXPECT_EQ(SettingsFileName("/d", "Tz3k"), "/d/Tz3k.settings.txt");
+  // The folder, the system's separator ('\\' on Windows), the name.
+  const std::string folder = std::string("/d") + char(std::filesystem::path::preferred_separator);
+  EXPECT_EQ(ErrorsFileName("/d"), folder + "frmMain.errors.txt");
+  EXPECT_EQ(SettingsFileName("/d", "Tz3k"), folder + "Tz3k.settings.txt");
+}
+
+// At exit an empty log goes; a missing one is left missing and one with
+// lines in it stays.
+TEST(DataFilesTest, TheLogAtExitIsDeletedOnlyWhenEmpty) {
+  struct Case {
+    const char* what;
+    const char* content;  // null: no file
+    bool staysAfterExit;
+  };
+  const Case cases[] = {
+      {"empty", "", false},
+      {"missing", nullptr, false},
+      {"written", "7 Dec 2026 9:05:03 - VoroBSL: BSLSendVectors successful (412 ms)\r\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempDir dir;
+    const std::string path = ErrorsFileName(dir.Path().string());
+    if (c.content != nullptr) testing::WriteFileBytes(path, c.content);
+    { EngineSession session(dir.Path().string(), false); }
+    EXPECT_EQ(std::filesystem::exists(path), c.staysAfterExit);
+    if (c.staysAfterExit) {
+      EXPECT_EQ(testing::ReadFileBytes(path), c.content);
+    }
+  }
 }
 
 }  // namespace

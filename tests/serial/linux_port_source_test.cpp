@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/result_codes.h"
+#include "serial/comm_port_enum.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/temp_dir.h"
 
@@ -29,6 +30,8 @@ class LinuxPortSourceTest : public ::testing::Test {
     const fs::path usb = root / "devices/pci0000:00/usb1/1-2";
     fs::create_directories(usb / "1-2:1.0");
     WriteFileBytes((usb / "idVendor").string(), "0403\n");
+    WriteFileBytes((usb / "idProduct").string(), "6001\n");
+    WriteFileBytes((usb / "serial").string(), "A50285BI\n");
     WriteFileBytes((usb / "product").string(), "FT232R USB UART\n");
     WriteFileBytes((usb / "manufacturer").string(), "FTDI\n");
     fs::create_directories(root / "devices/pnp0/00:01");
@@ -45,13 +48,18 @@ class LinuxPortSourceTest : public ::testing::Test {
     WriteFileBytes((root / "class/tty/ttyS0/type").string(), "4\n");
     WriteFileBytes((root / "class/tty/ttyS10/type").string(), "4\n");
     WriteFileBytes((root / "class/tty/ttyS1/type").string(), "0\n");
+    // udev's stable name for the adapter, relative as udev makes it.
+    fs::create_directories(root / "serial/by-id");
+    fs::create_symlink("../../ttyUSB0",
+                       root / "serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
   }
 
   TempDir dir_;
 };
 
 TEST_F(LinuxPortSourceTest, ListsPortsWithHardwareInNaturalOrder) {
-  LinuxPortSource source(dir_.File("class/tty"), dir_.File("dev"));
+  LinuxPortSource source(dir_.File("class/tty"), dir_.File("dev"), dir_.File("lock"),
+                         dir_.File("serial/by-id"));
   std::vector<PortCandidate> ports;
   ASSERT_EQ(source.List(&ports), 3);
   EXPECT_EQ(ports[0].name, "ttyS0");
@@ -61,6 +69,13 @@ TEST_F(LinuxPortSourceTest, ListsPortsWithHardwareInNaturalOrder) {
   EXPECT_EQ(ports[2].name, "ttyUSB0");
   EXPECT_EQ(ports[2].friendlyName, "FTDI FT232R USB UART");
   EXPECT_TRUE(ports[2].isUsb);
+  EXPECT_EQ(ports[2].usbVendorId, "0403");
+  EXPECT_EQ(ports[2].usbProductId, "6001");
+  EXPECT_EQ(ports[2].usbSerial, "A50285BI");
+  EXPECT_EQ(ports[2].stablePath,
+            dir_.File("serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"));
+  EXPECT_EQ(ports[0].usbVendorId, "");
+  EXPECT_EQ(ports[0].stablePath, "");
   EXPECT_EQ(source.Probe("ttyS7"), kPortNotFound);
 }
 
@@ -81,9 +96,15 @@ TEST_F(LinuxPortSourceTest, ProbingAgreesWithTheListing) {
   // A node that is a plain file is no port at all.
   EXPECT_EQ(source.Probe("ttyS10"), kNotSerialPort);
 
-  // A terminal program's lock file marks the port as in use.
+  // A terminal program's lock file marks the port as in use, in the list too.
   WriteFileBytes(dir_.File("lock/LCK..ttyS0"), "  " + std::to_string(getppid()) + "\n");
   EXPECT_EQ(source.Probe("ttyS0"), kPortInUse);
+  CommPortEntry list[8];
+  int count = 8;
+  EXPECT_EQ(CommPortEnum(nullptr, list, &count, true, source), 1);
+  ASSERT_EQ(count, 1);  // ttyS10 and ttyUSB0 are plain files: no ports
+  EXPECT_STREQ(list[0].name, "ttyS0");
+  EXPECT_EQ(list[0].inUse, 1);
 }
 
 TEST_F(LinuxPortSourceTest, MissingClassFolderIsASourceFailure) {

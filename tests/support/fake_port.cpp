@@ -97,6 +97,7 @@ void FakeLine::Feed(std::string bytes, uint32_t afterMs) {
 
 int FakeLine::TakeWrite(const std::string& bytes) {
   writes_.push_back(bytes);
+  writeTimes_.push_back(HostMilliseconds());
   if (steps_.empty()) {
     if (responder_) {
       responder_(bytes, *this);

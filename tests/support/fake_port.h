@@ -57,6 +57,8 @@ class FakeLine {
   std::unique_ptr<PortDevice> MakeDevice();
 
   const std::vector<std::string>& Writes() const { return writes_; }
+  // When each write came, on the host clock.
+  const std::vector<uint32_t>& WriteTimes() const { return writeTimes_; }
   // True when every scripted step has been written.
   bool ScriptDone() const { return steps_.empty(); }
   bool IsOpen() const { return open_; }
@@ -83,6 +85,7 @@ class FakeLine {
   TimedInbox inbox_;
   int pendingReadError_ = 0;
   std::vector<std::string> writes_;
+  std::vector<uint32_t> writeTimes_;
   int openResult_ = 1;
   int configureResult_ = 1;
   ConfigureStep configureStep_ = ConfigureStep::kReadSettings;

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "host/result_codes.h"
 #include "log/voro_log.h"
@@ -63,8 +65,18 @@ TEST_F(ConnectionTest, NothingListeningClosesThePortAgain) {
   ConnectParams params = SerialRequest();
   for (int i = 0; i < 3; ++i)
     line_.Expect("get -ver\r");
+  clock_->RecordSleeps();
   EXPECT_EQ(ConnectDevice(&link_, &params), kNotListening);
   EXPECT_TRUE(line_.ScriptDone());
+  // One transaction of three attempts: each waits its 500 ms (the port reads in
+  // 100 ms steps, and the empty read after the wait takes one more), then 50 ms.
+  const std::vector<uint32_t>& at = line_.WriteTimes();
+  ASSERT_EQ(at.size(), 3u);
+  for (size_t i = 1; i < at.size(); ++i) {
+    EXPECT_GE(at[i] - at[i - 1], 550u) << i;
+    EXPECT_LE(at[i] - at[i - 1], 750u) << i;
+  }
+  EXPECT_EQ(std::count(clock_->Sleeps().begin(), clock_->Sleeps().end(), 50u), 3);
   EXPECT_TRUE(Logged("DeviceLogin: nothing is listening over the serial port"));
   EXPECT_FALSE(line_.IsOpen());
   EXPECT_EQ(link_.params.kind, kLinkNotConnected);
@@ -149,6 +161,21 @@ TEST_F(ConnectionTest, LoginSetsTheHostBackTo9600) {
   EXPECT_EQ(baudCode, 2);
   EXPECT_EQ(link_.baud, 9600u);
   EXPECT_EQ(DeviceLogin(&link_, nullptr, &baudCode), kMissingArgument);
+}
+
+// A host port that will not go back to 9600 baud cannot talk to a logger:
+// nothing is sent, and the login says nothing is listening.
+TEST_F(ConnectionTest, AHostThatCannotChangeBaudFailsTheLogin) {
+  OpenPort();
+  ASSERT_EQ(VSHostBaud(&link_, 19200), 1);
+  link_.params = SerialRequest();
+  line_.FailConfigure(-5, ConfigureStep::kApplySettings);
+  int8_t baudCode = 0;
+  EXPECT_EQ(DeviceLogin(&link_, "", &baudCode), kNotListening);
+  EXPECT_TRUE(line_.Writes().empty());
+  EXPECT_EQ(link_.baud, 19200u);
+  EXPECT_TRUE(Logged("VSHostBaud failed to apply new baud rate \"9600\" (error 5)"));
+  EXPECT_TRUE(Logged("DeviceLogin: host reports it can't change baud (error -5)"));
 }
 
 TEST_F(ConnectionTest, DestroyingAConnectedLinkClosesItsPort) {

@@ -211,6 +211,40 @@ TEST_F(IdentificationTest, ShowIdentityOnlyReadsTheId) {
   EXPECT_STREQ(identity, "");
 }
 
+// Asked only for the ID, a "show" that fails is still logged as a failed
+// listing and leaves no name or version text behind.
+TEST_F(IdentificationTest, ShowIdentityThatFailsForgetsTheName) {
+  OlderTz3();
+  link_.tries = 1;
+  std::strcpy(link_.settings.deviceName, "OLDNAME");
+  std::strcpy(link_.settings.versionText, "1.20");
+  char identity[9] = "x";
+  line_.Expect("show\r").FailRead(kPortClosed);
+  EXPECT_EQ(ParseShowCommand(&link_, identity), kNotUnderstood);
+  EXPECT_STREQ(identity, "");
+  EXPECT_STREQ(settings().deviceName, "");
+  EXPECT_STREQ(settings().versionText, "");
+  EXPECT_TRUE(Logged("ParseShowCommand failed with errors -21 and 0 (0 ms)"));
+}
+
+// A listing without its version line keeps the version known from before:
+// it decides whether the listing is read on, and the listing counts as failed.
+TEST_F(IdentificationTest, ShowListingWithoutVersionKeepsTheKnownVersion) {
+  const std::string listing = "\rID: BARN7\rRadio: 2\rWake: 60\rResets: 4\r>";
+  OlderTz3();
+  link_.settings.version = 120;
+  line_.Expect("show\r").Reply(listing);
+  EXPECT_EQ(ParseShowCommand(&link_, nullptr), kNotUnderstood);
+  EXPECT_TRUE(Logged("ParseShowCommand failed with errors " + std::to_string(listing.size()) +
+                     " and 2 (0 ms)"));
+
+  OlderTz3();  // nothing known: too old to read on
+  link_.settings.radioMode = 9;
+  line_.Expect("show\r").Reply(listing);
+  EXPECT_EQ(ParseShowCommand(&link_, nullptr), kUnsupportedKind);
+  EXPECT_EQ(settings().radioMode, 9u);
+}
+
 TEST_F(IdentificationTest, ShowIsOnlyForTheOlderFirmware) {
   Identified(kLoggerTz3k, 204, 0x70BE);
   EXPECT_EQ(ParseShowCommand(&link_, nullptr), kOutOfRange);

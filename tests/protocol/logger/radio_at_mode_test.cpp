@@ -45,6 +45,22 @@ TEST_F(RadioAtModeTest, AtModeWritesAndAlwaysSaves) {
   EXPECT_TRUE(line_.ScriptDone());
 }
 
+// The module refused the channel but stored its configuration: nothing was
+// set, whatever "ATWR" answered.
+TEST_F(RadioAtModeTest, AChannelRefusedIsNotDoneBySaving) {
+  channel_ = 5;
+  line_.Expect("+++").Reply("OK\r");
+  line_.Expect("ATHP5\r").Reply("NO\r");
+  line_.Expect("ATWR\r").Reply("OK\r");
+  line_.Expect("ATCN\r").Reply("OK\r");
+  uint32_t bits = kSettingRadioChannel;
+  EXPECT_EQ(At(kWriteToLogger, &bits), kNotUnderstood);
+  EXPECT_TRUE(Logged("Rq7Config saved configuration (0 ms)"));
+  EXPECT_TRUE(capture_.Contains("Rq7Config failed with error -30 and 1 ("));
+  EXPECT_EQ(bits, 0u);
+  EXPECT_TRUE(line_.ScriptDone());
+}
+
 TEST_F(RadioAtModeTest, AtModeThatCannotBeEnteredOrLeft) {
   line_.Expect("+++").Reply("NO\r");
   uint32_t bits = kSettingRadioBits;

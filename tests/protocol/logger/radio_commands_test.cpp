@@ -101,6 +101,19 @@ TEST_F(RadioCommandsTest, SetsChannelsInUpperCaseHexAndRetries) {
   EXPECT_TRUE(line_.ScriptDone());
 }
 
+// No answer said "OK" and none was an error: the channel was not set, and
+// the restore must hear so.
+TEST_F(RadioCommandsTest, ASettingNeverConfirmedIsNotDone) {
+  channel_ = 3;
+  for (int i = 0; i < 3; ++i)
+    line_.Expect("set -rch 3\r").Reply("\r>");
+  uint32_t bits = kSettingRadioChannel;
+  EXPECT_EQ(Radio(kWriteToLogger, &bits), kNotUnderstood);
+  EXPECT_EQ(bits, 0u);
+  EXPECT_TRUE(capture_.Contains("MSRadioCommand failed with error -30 setting 1024 ("));
+  EXPECT_TRUE(line_.ScriptDone());
+}
+
 TEST_F(RadioCommandsTest, RefusalsWithoutTraffic) {
   uint32_t bits = kAllRadioBits;
   Identified(kLoggerTz3k, 204, 0x70BE);

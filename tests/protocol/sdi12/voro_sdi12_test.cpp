@@ -58,6 +58,7 @@ TEST_F(VoroSdi12Test, OlderSensorsHaveNoCalibrationToRead) {
   Expect("?I!").Reply("013VOROSENSSOLUTE120\r\n");
   EXPECT_EQ(sdi_.SDIGetSensorSettings(), 1);
   EXPECT_EQ(sdi_.version, 120u);
+  EXPECT_EQ(sdi_.SDIGetSensorCalibration(), 0);
   EXPECT_EQ(Sent("?X4!"), 0);
   EXPECT_TRUE(Logged("SDIGetSensorCalibration no calibration for version 120"));
 }
@@ -102,6 +103,7 @@ TEST_F(VoroSdi12Test, TheRecoveryShowsTheCommandSentTwice) {
        at = text.find("SDISendCommand sent \"?I!\"", at + 1))
     ++count;
   EXPECT_EQ(count, 2u);
+  EXPECT_FALSE(capture_.Contains("SDISendCommand sent \"?!\""));
 }
 
 TEST_F(VoroSdi12Test, ASmallBufferGetsWhatFitsAndTheWholeLengthIsReturned) {
@@ -143,6 +145,11 @@ TEST_F(VoroSdi12Test, CalibrationWrites) {
   EXPECT_EQ(sdi_.SDISetSensorCalibration(nullptr), 1);
   EXPECT_TRUE(Logged("SDISetSensorCalibration successfully set sensor calibration to \"stored\""));
 
+  // The longest calibration a sensor reports goes out whole.
+  const std::string longest(kSdiCalibrationMax, 'c');
+  Expect("?X5" + longest + "!").Reply("0OK\r\n");
+  EXPECT_EQ(sdi_.SDISetSensorCalibration(longest.c_str()), 1);
+
   Expect("?X5given!").Reply("0\r\n");
   EXPECT_EQ(sdi_.SDISetSensorCalibration("given"), kNotUnderstood);
   EXPECT_TRUE(Logged("SDISetSensorCalibration could not set sensor calibration to \"given\""));
@@ -153,7 +160,7 @@ TEST_F(VoroSdi12Test, CalibrationWrites) {
   EXPECT_TRUE(Logged("SDISetSensorCalibration doesn't have a valid calibration string"));
   EXPECT_EQ(sdi_.SDISetSensorCalibration(std::string(65, 'c').c_str()), kOutOfRange);
   EXPECT_TRUE(line_.ScriptDone());
-  EXPECT_EQ(line_.Writes().size(), 4u);
+  EXPECT_EQ(line_.Writes().size(), 6u);
 }
 
 }  // namespace
