@@ -49,6 +49,16 @@ Message FileError(const std::string& caption, int r, const std::string& path) {
   return {"File Error", text, NoticeKind::kError};
 }
 
+Message DontQuit(const std::string& caption, const std::string& model) {
+  return {"Don't Quit Now!",
+          "The " + caption + " is updating your " + model +
+              "!\nThis process should NOT be interrupted.\n\n" + "Your " + model +
+              " may be unusable or have missing settings\n" +
+              "until you complete the firmware update process.\n\n" +
+              "Click OK to continue updating your" + " " + model + ".\n",
+          NoticeKind::kWarning};
+}
+
 std::string SystemErrorText(int negatedError) {
   return std::generic_category().message(-negatedError);
 }

@@ -21,6 +21,9 @@ Message ConstructionError(const std::string& caption, int error);
 // "File Error": loading the firmware file at path failed with r; the text
 // names the file without its folder.
 Message FileError(const std::string& caption, int r, const std::string& path);
+// "Don't Quit Now!": the user asked to quit while an update must go on.
+Message DontQuit(const std::string& caption, const std::string& model);
+
 // The system's words for a negated system error number (-ENOENT ...).
 std::string SystemErrorText(int negatedError);
 

@@ -27,6 +27,8 @@ std::string WhereItLies(const SectionFit& fit) {
       return "runs into the interrupt vectors (from 0xFFE0)";
     case SectionPlace::kPastFlash:
       return "runs past the end of the flash (0xFFFF)";
+    case SectionPlace::kOverEarlier:
+      return "writes other values over an earlier section";
     case SectionPlace::kInside:
       break;
   }

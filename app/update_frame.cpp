@@ -18,7 +18,8 @@
 
 namespace vorobsl {
 
-Updater::Updater(EngineSession& engine, UpdateView& view) : engine_(engine), view_(view) {
+Updater::Updater(EngineSession& engine, UpdateView& view)
+    : engine_(engine), view_(view), journal_(engine.dataFolder) {
   TakeImage();
   state_.caption = WindowCaption();
   engine_.host.progress = [this](uint32_t, uint32_t, int, char kind) {
@@ -73,6 +74,10 @@ int Updater::StartUpdate() {
   state_.model = InstrumentModel{};
   state_.settingsNotSaved = false;
   state_.settingsIncomplete = false;
+  state_.pastNoReturn = false;
+  state_.quitRefused = false;
+  entry_.reset();
+  ownsModelFile_ = false;
 
   view_.ShowStatus("Connecting to " + state_.targetModelName + "...");
   const uint32_t start = HostMilliseconds();
@@ -88,15 +93,28 @@ int Updater::StartUpdate() {
     view_.ShowStatus("Successfully updated firmware in " + std::to_string(seconds) + " seconds.");
     engine_.log.Write(VoroLog::kVerbose, "VoroBSL Host", "Finished updating device in %lu seconds",
                       seconds);
-    // The file was only the fallback for an interrupted update; while the
-    // settings are not all back it is the user's only copy.
-    if (!state_.settingsIncomplete) std::remove(state_.settingsFileName.c_str());
+    // The model's file was only the fallback for an interrupted update (its
+    // copy in history stays); while the settings are not all back it is kept.
+    if (!state_.settingsIncomplete && ownsModelFile_) {
+      std::remove(SettingsFileName(engine_.dataFolder, state_.targetModelName).c_str());
+    }
   }
+  EndJournal(r);
   // A new serial number is for one instrument only.
   request_.replaceSerial = false;
   request_.newSerial.clear();
   state_.updating = false;
   return r;
+}
+
+void Updater::Interrupt() {
+  if (!state_.updating) return;
+  if (!state_.pastNoReturn) {
+    Stop();
+  } else if (!state_.quitRefused) {
+    state_.quitRefused = true;
+    view_.Notice(DontQuit(state_.caption, state_.targetModelName));
+  }
 }
 
 bool Updater::ProgressCallback(char kind) {

@@ -20,6 +20,13 @@ struct UpdateRequest {
   bool replaceSerial = false;
   std::string newSerial;
   bool dontEraseData = false;
+  // Questions are answered OK without being asked (--yes): a choice between
+  // instruments is then never guessed.
+  bool assumeYes = false;
+  // For an instrument found in its bootloader: the unfinished update of this
+  // serial number, or the settings in this file, rather than asking.
+  std::string recoverSerial;
+  std::string settingsFile;
 };
 
 // The longest serial number an instrument holds.

@@ -2,10 +2,12 @@
 // firmware the bootloader host holds, keeping its settings.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/engine_session.h"
 #include "app/messages.h"
 #include "app/preflight.h"
+#include "app/settings_history.h"
 #include "app/update_checks.h"
 #include "app/updater.h"
 #include "bootloader/bsl_operations.h"
@@ -49,6 +51,16 @@ int Updater::ConnectFailed(int r) {
   return kNotListening;
 }
 
+// Stopped before the instrument left its firmware: nothing was changed.
+int Updater::Cancelled() {
+  engine_.protocol.VPDisconnect();
+  view_.Notice({"Update Cancelled",
+                "The update of your " + state_.targetModelName +
+                    " was cancelled before its firmware was touched.\nNothing was changed.",
+                NoticeKind::kInformation});
+  return kCancelled;
+}
+
 int Updater::LoaderFailed(int r, const std::string& title) {
   Error("The " + state_.caption + " encountered an error working with your " +
             state_.targetModelName + ".\n\nPlease try again.\n\n[Error " + Code(r) + "]",
@@ -82,8 +94,13 @@ int Updater::RunUpdate() {
   if (r < 0 && r != kBootloaderActive && r != kBootloaderWaiting) return ConnectFailed(r);
   const bool inBootloader = r == kBootloaderActive || r == kBootloaderWaiting;
   Advance(2);
+  if (!state_.keepGoing) return Cancelled();
 
-  if (!inBootloader) {
+  if (inBootloader) {
+    // It cannot say who it is: the journal (or the user) must.
+    r = ChooseRecovery(kModelUnknown);
+    if (r < 0) return r;
+  } else {
     // 3.-4. Model and version.
     switch (CheckInstrument(model, host.modelIndex, state_.imageVersion)) {
       case UpdateVerdict::kWrongModel: {
@@ -121,37 +138,25 @@ int Updater::RunUpdate() {
     }
     Advance(2);
     // 7. Save settings.
-    if (model.saveSettings != 0) {
-      Status("Saving settings for this " + m + "...");
-      r = protocol.VPSaveInfo(state_.settingsFileName.c_str());
-      // Read but not written: a repair must not go on, the settings would be lost.
-      if (r < 0 && protocol.haveSettings != 0) {
-        Error("The " + caption + " read the settings of your " + m +
-                  " but could not save them to\n\"" + state_.settingsFileName +
-                  "\": " + SystemErrorText(r) + ".\n\nNothing was changed in your " + m + ".",
-              "Settings Error");
-        return kSettingsFileDenied;
-      }
+    r = SaveSettings();
+    if (r < 0) return r;
+    // What the program knows about the instrument, on disk before its
+    // firmware is gone.
+    if (!entry_) {
+      r = BeginJournal();
       if (r < 0) {
-        if (!request_.repMode) {
-          Error("This " + caption + " could not retrieve the settings from your " + m +
-                    ".\nPlease try again or contact Halvern for help.",
-                "Settings Error");
-          return r;
-        }
-        if (!Ask("The " + caption + " could not retrieve the settings from your " + m +
-                     ".\nThis can happen when an intrument is new or doesn't have " +
-                     "a serial number set yet.\n\nClick OK to continue loading new " + "firmware." +
-                     "\nClick CANCEL to try retrieving the settings again.",
-                 "Settings Retrieve Error")) {
-          return kCancelled;
-        }
-        state_.settingsNotSaved = true;
+        Error("The " + caption + " could not record the update of your " + m +
+                  " in its data folder\n\"" + engine_.dataFolder + "\": " + SystemErrorText(r) +
+                  ".\n\nNothing was changed in your " + m + ".",
+              "Data Folder Error");
+        return kSettingsFileDenied;
       }
     }
   }
 
-  // 8. Leave the firmware.
+  // 8. Leave the firmware: the last moment the update may be cancelled.
+  if (!state_.keepGoing) return Cancelled();
+  state_.pastNoReturn = true;
   protocol.VPDisconnect();
   SetProgress(6);
 
@@ -170,22 +175,26 @@ int Updater::RunUpdate() {
           "Firmware Loader Error");
     return kBootloaderUnexpected;
   }
+  Phase("loader started");
 
   // 10.-12. Erase, upload, restart.
   Advance(2);
   Status("Erasing firmware memory...");
   r = BSLEraseFlash(&host, kUpdateEraseFirst, kUpdateEraseEnd);
   if (r < 0) return LoaderFailed(r, "Firmware Erase Error");
+  Phase("erased");
 
   state_.uploadProgress = 21.0f;
   SetProgress(21);
   Status("Uploading new firmware code...");
   r = BSLSendFirmware(&host);
   if (r < 0) return LoaderFailed(r, "Firmware Upload Error");
+  Phase("programmed");
 
   Status("Restarting the " + m + ", please wait...");
   r = BSLSendVectors(&host);
   if (r < 0) return LoaderFailed(r, "Firmware Upload Error");
+  Phase(kPhaseRestarted);
 
   // 13. Let the new firmware start. The model record is still zero when the
   // instrument was found in its bootloader: no delay is known then.
@@ -201,6 +210,7 @@ int Updater::RunUpdate() {
     HostWait(kReconnectPauseMs);
   }
   if (r < 0) return LoaderFailed(r, "Connection Error");
+  Phase("reconnected");
 
   // 15. Has the new firmware check itself.
   Advance(2);
@@ -211,6 +221,7 @@ int Updater::RunUpdate() {
           "Firmware Error");
     return r;
   }
+  Phase("firmware checked");
 
   // 16.-18. Settings back, clock, old data.
   Advance(2);
@@ -222,6 +233,55 @@ int Updater::RunUpdate() {
   if (r < 0) return r;
 
   protocol.VPDisconnect();
+  return 1;
+}
+
+// Step 7: 1 when the update may go on (saved, recovered from the journal, or
+// left unsaved as the user chose), else the code after its message.
+int Updater::SaveSettings() {
+  const std::string& caption = state_.caption;
+  const std::string& m = state_.targetModelName;
+  Voro_protocol& protocol = engine_.protocol;
+  if (state_.model.saveSettings == 0) return 1;
+  Status("Saving settings for this " + m + "...");
+  // Another instrument's settings in this file are not lost to this save.
+  if (KeepEarlierSettings(engine_.dataFolder, state_.settingsFileName) < 0) {
+    engine_.log.Write(VoroLog::kErrors, "VoroBSL Host", "Could not keep %s in history",
+                      state_.settingsFileName.c_str());
+  }
+  int r = protocol.VPSaveInfo(state_.settingsFileName.c_str());
+  if (r >= 0) {
+    ownsModelFile_ = true;
+    return 1;
+  }
+  // Read but not written: a repair must not go on, the settings would be lost.
+  if (protocol.haveSettings != 0) {
+    Error("The " + caption + " read the settings of your " + m + " but could not save them to\n\"" +
+              state_.settingsFileName + "\": " + SystemErrorText(r) +
+              ".\n\nNothing was changed in your " + m + ".",
+          "Settings Error");
+    return kSettingsFileDenied;
+  }
+  // Factory settings on new firmware, while an update of this model is
+  // unfinished: most likely that instrument, cut off after its restart.
+  if (r == kEmptyName) {
+    const int chosen = ChooseRecovery(state_.model.modelIndex);
+    if (chosen != 0) return chosen;
+  }
+  if (!request_.repMode) {
+    Error("This " + caption + " could not retrieve the settings from your " + m +
+              ".\nPlease try again or contact Halvern for help.",
+          "Settings Error");
+    return r;
+  }
+  if (!Ask("The " + caption + " could not retrieve the settings from your " + m +
+               ".\nThis can happen when an intrument is new or doesn't have " +
+               "a serial number set yet.\n\nClick OK to continue loading new " + "firmware." +
+               "\nClick CANCEL to try retrieving the settings again.",
+           "Settings Retrieve Error")) {
+    return kCancelled;
+  }
+  state_.settingsNotSaved = true;
   return 1;
 }
 
@@ -239,7 +299,10 @@ void Updater::RestoreSettings() {
 
   const int r = protocol.VPRestoreInfo(state_.settingsFileName.c_str(),
                                        newSerialGiven ? request_.newSerial.c_str() : nullptr);
-  if (r >= 0) return;
+  if (r >= 0) {
+    VerifySettings();
+    return;
+  }
   state_.settingsIncomplete = true;
   std::string text;
   if (r == kSettingsFileNotFound) {
@@ -256,6 +319,22 @@ void Updater::RestoreSettings() {
            ".\n\nPlease try again.\n\n[Error " + Code(r) + "]";
   }
   Error(text, "Settings Error");
+}
+
+// A restore counts once the instrument is seen to hold what was written.
+void Updater::VerifySettings() {
+  std::vector<std::string> differences;
+  const int r = engine_.protocol.VPVerifyInfo(&differences);
+  if (r > 0 || r == kUnsupportedKind) return;
+  state_.settingsIncomplete = true;
+  std::string list;
+  for (const std::string& d : differences)
+    list += "\n  " + d;
+  if (list.empty()) list = "\n  [Error " + Code(r) + "]";
+  Error("The " + state_.caption + " restored the settings of your " + state_.targetModelName +
+            ", but reading them back shows that it does not hold all of them:" + list +
+            "\n\nThe settings file is kept. Please check these settings.",
+        "Settings Not Restored");
 }
 
 int Updater::EraseStoredData() {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/message.h"
+#include "app/update_journal.h"
 #include "app/update_request.h"
 #include "app/update_view.h"
 #include "model/instrument_model.h"
@@ -35,6 +36,9 @@ struct UpdateState {
   // The firmware was updated but its settings did not all come back: the
   // settings file stays for another try.
   bool settingsIncomplete = false;
+  // From leaving the firmware on, the update must be seen to its end.
+  bool pastNoReturn = false;
+  bool quitRefused = false;  // "Don't Quit Now!" was shown in this run
   float uploadProgress = 0;
   int progress = 0;         // the bar's position
   InstrumentModel model{};  // the instrument as found
@@ -76,6 +80,11 @@ class Updater {
   // kCancelled at their next progress report.
   void Stop() { state_.keepGoing = false; }
 
+  // The user asks to quit a running update (Ctrl-C): before the instrument
+  // leaves its firmware the update stops cleanly (kCancelled); from then on
+  // it goes on, and "Don't Quit Now!" is shown once.
+  void Interrupt();
+
   // One whole update with its frame: 1 when the instrument was updated, else
   // the negative code of the step that failed (already reported to the user).
   int StartUpdate();
@@ -89,14 +98,25 @@ class Updater {
   void Error(const std::string& text, const std::string& title);
   bool Ask(const std::string& text, const std::string& title);
   int ConnectFailed(int r);
+  int Cancelled();
   int LoaderFailed(int r, const std::string& title);
   void RestoreSettings();
+  void VerifySettings();
   int EraseStoredData();
+  int SaveSettings();
+  // Whose settings an instrument that cannot tell gets back (update_recovery.cpp).
+  int ChooseRecovery(int model);
+  int BeginJournal();
+  void Phase(const std::string& phase);
+  void EndJournal(int r);
 
   EngineSession& engine_;
   UpdateView& view_;
   UpdateRequest request_;
   UpdateState state_;
+  UpdateJournal journal_;
+  std::optional<JournalEntry> entry_;  // this run's journal entry
+  bool ownsModelFile_ = false;  // <model>.settings.txt holds what this run saved or recovered from
 };
 
 }  // namespace vorobsl

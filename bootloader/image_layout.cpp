@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "firmware/flash_map.h"
 
@@ -23,6 +24,8 @@ SectionPlace PlaceOf(uint32_t first, uint32_t end) {
 }  // namespace
 
 SectionFit CheckImageSections(const char* image, size_t length) {
+  // The bits the sections before have cleared, a byte for each address.
+  std::vector<uint8_t> cleared(kFlashEnd, 0);
   size_t at = 0;
   while (at < length) {
     // '@', four address characters, then two characters a byte up to the next '@'.
@@ -36,6 +39,18 @@ SectionFit CheckImageSections(const char* image, size_t length) {
     const uint32_t end = first + static_cast<uint32_t>((next - contents) / 2);
     const SectionPlace place = PlaceOf(first, end);
     if (place != SectionPlace::kInside) return {place, first, end - 1};
+    uint32_t address = first;
+    for (size_t word = contents; word + 4 <= next; word += 4, address += 2) {
+      const auto value = std::strtoul(std::string(image + word, 4).c_str(), nullptr, 16);
+      const uint8_t bytes[2] = {static_cast<uint8_t>(value & 0xFF),
+                                static_cast<uint8_t>(value >> 8)};
+      for (uint32_t i = 0; i < 2; ++i) {
+        if ((cleared[address + i] & bytes[i]) != 0) {
+          return {SectionPlace::kOverEarlier, first, end - 1};
+        }
+        cleared[address + i] |= static_cast<uint8_t>(~bytes[i]);
+      }
+    }
     at = next;
   }
   return {};

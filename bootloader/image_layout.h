@@ -15,6 +15,7 @@ enum class SectionPlace {
   kIntoBootloader,  // reaches into the bootloader's own flash
   kIntoVectors,     // runs into the interrupt vector table
   kPastFlash,       // runs past the last address of the flash
+  kOverEarlier,     // needs bits an earlier section cleared set again
 };
 
 struct SectionFit {
@@ -24,7 +25,8 @@ struct SectionFit {
 };
 
 // The first section of the image text ("@CC00" + four hexadecimal characters
-// a word ...) that does not fit, or kInside.
+// a word ...) that does not fit, or kInside. Flash is programmed only from 1
+// to 0: a section may write over an earlier one only where the bits agree.
 SectionFit CheckImageSections(const char* image, size_t length);
 
 }  // namespace vorobsl

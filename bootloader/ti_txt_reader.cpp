@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <string_view>
 
 #include "bootloader/voro_bsl_host.h"
 #include "firmware/flash_map.h"
@@ -38,28 +39,22 @@ struct Line {
   } tokens[kMaxTokens + 1] = {};
 };
 
-// The file as it was when its size was taken: a file that grows while it is
-// read (or a device that never ends) is read no further than that size.
-struct SizedFile {
-  FILE* file;
-  long left;
-
-  int Get() {
-    if (left <= 0) return EOF;
-    --left;
-    return std::getc(file);
-  }
+// The text being read, one character at a time.
+struct Cursor {
+  const char* next;
+  const char* end;
+  int Get() { return next < end ? static_cast<unsigned char>(*next++) : EOF; }
 };
 
-// False at the end of the file.
-bool ReadLine(SizedFile* file, Line* line) {
+// False at the end of the text.
+bool ReadLine(Cursor* text, Line* line) {
   *line = Line{};
-  int c = file->Get();
+  int c = text->Get();
   if (c == EOF) return false;
   line->first = c;
   Line::Token* token = nullptr;
   bool inToken = false;
-  for (; c != EOF && c != '\n'; c = file->Get()) {
+  for (; c != EOF && c != '\n'; c = text->Get()) {
     if (std::isspace(c)) {
       inToken = false;
       continue;
@@ -144,10 +139,10 @@ int TakeDataLine(Reading* reading, const Line& line) {
   return 1;
 }
 
-int ReadSections(SizedFile* file, Reading* reading) {
+int ReadSections(Cursor text, Reading* reading) {
   Line line;
   bool firstLine = true;
-  while (ReadLine(file, &line)) {
+  while (ReadLine(&text, &line)) {
     if (firstLine && line.first != '@') return kNotTiText;
     firstLine = false;
     if (line.first == 'q') {
@@ -192,14 +187,44 @@ void TakeName(VoroBSLHost* host, const char* path) {
   std::memcpy(host->title, title, sizeof title);
 }
 
-int Refused(const VoroLog& log, const char* path, uint32_t start) {
+int Refused(const VoroLog& log, const char* name, uint32_t startMs) {
   log.Write(VoroLog::kMilestones, kBslModule,
-            "BSLLoadTIFile: file %s is not a valid TI-Text file (%d ms)", path,
-            static_cast<int>(HostMilliseconds() - start));
+            "BSLLoadTIFile: file %s is not a valid TI-Text file (%d ms)", name,
+            static_cast<int>(HostMilliseconds() - startMs));
   return kNotTiText;
 }
 
+// The load from text in memory, timed from startMs.
+int LoadText(VoroBSLHost* host, std::string_view text, const char* name, uint32_t startMs) {
+  // A one-byte data line ("12\n") becomes a four-character word ("FF12"): the
+  // image never outgrows four thirds of the text, plus the last line's lack of
+  // a line end.
+  const size_t capacity = text.size() + text.size() / 3 + 8;
+  std::unique_ptr<char[]> buffer;
+  if (capacity <= UINT32_MAX) buffer.reset(new (std::nothrow) char[capacity]);
+  if (!buffer) return kOutOfMemory;
+  for (uint32_t& vector : host->vectors)
+    vector = kNoVector;
+
+  Reading reading{host->vectors, buffer.get(), capacity};
+  if (ReadSections({text.data(), text.data() + text.size()}, &reading) < 0) {
+    return Refused(host->log, name, startMs);
+  }
+  host->image = std::move(buffer);
+  host->imageLength = static_cast<uint32_t>(reading.length);
+  host->imageFromFile = true;
+  TakeName(host, name);
+  host->log.Write(VoroLog::kMilestones, kBslModule, "BSLLoadTIFile loaded file %s (%d ms)", name,
+                  static_cast<int>(HostMilliseconds() - startMs));
+  return 1;
+}
+
 }  // namespace
+
+int BSLLoadTIText(VoroBSLHost* host, std::string_view text, const char* name) {
+  if (name == nullptr) return kMissingArgument;
+  return LoadText(host, text, name, HostMilliseconds());
+}
 
 int BSLLoadTIFile(VoroBSLHost* host, const char* path) {
   if (path == nullptr) return kMissingArgument;
@@ -222,31 +247,16 @@ int BSLLoadTIFile(VoroBSLHost* host, const char* path) {
   long size = 0;
   if (std::fseek(file, 0, SEEK_END) == 0) size = std::max(std::ftell(file), 0L);
   std::rewind(file);
-  // A one-byte data line ("12\n") becomes a four-character word ("FF12"): the
-  // text never outgrows four thirds of the file, plus the last line's lack of
-  // a line end.
-  const size_t capacity = static_cast<size_t>(size) + static_cast<size_t>(size) / 3 + 8;
-  std::unique_ptr<char[]> buffer;
-  if (capacity <= UINT32_MAX) buffer.reset(new (std::nothrow) char[capacity]);
-  if (!buffer) {
+  std::unique_ptr<char[]> text(new (std::nothrow) char[static_cast<size_t>(size) + 1]);
+  if (!text) {
     std::fclose(file);
     return kOutOfMemory;
   }
-  for (uint32_t& vector : host->vectors)
-    vector = kNoVector;
-
-  Reading reading{host->vectors, buffer.get(), capacity};
-  SizedFile sized{file, size};
-  const int result = ReadSections(&sized, &reading);
+  // The file as it was when its size was taken: one that grows while it is
+  // read is read no further than that size.
+  const size_t length = std::fread(text.get(), 1, static_cast<size_t>(size), file);
   std::fclose(file);
-  if (result < 0) return Refused(log, path, start);
-  host->image = std::move(buffer);
-  host->imageLength = static_cast<uint32_t>(reading.length);
-  host->imageFromFile = true;
-  TakeName(host, path);
-  log.Write(VoroLog::kMilestones, kBslModule, "BSLLoadTIFile loaded file %s (%d ms)", path,
-            static_cast<int>(HostMilliseconds() - start));
-  return 1;
+  return LoadText(host, std::string_view(text.get(), length), path, start);
 }
 
 }  // namespace vorobsl

@@ -8,6 +8,8 @@
 // "Tz3k-2-04.txt" is "Tz3k 2.04", model TZ3K, version 204.
 #pragma once
 
+#include <string_view>
+
 namespace vorobsl {
 
 struct VoroBSLHost;
@@ -17,5 +19,10 @@ struct VoroBSLHost;
 // previous image, title, version and modelIndex stay, but the vector table has
 // been reset to kNoVector (and partly filled when the file got that far).
 int BSLLoadTIFile(VoroBSLHost* host, const char* path);
+
+// The same from a file's text already in memory; name (the file's name or
+// path) gives the title, model and version and names the file in the log.
+// 1, kNotTiText, kOutOfMemory, or kMissingArgument for no name.
+int BSLLoadTIText(VoroBSLHost* host, std::string_view text, const char* name);
 
 }  // namespace vorobsl

@@ -2,10 +2,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/messages.h"
 #include "bootloader/ti_txt_reader.h"
+#include "cli/json_report.h"
 #include "cli/message_line.h"
 #include "log/voro_log.h"
 #include "model/instrument_model.h"
@@ -26,6 +29,44 @@ std::string VersionText(int32_t version) {
   return text;
 }
 
+struct Section {
+  uint32_t address;
+  size_t bytes;
+};
+
+// The image text is a run of sections: '@', four address digits, then two hex
+// characters a byte.
+std::vector<Section> Sections(const VoroBSLHost& host) {
+  const std::string text(host.image.get(), host.imageLength);
+  std::vector<Section> sections;
+  for (size_t at = text.find('@'); at != std::string::npos;) {
+    const size_t next = text.find('@', at + 1);
+    const size_t end = next == std::string::npos ? text.size() : next;
+    const uint32_t address =
+        static_cast<uint32_t>(std::strtoul(text.substr(at + 1, 4).c_str(), nullptr, 16));
+    sections.push_back({address, (end - std::min(end, at + 5)) / 2});
+    at = next;
+  }
+  return sections;
+}
+
+nlohmann::json ImageJson(const VoroBSLHost& host, const std::string& file) {
+  nlohmann::json sections = nlohmann::json::array();
+  for (const Section& section : Sections(host))
+    sections.push_back({{"address", section.address}, {"bytes", section.bytes}});
+  return {{"command", "image"},
+          {"file", TextOrNull(file)},
+          {"title", host.title},
+          {"model", InstrumentModelAt(host.modelIndex).name},
+          {"modelIndex", host.modelIndex},
+          {"version", host.version},
+          {"length", host.imageLength},
+          {"sections", sections},
+          {"vectors", host.vectors},
+          {"messages", nlohmann::json::array()},
+          {"exitStatus", 0}};
+}
+
 }  // namespace
 
 void DescribeImage(const VoroBSLHost& host, std::ostream& out) {
@@ -34,22 +75,15 @@ void DescribeImage(const VoroBSLHost& host, std::ostream& out) {
       << static_cast<int>(host.modelIndex) << ")\n";
   out << "Version:  " << VersionText(host.version) << " (" << host.version << ")\n";
   out << "Length:   " << host.imageLength << " characters\n";
-
-  // The image text is a run of sections: '@', four address digits, then two
-  // hex characters a byte.
-  const std::string text(host.image.get(), host.imageLength);
   const char* label = "Sections: ";
-  for (size_t at = text.find('@'); at != std::string::npos;) {
-    const size_t next = text.find('@', at + 1);
-    const size_t end = next == std::string::npos ? text.size() : next;
-    const uint32_t address =
-        static_cast<uint32_t>(std::strtoul(text.substr(at + 1, 4).c_str(), nullptr, 16));
-    const size_t bytes = (end - std::min(end, at + 5)) / 2;
-    out << label << "@" << text.substr(at + 1, 4) << "  " << bytes << " bytes";
-    if (bytes > 0) out << " (0x" << Hex4(address) << "..0x" << Hex4(address + bytes - 1) << ")";
+  for (const Section& section : Sections(host)) {
+    out << label << "@" << Hex4(section.address) << "  " << section.bytes << " bytes";
+    if (section.bytes > 0) {
+      out << " (0x" << Hex4(section.address) << "..0x"
+          << Hex4(section.address + static_cast<uint32_t>(section.bytes) - 1) << ")";
+    }
     out << "\n";
     label = "          ";
-    at = next;
   }
   out << "Vectors: ";
   for (uint32_t vector : host.vectors)
@@ -61,18 +95,29 @@ void DescribeImage(const VoroBSLHost& host, std::ostream& out) {
 int RunImage(const Options& options, std::ostream& out, std::ostream& err) {
   VoroBSLHost host(SilentLog());
   const std::string caption = WindowCaption();
+  std::optional<Message> error;
   if (host.constructorError < 0) {
-    PrintMessage(err, ConstructionError(caption, host.constructorError));
+    error = ConstructionError(caption, host.constructorError);
+  } else if (!options.imageFile.empty()) {
+    const int r = BSLLoadTIFile(&host, options.imageFile.c_str());
+    if (r < 0) error = FileError(caption, r, options.imageFile);
+  }
+  if (error) {
+    PrintMessage(err, *error);
+    if (options.json) {
+      PrintJson({{"command", "image"},
+                 {"file", TextOrNull(options.imageFile)},
+                 {"messages", {MessageJson(*error)}},
+                 {"exitStatus", 1}},
+                out);
+    }
     return 1;
   }
-  if (!options.imageFile.empty()) {
-    const int r = BSLLoadTIFile(&host, options.imageFile.c_str());
-    if (r < 0) {
-      PrintMessage(err, FileError(caption, r, options.imageFile));
-      return 1;
-    }
+  if (options.json) {
+    PrintJson(ImageJson(host, options.imageFile), out);
+  } else {
+    DescribeImage(host, out);
   }
-  DescribeImage(host, out);
   return 0;
 }
 

@@ -1,9 +1,12 @@
 #include "cli/info_command.h"
 
+#include <optional>
+
 #include "app/engine_session.h"
 #include "app/messages.h"
 #include "app/update_checks.h"
 #include "app/updater.h"
+#include "cli/json_report.h"
 #include "cli/message_line.h"
 #include "host/result_codes.h"
 
@@ -11,59 +14,127 @@ namespace vorobsl::cli {
 
 namespace {
 
-std::string Verdict(const InstrumentModel& model, const VoroBSLHost& host) {
+struct Verdict {
+  const char* word;  // for --json
+  std::string text;
+};
+
+Verdict Judge(const InstrumentModel& model, const VoroBSLHost& host) {
   const std::string image = std::string(InstrumentModelAt(host.modelIndex).name) + " image";
   switch (CheckInstrument(model, host.modelIndex, static_cast<uint32_t>(host.version))) {
     case UpdateVerdict::kWrongModel:
-      return "no: the " + image + " is for another model";
+      return {"wrongModel", "no: the " + image + " is for another model"};
     case UpdateVerdict::kTooOld:
-      return "no: its firmware is too old to be updated";
+      return {"tooOld", "no: its firmware is too old to be updated"};
     case UpdateVerdict::kNewer:
-      return "yes, but its firmware is newer than the " + image + "'s";
+      return {"newer", "yes, but its firmware is newer than the " + image + "'s"};
     case UpdateVerdict::kUpdatable:
       break;
   }
-  return "yes";
+  return {"yes", "yes"};
+}
+
+// What info found, printed as text or as JSON.
+struct InfoResult {
+  std::string port;
+  const char* found = nullptr;  // "firmware", "bootloader", or none
+  InstrumentModel model{};
+  bool batteryMeasured = false;
+  std::optional<int32_t> battery;
+  Verdict verdict;
+  std::optional<Message> error;
+  int exitStatus = 0;
+};
+
+void PrintText(const InfoResult& result, std::ostream& out, std::ostream& err) {
+  if (result.error) {
+    PrintMessage(err, *result.error);
+    return;
+  }
+  out << "Port:     " << result.port << "\n";
+  if (std::string(result.found) == "bootloader") {
+    out << "Found:    the firmware loader, not the firmware (an update was interrupted)\n"
+        << "Update:   " << result.verdict.text << "\n";
+    return;
+  }
+  out << "Model:    " << result.model.modelName << "\n";
+  out << "Firmware: " << result.model.versionLine << " (" << result.model.version << ")\n";
+  out << "Battery:  ";
+  if (!result.batteryMeasured) {
+    out << "not measured on this model\n";
+  } else if (result.battery) {
+    out << *result.battery << "%"
+        << (*result.battery < kLowestBattery ? " (too low to update)" : "") << "\n";
+  } else {
+    out << "unknown\n";
+  }
+  out << "Update:   " << result.verdict.text << "\n";
+}
+
+nlohmann::json ResultJson(const InfoResult& result) {
+  const bool firmware = result.found != nullptr && std::string(result.found) == "firmware";
+  nlohmann::json document = {{"command", "info"}, {"port", result.port}};
+  document["found"] = result.found != nullptr ? nlohmann::json(result.found) : nullptr;
+  document["model"] = firmware ? nlohmann::json(result.model.modelName) : nullptr;
+  document["firmware"] =
+      firmware
+          ? nlohmann::json({{"line", result.model.versionLine}, {"version", result.model.version}})
+          : nlohmann::json(nullptr);
+  document["battery"] = result.battery ? nlohmann::json(*result.battery) : nullptr;
+  document["update"] = result.found != nullptr ? nlohmann::json(result.verdict.word) : nullptr;
+  document["messages"] =
+      result.error ? nlohmann::json::array({MessageJson(*result.error)}) : nlohmann::json::array();
+  document["exitStatus"] = result.exitStatus;
+  return document;
+}
+
+InfoResult Identify(const Options& options, EngineSession& session, PortSource& ports) {
+  InfoResult result;
+  result.port = session.PortText(options.port, ports);
+  const int r = session.protocol.VPConnect(options.port.c_str(), kConnectBaudCode, kConnectAttempts,
+                                           &result.model);
+  if (r == kBootloaderActive || r == kBootloaderWaiting) {
+    result.found = "bootloader";
+    result.verdict = {"yes", "yes: vorobsl update reprograms it and restores the saved settings"};
+    return result;
+  }
+  if (r < 0) {
+    const std::string target = InstrumentModelAt(session.host.modelIndex).name;
+    result.error = ConnectionError(WindowCaption(), target, result.port, r, result.model.version);
+    result.exitStatus = 1;
+    session.protocol.VPDisconnect();
+    return result;
+  }
+  result.found = "firmware";
+  result.batteryMeasured = result.model.checkBattery != 0;
+  int32_t percent = 0;
+  if (result.batteryMeasured && session.protocol.VPCheckBattery(&percent) > 0) {
+    result.battery = percent;
+  }
+  result.verdict = Judge(result.model, session.host);
+  session.protocol.VPDisconnect();
+  return result;
 }
 
 }  // namespace
 
 int RunInfo(const Options& options, PortSource& ports, std::ostream& out, std::ostream& err) {
   EngineSession session(options.dataDir, options.verbose);
+  InfoResult result;
   if (!session.Ready()) {
-    PrintMessage(err, session.ConstructionReport());
-    return 1;
-  }
-  const std::string portText = session.PortText(options.port, ports);
-  InstrumentModel model{};
-  const int r =
-      session.protocol.VPConnect(options.port.c_str(), kConnectBaudCode, kConnectAttempts, &model);
-  out << "Port:     " << portText << "\n";
-  if (r == kBootloaderActive || r == kBootloaderWaiting) {
-    out << "Found:    the firmware loader, not the firmware (an update was interrupted)\n"
-        << "Update:   yes: vorobsl update reprograms it and restores the saved settings\n";
-    return 0;
-  }
-  if (r < 0) {
-    const std::string target = InstrumentModelAt(session.host.modelIndex).name;
-    PrintMessage(err, ConnectionError(WindowCaption(), target, portText, r, model.version));
-    session.protocol.VPDisconnect();
-    return 1;
-  }
-  out << "Model:    " << model.modelName << "\n";
-  out << "Firmware: " << model.versionLine << " (" << model.version << ")\n";
-  out << "Battery:  ";
-  int32_t percent = 0;
-  if (model.checkBattery == 0) {
-    out << "not measured on this model\n";
-  } else if (session.protocol.VPCheckBattery(&percent) > 0) {
-    out << percent << "%" << (percent < kLowestBattery ? " (too low to update)" : "") << "\n";
+    result.port = options.port;
+    result.error = session.ConstructionReport();
+    result.exitStatus = 1;
   } else {
-    out << "unknown\n";
+    result = Identify(options, session, ports);
   }
-  out << "Update:   " << Verdict(model, session.host) << "\n";
-  session.protocol.VPDisconnect();
-  return 0;
+  if (options.json) {
+    if (result.error) PrintMessage(err, *result.error);
+    PrintJson(ResultJson(result), out);
+  } else {
+    PrintText(result, out, err);
+  }
+  return result.exitStatus;
 }
 
 }  // namespace vorobsl::cli

@@ -4,12 +4,11 @@
 #include <memory>
 #include <string>
 
-#include <unistd.h>
-
 #include "cli/image_command.h"
 #include "cli/info_command.h"
 #include "cli/options.h"
 #include "cli/ports_command.h"
+#include "cli/terminal.h"
 #include "cli/update_command.h"
 #include "serial/port_source.h"
 
@@ -29,10 +28,18 @@ int main(int argc, char** argv) {
   const std::unique_ptr<PortSource> ports = MakeSystemPortSource();
   switch (options.command) {
     case Command::kUpdate: {
-      const TerminalView::Setup terminal{
-          &std::cout, &std::cerr, &std::cin, isatty(STDOUT_FILENO) == 1, isatty(STDIN_FILENO) == 1,
-          options.yes};
-      return RunUpdateCommand(options, terminal, *ports);
+      // With --json, stdout holds the document alone: the progress goes to stderr.
+      const Stream shown = options.json ? Stream::kErr : Stream::kOut;
+      QuietKeys quietKeys;
+      TerminalView::Setup terminal{options.json ? &std::cerr : &std::cout,
+                                   &std::cerr,
+                                   &std::cin,
+                                   IsTerminal(shown),
+                                   IsTerminal(Stream::kIn),
+                                   options.yes};
+      terminal.columns = [shown] { return TerminalColumns(shown); };
+      terminal.quietKeys = &quietKeys;
+      return RunUpdateCommand(options, terminal, *ports, options.json ? &std::cout : nullptr);
     }
     case Command::kPorts:
       return RunPorts(options, *ports, std::cout);

@@ -13,6 +13,7 @@ namespace {
 constexpr unsigned kOnUpdate = 1u << static_cast<unsigned>(Command::kUpdate);
 constexpr unsigned kOnPorts = 1u << static_cast<unsigned>(Command::kPorts);
 constexpr unsigned kOnInfo = 1u << static_cast<unsigned>(Command::kInfo);
+constexpr unsigned kOnImage = 1u << static_cast<unsigned>(Command::kImage);
 
 // One command-line option: where it goes in Options (a flag, or a text with
 // the value's name), which commands take it and its line of help.
@@ -39,11 +40,18 @@ const Option kOptions[] = {
      "give the instrument this serial number (--factory)"},
     {"--dont-erase-data", &Options::dontEraseData, nullptr, nullptr, kOnUpdate,
      "keep the instrument's stored data (--factory)"},
-    {"--yes", &Options::yes, nullptr, nullptr, kOnUpdate, "answer OK to every question"},
+    {"--yes", &Options::yes, nullptr, nullptr, kOnUpdate,
+     "answer OK to every question (never to a choice\nbetween instruments)"},
+    {"--recover-serial", nullptr, &Options::recoverSerial, "SN", kOnUpdate,
+     "an instrument waiting in its bootloader is the\none of this unfinished update"},
+    {"--settings", nullptr, &Options::settingsFile, "FILE", kOnUpdate,
+     "an instrument waiting in its bootloader gets\nthe settings in FILE"},
     {"--data-dir", nullptr, &Options::dataDir, "DIR", kOnUpdate | kOnInfo,
      "where the log and the settings file go"},
     {"--verbose", &Options::verbose, nullptr, nullptr, kOnUpdate | kOnInfo, "a verbose log"},
     {"--all", &Options::all, nullptr, nullptr, kOnPorts, "also probe ttyS0..ttyS15"},
+    {"--json", &Options::json, nullptr, nullptr, kOnUpdate | kOnPorts | kOnInfo | kOnImage,
+     "print one JSON document on stdout (the README\nholds its schema); progress goes to stderr"},
 };
 
 bool Takes(const Option& option, Command command) {
@@ -97,6 +105,9 @@ bool CheckUpdate(const Options& o, std::string* error) {
   }
   if (!o.newSerial.empty() && !o.factory) return Fail(error, "--new-serial needs --factory");
   if (o.dontEraseData && !o.factory) return Fail(error, "--dont-erase-data needs --factory");
+  if (!o.recoverSerial.empty() && !o.settingsFile.empty()) {
+    return Fail(error, "--recover-serial and --settings exclude each other");
+  }
   if (!o.newSerial.empty() && !IsValidNewSerial(o.newSerial)) {
     return Fail(error, std::string("--new-serial: ") + kNewSerialRule);
   }
@@ -158,30 +169,33 @@ std::string HelpText(Command command) {
     case Command::kUpdate:
       return "usage: vorobsl update --port PORT [--firmware FILE] [--rep | --factory]\n"
              "                      [--new-serial SN] [--dont-erase-data] [--yes]\n"
-             "                      [--data-dir DIR] [--verbose]\n"
+             "                      [--recover-serial SN | --settings FILE]\n"
+             "                      [--data-dir DIR] [--verbose] [--json]\n"
              "\n"
              "Updates the instrument on PORT with the built-in firmware (or FILE):\n"
              "saves its settings, programs the flash, restarts it and restores them.\n"
              "\n" +
-             OptionLines(command, 21) +
+             OptionLines(command, 23) +
              "\n"
              "Exit status: 0 updated, 1 the update failed, 2 usage error,\n"
              "3 updated but the settings were not all restored.\n";
     case Command::kPorts:
-      return "usage: vorobsl ports [--all]\n"
+      return "usage: vorobsl ports [--all] [--json]\n"
              "\n"
              "Lists the serial ports: display name, whether USB, whether in use.\n" +
              OptionLines(command, 10);
     case Command::kInfo:
-      return "usage: vorobsl info --port PORT [--data-dir DIR] [--verbose]\n"
+      return "usage: vorobsl info --port PORT [--data-dir DIR] [--verbose] [--json]\n"
              "\n"
              "Connects to the instrument and prints its model, firmware version and\n"
-             "battery, and whether the built-in firmware can update it. Changes nothing.\n";
+             "battery, and whether the built-in firmware can update it. Changes nothing.\n" +
+             OptionLines(command, 17);
     case Command::kImage:
-      return "usage: vorobsl image [FILE]\n"
+      return "usage: vorobsl image [FILE] [--json]\n"
              "\n"
              "Describes the built-in firmware image, or a TI-TXT file: title, model,\n"
-             "version, length, sections and vectors.\n";
+             "version, length, sections and vectors.\n" +
+             OptionLines(command, 10);
     case Command::kNone:
       break;
   }

@@ -16,9 +16,12 @@ struct Options {
   bool factory = false;
   std::string newSerial;
   bool dontEraseData = false;
-  bool yes = false;  // answer OK to every question
+  bool yes = false;           // answer OK to every question
+  std::string recoverSerial;  // update: whose unfinished update to finish
+  std::string settingsFile;   // update: the settings to give back
   std::string dataDir;
   bool verbose = false;
+  bool json = false;      // one JSON document on stdout; progress and messages on stderr
   bool all = false;       // ports: probe ttyS0..ttyS15 as well
   std::string imageFile;  // image: the file to describe, empty for the built-in image
 };

@@ -1,28 +1,102 @@
 #include "cli/ports_command.h"
 
-#include <iomanip>
-#include <sstream>
+#include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include "app/port_selector.h"
+#include "cli/json_report.h"
 
 namespace vorobsl::cli {
+
+namespace {
+
+using Row = std::vector<std::string>;
+
+const Row kHeader = {"PORT", "DESCRIPTION", "USB ID", "SERIAL", "STATE", "STABLE PATH"};
+
+// A blank cell would shift the columns for a script that splits on blanks.
+std::string Cell(const std::string& text) {
+  return text.empty() ? "-" : text;
+}
+
+Row PortRow(const CommPortEntry& entry, const PortCandidate* details) {
+  const std::string name = entry.name;
+  std::string description = entry.displayName;
+  if (description.rfind(name + " ", 0) == 0) description.erase(0, name.size() + 1);
+  std::string usbId;
+  std::string serial;
+  std::string stable;
+  if (details != nullptr) {
+    if (!details->usbVendorId.empty()) usbId = details->usbVendorId + ":" + details->usbProductId;
+    serial = details->usbSerial;
+    stable = details->stablePath;
+  }
+  return {
+      name,        Cell(description), Cell(usbId), Cell(serial), entry.inUse ? "in use" : "free",
+      Cell(stable)};
+}
+
+void PrintTable(const std::vector<Row>& rows, std::ostream& out) {
+  std::vector<size_t> widths(kHeader.size(), 0);
+  for (const Row& row : rows) {
+    for (size_t i = 0; i < row.size(); ++i)
+      widths[i] = std::max(widths[i], row[i].size());
+  }
+  for (const Row& row : rows) {
+    std::string line;
+    for (size_t i = 0; i < row.size(); ++i) {
+      line += row[i];
+      if (i + 1 < row.size()) line += std::string(widths[i] - row[i].size() + 2, ' ');
+    }
+    line.erase(line.find_last_not_of(' ') + 1);
+    out << line << "\n";
+  }
+}
+
+nlohmann::json PortJson(const CommPortEntry& entry, const PortCandidate* details) {
+  const Row row = PortRow(entry, nullptr);
+  const auto text = [details](const std::string PortCandidate::*field) {
+    return TextOrNull(details != nullptr ? details->*field : "");
+  };
+  return {{"port", row[0]},
+          {"description", TextOrNull(row[1] == "-" ? "" : row[1])},
+          {"usb", entry.isUsb != 0},
+          {"usbVendorId", text(&PortCandidate::usbVendorId)},
+          {"usbProductId", text(&PortCandidate::usbProductId)},
+          {"usbSerial", text(&PortCandidate::usbSerial)},
+          {"stablePath", text(&PortCandidate::stablePath)},
+          {"inUse", entry.inUse != 0}};
+}
+
+}  // namespace
 
 int RunPorts(const Options& options, PortSource& source, std::ostream& out) {
   PortSelector selector;
   selector.findAllComms = options.all;
   PortSelectorDropDown(&selector, nullptr, source);
-  if (selector.count == 0) {
+  if (selector.count == 0 && !options.json) {
     out << kNoCommPortsFound << "\n";
     return 0;
   }
+  // The list keeps what the window shows; the adapters' identities come from
+  // the source itself.
+  std::vector<PortCandidate> candidates;
+  source.List(&candidates);
+  std::vector<Row> rows = {kHeader};
+  nlohmann::json listed = nlohmann::json::array();
   for (int i = 0; i < selector.count; ++i) {
     const CommPortEntry& entry = selector.portTable[i];
-    std::ostringstream line;
-    line << std::left << std::setw(41) << entry.displayName << std::setw(4)
-         << (entry.isUsb ? "USB" : "") << (entry.inUse ? "in use" : "");
-    std::string text = line.str();
-    text.erase(text.find_last_not_of(' ') + 1);
-    out << text << "\n";
+    const auto found = std::find_if(candidates.begin(), candidates.end(),
+                                    [&](const PortCandidate& c) { return c.name == entry.name; });
+    const PortCandidate* details = found != candidates.end() ? &*found : nullptr;
+    rows.push_back(PortRow(entry, details));
+    listed.push_back(PortJson(entry, details));
+  }
+  if (options.json) {
+    PrintJson({{"command", "ports"}, {"ports", listed}, {"exitStatus", 0}}, out);
+  } else {
+    PrintTable(rows, out);
   }
   return 0;
 }

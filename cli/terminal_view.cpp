@@ -1,29 +1,60 @@
 #include "cli/terminal_view.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "cli/message_line.h"
+#include "host/signals.h"
 
 namespace vorobsl::cli {
 
 namespace {
 
-constexpr int kBarWidth = 30;
+constexpr size_t kBarWidth = 30;
+constexpr size_t kShortestBar = 10;
+constexpr size_t kBarFrame = 3;  // "[", "] "
 
 }  // namespace
+
+std::string ProgressLine(int progress, const std::string* status, int columns) {
+  // The last column stays free: writing there makes many terminals wrap.
+  const size_t room = columns > 0 ? static_cast<size_t>(columns - 1) : std::string::npos;
+  char percent[8];
+  std::snprintf(percent, sizeof percent, "%3d%%", std::clamp(progress, 0, 100));
+  const std::string tail = status != nullptr ? "  " + *status : "";
+  const size_t fixed = kBarFrame + 4;
+
+  size_t bar = kBarWidth;
+  if (room != std::string::npos && fixed + bar + tail.size() > room) {
+    bar = std::max(kShortestBar, room > fixed + tail.size() ? room - fixed - tail.size() : 0);
+  }
+  std::string line;
+  if (room == std::string::npos || fixed + bar <= room) {
+    const size_t filled = static_cast<size_t>(std::clamp(progress, 0, 100)) * bar / 100;
+    line = "[" + std::string(filled, '#') + std::string(bar - filled, '.') + "] ";
+  }
+  line += percent;
+  const size_t head = line.size();
+  line += tail;
+  if (line.size() > room) {
+    line.resize(room);
+    // "..." shows the status was cut, where a few of its characters still fit.
+    if (room >= head + 2 + 6) line.replace(room - 3, 3, "...");
+  }
+  return line;
+}
 
 TerminalView::TerminalView(const Setup& setup) : setup_(setup) {}
 
 void TerminalView::Draw() {
   if (!setup_.outIsTerminal) return;
-  const int filled = std::clamp(progress_, 0, 100) * kBarWidth / 100;
+  const int columns = setup_.columns ? setup_.columns() : 0;
   std::ostream& out = *setup_.out;
-  out << "\r[" << std::string(static_cast<size_t>(filled), '#')
-      << std::string(static_cast<size_t>(kBarWidth - filled), '.') << "] ";
-  out.width(3);
-  out << progress_ << "%";
-  if (statusShown_) out << "  " << status_;
+  // After a resize the old line may have been rewrapped: clear the whole row.
+  if (lineOpen_ && columns != drawnColumns_) out << "\r\x1b[2K";
+  out << "\r" << ProgressLine(progress_, statusShown_ ? &status_ : nullptr, columns);
   out << "\x1b[K" << std::flush;  // clear what a longer earlier status left
+  drawnColumns_ = columns;
   lineOpen_ = true;
 }
 
@@ -33,7 +64,12 @@ void TerminalView::FinishLine() {
   lineOpen_ = false;
 }
 
+void TerminalView::Pump() {
+  if (HostTakeInterrupt() && onInterrupt) onInterrupt();
+}
+
 void TerminalView::ShowStatus(const std::string& text) {
+  Pump();
   status_ = text;
   statusShown_ = true;
   if (setup_.outIsTerminal) {
@@ -49,6 +85,7 @@ void TerminalView::HideStatus() {
 }
 
 void TerminalView::SetProgress(int position) {
+  Pump();
   if (position == progress_) return;
   progress_ = position;
   Draw();
@@ -73,6 +110,14 @@ bool TerminalView::Confirm(const Message& question) {
     out << "Cancel (no terminal to ask; --yes answers OK)\n" << std::flush;
     return false;
   }
+  if (setup_.quietKeys != nullptr) setup_.quietKeys->Pause();
+  const bool ok = Ask();
+  if (setup_.quietKeys != nullptr) setup_.quietKeys->Resume();
+  return ok;
+}
+
+bool TerminalView::Ask() {
+  std::ostream& out = *setup_.out;
   for (;;) {
     out << "OK or Cancel? [o/c] " << std::flush;
     std::string answer;

@@ -5,6 +5,11 @@ set -eu
 cd "$(dirname "$0")/.."
 
 packages="build-essential cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev srecord"
+# The update journal and the command line's --json documents are JSON; the
+# documents are checked against the README's schema.
+packages="$packages nlohmann-json3-dev python3-jsonschema"
+# The Debian package: man pages made from --help, and its check.
+packages="$packages help2man lintian"
 # The window (Qt 6 Widgets and SVG), a sans face for it, and a virtual display
 # with the tools that drive it and photograph it for the README.
 packages="$packages qt6-base-dev qt6-svg-dev fonts-liberation2 xvfb xauth xdotool imagemagick"

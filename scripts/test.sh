@@ -1,10 +1,15 @@
 #!/bin/sh
-# The whole test suite: everything in the normal build, then the engine's tests
-# again under AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz
-# target for 20 seconds on its corpus.
+# The whole test suite: everything in the normal build (the Debian package's
+# contents and lintian among it), then the engine's tests again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target for
+# 20 seconds on its corpus. As root (CI), the package is also installed, run
+# and removed.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/setup.sh default asan
 ctest --preset default -j2
+if [ "$(id -u)" -eq 0 ]; then
+  tests/package/check_package.sh --install "$(scripts/package.sh | tail -n 1)"
+fi
 ctest --preset asan -j2
 scripts/fuzz.sh 20

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "host/result_codes.h"
 #include "serial/natural_order.h"
@@ -31,19 +32,41 @@ bool WithoutUart(const fs::path& tty) {
   return fs::exists(tty / "type", error) && ReadAttribute(tty / "type") == "0";
 }
 
-// The USB device a tty hangs off carries the product and maker strings a
-// person recognises; its interface and the tty itself do not.
-std::string UsbFriendlyName(const fs::path& device) {
+// The USB device a tty hangs off carries the IDs and the product and maker
+// strings a person recognises; its interface and the tty itself do not.
+void DescribeUsbDevice(const fs::path& device, PortCandidate* port) {
+  port->friendlyName = "USB Serial Port";
   std::error_code error;
   for (fs::path dir = device; !dir.empty() && dir != dir.root_path(); dir = dir.parent_path()) {
     if (!fs::exists(dir / "idVendor", error)) continue;
+    port->usbVendorId = ReadAttribute(dir / "idVendor");
+    port->usbProductId = ReadAttribute(dir / "idProduct");
+    port->usbSerial = ReadAttribute(dir / "serial");
     const std::string product = ReadAttribute(dir / "product");
     const std::string maker = ReadAttribute(dir / "manufacturer");
-    if (product.empty()) return maker.empty() ? "USB Serial Port" : maker;
-    if (maker.empty() || product.rfind(maker, 0) == 0) return product;
-    return maker + " " + product;
+    if (product.empty()) {
+      if (!maker.empty()) port->friendlyName = maker;
+    } else if (maker.empty() || product.rfind(maker, 0) == 0) {
+      port->friendlyName = product;
+    } else {
+      port->friendlyName = maker + " " + product;
+    }
+    return;
   }
-  return "USB Serial Port";
+}
+
+// udev's links in by-id, keyed by the name of the device each leads to.
+std::map<std::string, std::string> StableLinks(const std::string& byIdDir) {
+  std::map<std::string, std::string> links;
+  std::error_code error;
+  fs::directory_iterator entries(byIdDir, error);
+  if (error) return links;
+  for (const fs::directory_entry& entry : entries) {
+    const fs::path target = fs::read_symlink(entry.path(), error);
+    if (error) continue;
+    links.emplace(target.filename().string(), entry.path().string());
+  }
+  return links;
 }
 
 }  // namespace
@@ -53,15 +76,17 @@ std::unique_ptr<PortSource> MakeSystemPortSource() {
 }
 
 LinuxPortSource::LinuxPortSource(std::string ttyClassDir, std::string deviceDir,
-                                 std::string lockDir)
+                                 std::string lockDir, std::string byIdDir)
     : ttyClassDir_(std::move(ttyClassDir)),
       deviceDir_(std::move(deviceDir)),
-      lockDir_(std::move(lockDir)) {}
+      lockDir_(std::move(lockDir)),
+      byIdDir_(std::move(byIdDir)) {}
 
 int LinuxPortSource::List(std::vector<PortCandidate>* ports) {
   std::error_code error;
   fs::directory_iterator entries(ttyClassDir_, error);
   if (error) return -error.value();
+  const std::map<std::string, std::string> links = StableLinks(byIdDir_);
   for (const fs::directory_entry& entry : entries) {
     const fs::path tty = entry.path();
     const std::string name = tty.filename().string();
@@ -72,7 +97,9 @@ int LinuxPortSource::List(std::vector<PortCandidate>* ports) {
     PortCandidate port;
     port.name = name;
     port.isUsb = !error && device.string().find("/usb") != std::string::npos;
-    port.friendlyName = port.isUsb ? UsbFriendlyName(device) : "Serial Port";
+    port.friendlyName = "Serial Port";
+    if (port.isUsb) DescribeUsbDevice(device, &port);
+    if (const auto link = links.find(name); link != links.end()) port.stablePath = link->second;
     ports->push_back(std::move(port));
   }
   std::sort(ports->begin(), ports->end(), [](const PortCandidate& a, const PortCandidate& b) {

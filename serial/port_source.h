@@ -12,6 +12,14 @@ struct PortCandidate {
   std::string name;          // as VSOpen takes it, e.g. "ttyUSB0"
   std::string friendlyName;  // e.g. "FTDI FT232R USB UART"; empty when the system has none
   bool isUsb = false;
+  // A USB adapter's own identity, which stays the same in whatever socket it
+  // is plugged; empty where the system does not tell.
+  std::string usbVendorId = {};   // "0403"
+  std::string usbProductId = {};  // "6001"
+  std::string usbSerial = {};     // "A50285BI"
+  // A path that names this adapter across replugging, e.g.
+  // "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0".
+  std::string stablePath = {};
 };
 
 class PortSource {

@@ -41,16 +41,6 @@ std::string MayDisconnectText(const std::string& model) {
   return "You may disconnect your " + model + " now.";
 }
 
-Message DontQuit(const std::string& caption, const std::string& model) {
-  return {"Don't Quit Now!",
-          "The " + caption + " is updating your " + model +
-              "!\nThis process should NOT be interrupted.\n\n" + "Your " + model +
-              " may be unusable or have missing settings\n" +
-              "until you complete the firmware update process.\n\n" +
-              "Click OK to continue updating your" + " " + model + ".\n",
-          NoticeKind::kWarning};
-}
-
 Message Help(const std::string& caption, const std::string& model, bool erasesData) {
   std::string text = "The " + caption + " replaces the firmware that operates your " + model +
                      ".\n" + "Following the simple steps will help ensure a successful update.\n\n";

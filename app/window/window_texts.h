@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/message.h"
+#include "app/messages.h"
 #include "app/window/program_version.h"
 
 namespace vorobsl {
@@ -15,9 +16,6 @@ std::string CommLabelText(const std::string& model);
 std::string ConnectText(const std::string& model);
 std::string DontDisconnectText(const std::string& model);
 std::string MayDisconnectText(const std::string& model);
-
-// "Don't Quit Now!": a close refused while an update runs.
-Message DontQuit(const std::string& caption, const std::string& model);
 
 // "Help": the operating instructions; erasesData adds the paragraph about
 // stored data.

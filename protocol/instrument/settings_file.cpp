@@ -65,4 +65,13 @@ bool LookUpNumber(const char* file, const char* key, uint32_t* destination) {
   return true;
 }
 
+SettingsOwner ReadSettingsOwner(const char* file) {
+  char text[64];
+  SettingsOwner owner;
+  if (LookUpText(file, "type", text, sizeof text)) owner.type = text;
+  if (LookUpText(file, "name", text, sizeof text)) owner.name = text;
+  if (LookUpText(file, "sn", text, sizeof text)) owner.serial = text;
+  return owner;
+}
+
 }  // namespace vorobsl

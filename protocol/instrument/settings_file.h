@@ -35,4 +35,13 @@ bool LookUpText(const char* file, const char* key, char* destination, size_t cap
 // no digits give 0). True when key and quote were found, whatever followed.
 bool LookUpNumber(const char* file, const char* key, uint32_t* destination);
 
+// Whose settings a file holds, as far as it says: its type line (a logger's
+// model name, or the model's code), the logger's name and the serial number.
+struct SettingsOwner {
+  std::string type;
+  std::string name;
+  std::string serial;
+};
+SettingsOwner ReadSettingsOwner(const char* file);
+
 }  // namespace vorobsl

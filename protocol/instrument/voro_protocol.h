@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "model/instrument_model.h"
 #include "protocol/instrument/instrument_info.h"
@@ -80,6 +81,11 @@ class Voro_protocol {
   // result (kPartlyDone when some settings failed); kUnsendableValue for a
   // serial number holding a control character (nothing sent); or the file's code.
   int VPRestoreInfo(const char* path, const char* newSerial);
+  // After VPRestoreInfo: reads the restored settings back and lists in
+  // differences each one the instrument does not hold as written (also
+  // logged). 1 all held; kPartlyDone some not; kOutOfMemory; kUnsupportedKind.
+  // The settings in memory stay as they were.
+  int VPVerifyInfo(std::vector<std::string>* differences);
   // For an instrument whose settings could not be saved: the next
   // VPRestoreInfo writes its new serial number and nothing else.
   void KeepOnlySerialNumber();

@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "app/engine_session.h"
+#include "app/update_journal.h"
 #include "app/updater.h"
 #include "bootloader/voro_bsl_host.h"
 #include "host/result_codes.h"
 #include "protocol/instrument/voro_protocol.h"
 #include "tests/sim/sim_fixture.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/image_memory.h"
 #include "tests/support/scoped_time_zone.h"
 #include "tests/support/temp_dir.h"
@@ -36,7 +38,10 @@ using sim::testing::TestImage;
 // Everything the sequence shows, in order; questions answered from a script.
 class RecordingView final : public UpdateView {
  public:
-  void ShowStatus(const std::string& text) override { statuses.push_back(text); }
+  void ShowStatus(const std::string& text) override {
+    statuses.push_back(text);
+    if (onStatus) onStatus(text);
+  }
   void HideStatus() override { statusHidden = true; }
   void SetProgress(int position) override { progress.push_back(position); }
   void Pump() override {
@@ -54,7 +59,8 @@ class RecordingView final : public UpdateView {
   std::vector<Message> questions;
   bool statusHidden = false;
   bool answerOk = false;
-  std::function<void()> onPump;  // what the user does while the window pumps
+  std::function<void()> onPump;                      // what the user does while the window pumps
+  std::function<void(const std::string&)> onStatus;  // ... when a status step shows
 };
 
 class UpdateTest : public ::testing::Test {
@@ -150,6 +156,15 @@ class UpdateTest : public ::testing::Test {
     ASSERT_EQ(view_.notices.size(), 1u);
     EXPECT_EQ(view_.notices[0].title, title);
     EXPECT_EQ(view_.notices[0].text, text);
+  }
+  // "-factory" with Replace Serial Number and a number typed.
+  void FactoryWithNewSerial(const std::string& serial) {
+    Request([&](UpdateRequest& request) {
+      request.repMode = true;
+      request.factoryMode = true;
+      request.replaceSerial = true;
+      request.newSerial = serial;
+    });
   }
   std::vector<std::string> Titles() const {
     std::vector<std::string> titles;
@@ -272,14 +287,21 @@ TEST_F(UpdateTest, InstrumentLeftInItsBootloaderIsFinishedWithTheEarlierRunsSett
                           "padc=\"40\"\r\nports=\"2 4 6 8 10\"\r\nrmode=\"0\"\r\nrch=\"0\"\r\n"
                           "rsch=\"0\"\r\ndata=\"0\"\r\n");
   Connect(MakeInstrument("Tz3k", {}, SimMode::kActiveBootloader));
+  view_.answerOk = true;
   ExpectUpdatedTo("TZ3K 2.04");
 
+  // The user is asked whose settings these are.
+  ASSERT_EQ(view_.questions.size(), 1u);
+  EXPECT_EQ(view_.questions[0].title, "Recover Settings");
+  EXPECT_NE(view_.questions[0].text.find("Tz3k \"RESCUED\", serial number TK-777, saved "),
+            std::string::npos)
+      << view_.questions[0].text;
   EXPECT_EQ(std::vector<std::string>(view_.statuses.begin(), view_.statuses.begin() + 2),
             (std::vector<std::string>{"Connecting to Tz3k...", "Starting the firmware loader..."}));
   EXPECT_EQ(std::vector<int>(view_.progress.begin(), view_.progress.begin() + 4),
             (std::vector<int>{0, 2, 6, 8}));
   EXPECT_FALSE(Heard("get -batt"));
-  EXPECT_FALSE(Heard("get -sn"));
+  EXPECT_EQ(LogText().find("VPSaveInfo"), std::string::npos);
   EXPECT_EQ(RestartWaitMs(), 100u);  // the port's settling time: no model known, no delay
   ExpectSettings({{"i", "RESCUED"}, {"sn", "TK-777"}, {"w", "300"}, {"padc", "40"}});
   EXPECT_FALSE(std::filesystem::exists(SettingsFile()));
@@ -312,7 +334,9 @@ TEST_F(UpdateTest, ARunOf73point9SecondsReports73) {
 TEST_F(UpdateTest, NoSettingsFileToRestoreIsReportedOnceAndTheRunGoesOn) {
   Connect(MakeInstrument("Tz3k", {}, SimMode::kActiveBootloader));
   ASSERT_FALSE(std::filesystem::exists(SettingsFile()));
+  view_.answerOk = true;  // to load the firmware, knowing of no settings to restore
   EXPECT_EQ(updater_.StartUpdate(), 1) << LogText();
+  EXPECT_TRUE(updater_.State().settingsIncomplete);
   ExpectOnlyNotice("Settings Error",
                    "The Tz3k Firmware Updater couldn't find the settings file for your Tz3k.\n\n"
                    "Please try again or contact Halvern for help.");
@@ -434,17 +458,23 @@ TEST_F(UpdateTest, RepairingCancelledAtTheSettingsQuestionStops) {
 
 TEST_F(UpdateTest, FactoryGivesANewInstrumentOnlyItsNewSerialNumber) {
   Connect(MakeInstrument("Tz3k", Faults({"uninitialized"})));
-  Request([](UpdateRequest& request) {
-    request.repMode = true;
-    request.factoryMode = true;
-    request.replaceSerial = true;
-    request.newSerial = "TK-100200";
-  });
+  FactoryWithNewSerial("TK-100200");
   view_.answerOk = true;
   EXPECT_EQ(updater_.StartUpdate(), 1) << LogText();
   EXPECT_EQ(view_.questions.size(), 1u);
   EXPECT_TRUE(view_.notices.empty());
   ExpectSettings({{"sn", "TK-100200"}, {"i", ""}, {"w", "60"}});
+}
+
+// Point 9: a new serial number the instrument refuses is no success; the
+// settings file with the old one stays.
+TEST_F(UpdateTest, ARefusedNewSerialNumberLeavesTheSettingsNotRestored) {
+  Connect(MakeInstrument("Tz3k", Faults({"error=set -sn"})));
+  FactoryWithNewSerial("TK-100200");
+  EXPECT_EQ(updater_.StartUpdate(), 1) << LogText();
+  EXPECT_TRUE(updater_.State().settingsIncomplete);
+  EXPECT_EQ(Titles(), std::vector<std::string>{"Settings Error"});
+  EXPECT_NE(testing::ReadFileBytes(SettingsFile()).find("sn=\"TK-040117\""), std::string::npos);
 }
 
 TEST_F(UpdateTest, ANewSerialNumberIsForOneInstrumentOnly) {
@@ -478,9 +508,37 @@ TEST_F(UpdateTest, StoppedFromTheWindowTheUploadEndsAndTheNextRunGoesAgain) {
   EXPECT_FALSE(updater_.State().updating);
   EXPECT_NE(instrument_->State().mode, SimMode::kApp);  // left in its bootloader
 
+  // The journal knows whose instrument waits in its bootloader.
   view_.onPump = nullptr;
   view_.notices.clear();
+  view_.answerOk = true;
   ExpectUpdatedTo("TZ3K 2.04");
+  ASSERT_EQ(view_.questions.size(), 1u);
+  EXPECT_NE(view_.questions[0].text.find("Tz3k \"FIELD01\", serial number TK-040117"),
+            std::string::npos);
+  ExpectSettings({{"i", "FIELD01"}, {"sn", "TK-040117"}, {"ports", "1 3 5 7 9"}});
+}
+
+// Ctrl-C: before the instrument leaves its firmware the update stops
+// cleanly; from then on it goes on, and the user is told so once.
+TEST_F(UpdateTest, QuittingCancelsOnlyBeforeTheFirmwareIsLeft) {
+  Connect(MakeInstrument("Tz3k"));
+  view_.onStatus = [this](const std::string& status) {
+    if (status == "Saving settings for this Tz3k...") updater_.Interrupt();
+  };
+  EXPECT_EQ(updater_.StartUpdate(), kCancelled);
+  EXPECT_EQ(Titles(), std::vector<std::string>{"Update Cancelled"});
+  EXPECT_FALSE(Heard("boot ZUPH"));
+  EXPECT_EQ(instrument_->State().mode, SimMode::kApp);
+
+  view_.onStatus = nullptr;
+  view_.notices.clear();
+  view_.onPump = [this] {
+    if (updater_.State().progress > 30) updater_.Interrupt();
+  };
+  EXPECT_EQ(updater_.StartUpdate(), 1) << LogText();
+  EXPECT_EQ(Titles(), std::vector<std::string>{"Don't Quit Now!"});
+  EXPECT_EQ(instrument_->Firmware().identification, "TZ3K 2.04");
 }
 
 TEST_F(UpdateTest, AFileThatIsNoFirmwareLeavesTheImageAsItWas) {
@@ -635,34 +693,196 @@ TEST_F(UpdateTest, ADataFolderThatCannotBeWrittenTouchesNothing) {
   EXPECT_TRUE(heard_.empty());
 }
 
+// Point 5: settings read but not written to disk: even a repair stops, for
+// going on would lose them.
+TEST_F(UpdateTest, SettingsThatCannotBeWrittenStopEvenARepair) {
+  Connect(MakeInstrument("Tz3k"));
+  Request([](UpdateRequest& request) { request.repMode = true; });
+  view_.answerOk = true;
+  int r = 0;
+  {
+    testing::FileSizeLimit limit(100);  // a full disk: the file's first lines fit, not all
+    r = updater_.StartUpdate();
+  }
+  EXPECT_EQ(r, kSettingsFileDenied);
+  EXPECT_TRUE(view_.questions.empty());
+  ASSERT_EQ(Titles(), std::vector<std::string>{"Settings Error"});
+  EXPECT_NE(view_.notices[0].text.find("could not save them to\n\"" + SettingsFile() +
+                                       "\": File too large."),
+            std::string::npos)
+      << view_.notices[0].text;
+  EXPECT_FALSE(Heard("boot ZUPH"));
+}
+
 // Recovery from a settings file that cannot be used: the firmware is in, but
 // the run says the settings are not back and the file stays for another try.
 TEST_F(UpdateTest, RecoveryFromAnUnusableSettingsFileIsNoFullSuccess) {
   const struct {
     const char* name;
     std::string file;
+    int result;
+    const char* title;
     const char* says;
   } cases[] = {
+      // Whose it is cannot be known: nothing is written to the instrument.
       {"another model's file",
        "***** Auto-Generated Settings File -- DO NOT EDIT *****\r\n\r\ntype=\"Tz30\"\r\n"
        "name=\"OTHER\"\r\n",
-       "[Error -30]"},
+       kWrongModel, "Wrong Device", "the instrument is the Tz30 \"OTHER\""},
       {"damaged",
-       "***** Auto-Generated Settings File -- DO NOT EDIT *****\r\n\r\ntype=\"Tz3k\"\r\n",
-       "[Error -30]"},
-      {"empty", "", "[Error -30]"},
+       "***** Auto-Generated Settings File -- DO NOT EDIT *****\r\n\r\ntype=\"Tz3k\"\r\n", 1,
+       "Settings Error", "[Error -30]"},
+      {"empty", "", 1, "Settings Error", "[Error -30]"},
   };
+  view_.answerOk = true;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     view_.notices.clear();
     testing::WriteFileBytes(SettingsFile(), c.file);
     Connect(MakeInstrument("Tz3k", {}, SimMode::kActiveBootloader));
-    EXPECT_EQ(updater_.StartUpdate(), 1);
-    EXPECT_TRUE(updater_.State().settingsIncomplete);
-    ASSERT_EQ(Titles(), std::vector<std::string>{"Settings Error"});
-    EXPECT_NE(view_.notices[0].text.find(c.says), std::string::npos);
+    EXPECT_EQ(updater_.StartUpdate(), c.result);
+    EXPECT_EQ(updater_.State().settingsIncomplete, c.result > 0);
+    ASSERT_EQ(Titles(), std::vector<std::string>{c.title});
+    EXPECT_NE(view_.notices[0].text.find(c.says), std::string::npos) << view_.notices[0].text;
     EXPECT_EQ(testing::ReadFileBytes(SettingsFile()), c.file);
   }
+}
+
+}  // namespace
+}  // namespace vorobsl
+
+namespace vorobsl {
+namespace {
+
+// Interrupted updates, and the journal that knows whose instrument is waiting:
+// each case is one a technician met, reproduced against the simulator.
+class JournalTest : public UpdateTest {
+ protected:
+  // The next start of the program on the same data folder: the built-in image again.
+  struct NextRun {
+    explicit NextRun(const std::string& folder) : session(folder, true), updater(session, view) {}
+    EngineSession session;
+    RecordingView view;
+    Updater updater;
+  };
+  std::unique_ptr<NextRun> Next(const std::function<void(UpdateRequest&)>& change = {}) {
+    auto run = std::make_unique<NextRun>(dir_.Path().string());
+    UpdateRequest request = updater_.Request();
+    if (change) change(request);
+    run->updater.SetRequest(request);
+    run->view.answerOk = true;
+    return run;
+  }
+  // The instrument as it is now, without the faults it had.
+  void Heal() {
+    Connect(std::make_unique<Instrument>(instrument_->State(), FaultSet{}, sim::WireTiming()));
+  }
+  // The flash as it is: nothing may be written to an instrument whose owner is unknown.
+  std::vector<uint8_t> Flash() const {
+    std::vector<uint8_t> bytes;
+    for (uint32_t a = 0; a < 0x10000; ++a)
+      bytes.push_back(instrument_->State().flash.At(a));
+    return bytes;
+  }
+  std::vector<JournalEntry> Open() const {
+    return UpdateJournal(dir_.Path().string()).OpenEntries();
+  }
+};
+
+// Point 1: a Tz30 cut off mid-upload is not given the built-in Tz3k firmware.
+TEST_F(JournalTest, AnInstrumentOfAnotherModelInItsBootloaderIsRefusedUntouched) {
+  LoadImage("Tz30-1-14.txt", "TZ30 1.14");
+  Connect(MakeInstrument("Tz30", Faults({"drop=program"})));
+  EXPECT_LT(updater_.StartUpdate(), 0);
+  ASSERT_EQ(Open().size(), 1u);
+  Heal();
+  const std::vector<uint8_t> before = Flash();
+
+  auto run = Next();
+  EXPECT_EQ(run->updater.StartUpdate(), kWrongModel);
+  ASSERT_EQ(run->view.notices.size(), 1u);
+  EXPECT_EQ(run->view.notices[0].title, "Wrong Device");
+  EXPECT_NE(run->view.notices[0].text.find("the instrument is the Tz30 \"TZ30LAB\", serial "
+                                           "number T30-118842"),
+            std::string::npos)
+      << run->view.notices[0].text;
+  EXPECT_EQ(Flash(), before);
+  EXPECT_EQ(Open().size(), 1u);
+}
+
+// Point 2: two instruments cut off one after the other each get their own settings back.
+TEST_F(JournalTest, TwoInterruptedInstrumentsAreNeverMixedUp) {
+  Connect(MakeInstrument("Tz3k", Faults({"drop=program"})));
+  EXPECT_LT(updater_.StartUpdate(), 0);
+  Heal();
+  std::unique_ptr<Instrument> first = std::move(instrument_);
+  sim::InstrumentState other = MakeInstrument("Tz3k")->State();
+  other.settings["i"] = "SECOND";
+  other.settings["sn"] = "TK-2";
+  Connect(
+      std::make_unique<Instrument>(std::move(other), Faults({"drop=program"}), sim::WireTiming()));
+  EXPECT_LT(updater_.StartUpdate(), 0);
+  ASSERT_EQ(Open().size(), 2u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.File("history")),
+                          std::filesystem::directory_iterator()),
+            2);
+
+  // The first one is back on the line. --yes does not guess between them.
+  Connect(std::move(first));
+  const std::vector<uint8_t> before = Flash();
+  auto guess = Next([](UpdateRequest& r) { r.assumeYes = true; });
+  EXPECT_EQ(guess->updater.StartUpdate(), kCancelled);
+  ASSERT_EQ(guess->view.notices.size(), 1u);
+  EXPECT_EQ(guess->view.notices[0].title, "Recovery Error");
+  EXPECT_NE(guess->view.notices[0].text.find("--recover-serial SN or --settings FILE"),
+            std::string::npos);
+  EXPECT_EQ(Flash(), before);
+
+  auto chosen = Next([](UpdateRequest& r) {
+    r.assumeYes = true;
+    r.recoverSerial = "TK-040117";
+  });
+  EXPECT_EQ(chosen->updater.StartUpdate(), 1) << LogText();
+  EXPECT_FALSE(chosen->updater.State().settingsIncomplete);
+  ExpectSettings({{"i", "FIELD01"}, {"sn", "TK-040117"}});
+  ASSERT_EQ(Open().size(), 1u);
+  EXPECT_EQ(Open()[0].serial, "TK-2");
+}
+
+// Point 4: cut off after the restart (here: new firmware failing its
+// self-check), the instrument runs with factory settings; the rerun offers
+// its saved settings instead of failing for want of a name.
+TEST_F(JournalTest, AnInstrumentRunningNewFirmwareWithFactorySettingsGetsItsOwnBack) {
+  Connect(MakeInstrument("Tz3k", Faults({"error=post"})));
+  EXPECT_LT(updater_.StartUpdate(), 0);
+  EXPECT_EQ(Setting("sn"), "");
+  Heal();
+  std::unique_ptr<Instrument> interrupted = std::move(instrument_);
+  const auto repairWithYes = [](UpdateRequest& r) {
+    r.repMode = true;
+    r.assumeYes = true;
+  };
+
+  // A new instrument with its older factory firmware is not taken for it.
+  Connect(MakeInstrument("Tz3k", Faults({"uninitialized"})));
+  auto fresh = Next(repairWithYes);
+  EXPECT_EQ(fresh->updater.StartUpdate(), 1) << LogText();
+  ASSERT_EQ(fresh->view.questions.size(), 1u);
+  EXPECT_EQ(fresh->view.questions[0].title, "Settings Retrieve Error");
+  ExpectSettings({{"i", ""}, {"sn", ""}});
+  EXPECT_EQ(Open().size(), 1u);
+
+  Connect(std::move(interrupted));
+  auto run = Next(repairWithYes);
+  EXPECT_EQ(run->updater.StartUpdate(), 1) << LogText();
+  ASSERT_EQ(run->view.questions.size(), 1u);
+  EXPECT_EQ(run->view.questions[0].title, "Recover Settings");
+  EXPECT_NE(run->view.questions[0].text.find("runs new firmware with its settings at their "
+                                             "defaults"),
+            std::string::npos);
+  EXPECT_TRUE(run->view.notices.empty());
+  ExpectSettings({{"i", "FIELD01"}, {"sn", "TK-040117"}, {"ports", "1 3 5 7 9"}});
+  EXPECT_TRUE(Open().empty());
 }
 
 }  // namespace

@@ -30,6 +30,12 @@ TEST(ImageLayoutTest, SectionsMustLieWhereAnUpdateWrites) {
       {"into the loader", Section("F900", 0x101), SectionPlace::kIntoBootloader, 0xF900, 0xFA00},
       {"into the vectors", Section("FE00", 0x1E1), SectionPlace::kIntoVectors, 0xFE00, 0xFFE0},
       {"past the flash", Section("FF00", 0x200), SectionPlace::kPastFlash, 0xFF00, 0x100FF},
+      // Flash takes the same bits twice, and 0xFF (an odd section's pad byte) changes none.
+      {"over an earlier section with the same bytes", Section("1100", 4) + Section("1102", 4),
+       SectionPlace::kInside, 0, 0},
+      {"over an odd section's pad byte", "@1100FF11@11010022", SectionPlace::kInside, 0, 0},
+      {"over an earlier section with other bytes", "@110022114433@1102AA55",
+       SectionPlace::kOverEarlier, 0x1102, 0x1103},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

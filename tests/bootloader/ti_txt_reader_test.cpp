@@ -66,6 +66,28 @@ TEST_F(TiTxtReaderTest, SampleFileIsTheBuiltInImage) {
   EXPECT_TRUE(capture_.Has("VoroBSL", "BSLLoadTIFile loaded file " + path + " (0 ms)"));
 }
 
+TEST_F(TiTxtReaderTest, TextInMemoryLoadsAsItsFileDoes) {
+  const std::string builtin = Image(host_);
+  const std::vector<uint32_t> builtinVectors = Vectors(host_);
+  const std::string text =
+      testing::ReadFileBytes(std::string(VOROBSL_SOURCE_DIR) + "/firmware/Tz3k-2-04.txt");
+
+  ASSERT_EQ(BSLLoadTIText(&host_, text, "C:\\Firmware\\Tz3k-2-04.txt"), 1);
+  EXPECT_EQ(Image(host_), builtin);
+  EXPECT_EQ(Vectors(host_), builtinVectors);
+  EXPECT_STREQ(host_.title, "Tz3k 2.04");
+  EXPECT_EQ(host_.version, 204);
+  EXPECT_TRUE(
+      capture_.Has("VoroBSL", "BSLLoadTIFile loaded file C:\\Firmware\\Tz3k-2-04.txt (0 ms)"));
+
+  // Only the text given is read: here it ends before the rest of the line and the 'q'.
+  EXPECT_EQ(BSLLoadTIText(&host_, std::string_view("@FFE0\n00 11 22 33\nq\n", 11), "cut.txt"),
+            kNotTiText);
+  EXPECT_EQ(Vectors(host_), VectorTable({{0, 0x1100}}));
+  EXPECT_STREQ(host_.title, "Tz3k 2.04");
+  EXPECT_EQ(BSLLoadTIText(&host_, "@FFE0\nq\n", nullptr), kMissingArgument);
+}
+
 struct GoodFile {
   const char* fixture;
   const char* image;

@@ -12,16 +12,22 @@ namespace {
 
 using testing::ScriptedPortSource;
 
-TEST(PortsCommandTest, ListsPortsWithTheirFlags) {
+TEST(PortsCommandTest, ListsPortsUnderHeadersWithTheAdaptersIdentity) {
   ScriptedPortSource source;
   source.Add("ttyS0", "Serial Port");
   source.Add("ttyUSB0", "FTDI FT232R USB UART", true);
+  source.listed[1].usbVendorId = "0403";
+  source.listed[1].usbProductId = "6001";
+  source.listed[1].usbSerial = "A50285BI";
+  source.listed[1].stablePath = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
   source.opens["ttyUSB0"] = kPortInUse;
   std::ostringstream out;
   EXPECT_EQ(RunPorts(Options{}, source, out), 0);
   EXPECT_EQ(out.str(),
-            "ttyS0 Serial Port\n"
-            "ttyUSB0 FTDI FT232R USB UART             USB in use\n");
+            "PORT     DESCRIPTION           USB ID     SERIAL    STATE   STABLE PATH\n"
+            "ttyS0    Serial Port           -          -         free    -\n"
+            "ttyUSB0  FTDI FT232R USB UART  0403:6001  A50285BI  in use  "
+            "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0\n");
 }
 
 TEST(PortsCommandTest, SaysSoWhenThereAreNone) {
@@ -34,7 +40,9 @@ TEST(PortsCommandTest, SaysSoWhenThereAreNone) {
   source.opens["ttyS1"] = 1;
   out.str("");
   RunPorts(all, source, out);
-  EXPECT_EQ(out.str(), "ttyS1 Comm Port (UKN)                    USB\n");
+  EXPECT_EQ(out.str(),
+            "PORT   DESCRIPTION      USB ID  SERIAL  STATE  STABLE PATH\n"
+            "ttyS1  Comm Port (UKN)  -       -       free   -\n");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace vorobsl::cli {
 namespace {
@@ -39,6 +41,61 @@ TEST(TerminalViewTest, OnATerminalTheBarIsRedrawnInPlace) {
   EXPECT_NE(shown.find("\r[###############...............]  50%  Uploading new firmware code..."),
             std::string::npos);
   EXPECT_NE(shown.find("\x1b[K\nInfo: done\n"), std::string::npos);
+}
+
+TEST(TerminalViewTest, TheLineFitsANarrowTerminalAndFollowsItsResize) {
+  Terminal t;
+  int columns = 60;
+  TerminalView::Setup setup = t.Setup(true, false, false);
+  setup.columns = [&columns] { return columns; };
+  TerminalView view(setup);
+  const std::string status = "Restarting the Hygrometer Mk 3B, please wait...";
+  view.ShowStatus(status);
+  view.SetProgress(42);
+  columns = 30;
+  view.SetProgress(43);
+  columns = 12;
+  view.SetProgress(44);
+  columns = 100;
+  view.SetProgress(45);
+
+  // Each drawing, between its carriage return and its clear-to-end, stays
+  // clear of the last column of the width it was drawn for.
+  const std::string shown = t.out.str();
+  std::vector<std::string> lines;
+  for (size_t at = shown.find('\r'); at != std::string::npos; at = shown.find('\r', at + 1)) {
+    const size_t end = shown.find('\x1b', at);
+    if (end > at + 1) lines.push_back(shown.substr(at + 1, end - at - 1));
+  }
+  ASSERT_EQ(lines.size(), 5u) << shown;
+  EXPECT_EQ(lines[0], "[..........]   0%  Restarting the Hygrometer Mk 3B, plea...");
+  EXPECT_EQ(lines[1], "[####......]  42%  Restarting the Hygrometer Mk 3B, plea...");
+  EXPECT_EQ(lines[2], "[####......]  43%  Restart...");
+  EXPECT_EQ(lines[3], " 44%  Resta");
+  EXPECT_EQ(lines[4], "[#############.................]  45%  " + status);
+  // A resize clears the whole row, which the terminal may have rewrapped.
+  EXPECT_NE(shown.find("\r\x1b[2K\r[####......]  43%"), std::string::npos);
+}
+
+TEST(TerminalViewTest, ProgressLineGivesWayBarFirstThenStatus) {
+  const std::string status = "Uploading new firmware code...";
+  const struct {
+    int columns;
+    const char* line;
+  } cases[] = {
+      {0, "[###############...............]  50%  Uploading new firmware code..."},
+      {80, "[###############...............]  50%  Uploading new firmware code..."},
+      {60, "[##########..........]  50%  Uploading new firmware code..."},
+      {40, "[#####.....]  50%  Uploading new fir..."},
+      {18, "[#####.....]  50%"},
+      {17, " 50%  Uploadi..."},
+      {9, " 50%  Up"},
+      {3, " 5"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ProgressLine(50, &status, c.columns), c.line) << c.columns;
+  }
+  EXPECT_EQ(ProgressLine(100, nullptr, 12), "100%");
 }
 
 TEST(TerminalViewTest, QuestionsAreAnsweredByYesTheUserOrCancel) {

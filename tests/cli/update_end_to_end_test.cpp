@@ -1,6 +1,8 @@
 // The vorobsl program itself updating vorobsl-sim over a real pseudo-terminal.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -94,6 +96,52 @@ TEST(UpdateEndToEndTest, SettingsNotAllRestoredExitWithThree) {
             std::string::npos)
       << updater.Err();
   EXPECT_TRUE(std::filesystem::exists(settings));
+}
+
+// Ctrl-C, a closed terminal and a closed pipe in the middle of the upload
+// end nothing: the update finishes and the settings come back.
+TEST(UpdateEndToEndTest, SignalsMidUpdateEndNothing) {
+  for (const bool hangUp : {false, true}) {
+    SCOPED_TRACE(hangUp ? "SIGHUP and a closed pipe" : "Ctrl-C twice");
+    TempDir dir;
+    const std::string state = dir.File("tz3k.state");
+    ChildProcess simulator(VOROBSL_SIM_PROGRAM, {"--model", "Tz3k", "--state-file", state});
+    const std::string port = simulator.FirstLine();
+    ChildProcess updater(VOROBSL_PROGRAM,
+                         {"update", "--port", port, "--data-dir", dir.File("data")});
+    ASSERT_TRUE(updater.AwaitOut("Uploading new firmware code...\n")) << updater.Out();
+    if (hangUp) {
+      updater.CloseOut();
+      kill(updater.Pid(), SIGHUP);
+    } else {
+      kill(updater.Pid(), SIGINT);
+      kill(updater.Pid(), SIGINT);
+    }
+    EXPECT_EQ(updater.Wait(), 0) << updater.Err();
+    simulator.Stop();
+    if (!hangUp) {
+      const std::string& out = updater.Out();
+      const size_t first = out.find("Don't Quit Now!: ");
+      EXPECT_NE(first, std::string::npos) << out;
+      EXPECT_EQ(out.find("Don't Quit Now!: ", first + 1), std::string::npos);
+      EXPECT_NE(out.find("Successfully updated firmware in "), std::string::npos);
+    }
+    sim::InstrumentState after;
+    std::string error;
+    ASSERT_TRUE(sim::LoadStateFile(state, &after, &error)) << error;
+    EXPECT_EQ(after.flash.Word(0xFFFE), 0xCC00);
+    EXPECT_EQ(after.settings.at("sn"), "TK-040117");
+  }
+}
+
+TEST(UpdateEndToEndTest, APathThatIsNoSerialPortIsSaidToBeNone) {
+  TempDir dir;
+  ChildProcess updater(VOROBSL_PROGRAM,
+                       {"update", "--port", "/dev/null", "--data-dir", dir.File("data")});
+  EXPECT_EQ(updater.Wait(), 1);
+  EXPECT_NE(updater.Err().find("Comm Port \"/dev/null\" is not a usable serial port."),
+            std::string::npos)
+      << updater.Err();
 }
 
 TEST(UpdateEndToEndTest, UsageErrorsExitWithTwo) {

@@ -30,6 +30,8 @@ class LinuxPortSourceTest : public ::testing::Test {
     const fs::path usb = root / "devices/pci0000:00/usb1/1-2";
     fs::create_directories(usb / "1-2:1.0");
     WriteFileBytes((usb / "idVendor").string(), "0403\n");
+    WriteFileBytes((usb / "idProduct").string(), "6001\n");
+    WriteFileBytes((usb / "serial").string(), "A50285BI\n");
     WriteFileBytes((usb / "product").string(), "FT232R USB UART\n");
     WriteFileBytes((usb / "manufacturer").string(), "FTDI\n");
     fs::create_directories(root / "devices/pnp0/00:01");
@@ -46,13 +48,18 @@ class LinuxPortSourceTest : public ::testing::Test {
     WriteFileBytes((root / "class/tty/ttyS0/type").string(), "4\n");
     WriteFileBytes((root / "class/tty/ttyS10/type").string(), "4\n");
     WriteFileBytes((root / "class/tty/ttyS1/type").string(), "0\n");
+    // udev's stable name for the adapter, relative as udev makes it.
+    fs::create_directories(root / "serial/by-id");
+    fs::create_symlink("../../ttyUSB0",
+                       root / "serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
   }
 
   TempDir dir_;
 };
 
 TEST_F(LinuxPortSourceTest, ListsPortsWithHardwareInNaturalOrder) {
-  LinuxPortSource source(dir_.File("class/tty"), dir_.File("dev"));
+  LinuxPortSource source(dir_.File("class/tty"), dir_.File("dev"), dir_.File("lock"),
+                         dir_.File("serial/by-id"));
   std::vector<PortCandidate> ports;
   ASSERT_EQ(source.List(&ports), 3);
   EXPECT_EQ(ports[0].name, "ttyS0");
@@ -62,6 +69,13 @@ TEST_F(LinuxPortSourceTest, ListsPortsWithHardwareInNaturalOrder) {
   EXPECT_EQ(ports[2].name, "ttyUSB0");
   EXPECT_EQ(ports[2].friendlyName, "FTDI FT232R USB UART");
   EXPECT_TRUE(ports[2].isUsb);
+  EXPECT_EQ(ports[2].usbVendorId, "0403");
+  EXPECT_EQ(ports[2].usbProductId, "6001");
+  EXPECT_EQ(ports[2].usbSerial, "A50285BI");
+  EXPECT_EQ(ports[2].stablePath,
+            dir_.File("serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"));
+  EXPECT_EQ(ports[0].usbVendorId, "");
+  EXPECT_EQ(ports[0].stablePath, "");
   EXPECT_EQ(source.Probe("ttyS7"), kPortNotFound);
 }
 

@@ -68,6 +68,26 @@ class ChildProcess {
     return line;
   }
 
+  // Reads what it prints (kept for Out()) until text has appeared: false when
+  // it went quiet for 10 s or closed its output first.
+  bool AwaitOut(const std::string& text) {
+    pollfd entry{out_, POLLIN, 0};
+    char buffer[256];
+    while (outText_.find(text) == std::string::npos) {
+      if (poll(&entry, 1, 10000) <= 0) return false;
+      const ssize_t n = read(out_, buffer, sizeof buffer);
+      if (n <= 0) return false;
+      outText_.append(buffer, static_cast<size_t>(n));
+    }
+    return true;
+  }
+
+  // Stops reading its standard output: its next write there meets a broken pipe.
+  void CloseOut() {
+    close(out_);
+    out_ = -1;
+  }
+
   // Collects everything it prints until it exits: its exit status, or -1
   // when it did not exit normally.
   int Wait() {

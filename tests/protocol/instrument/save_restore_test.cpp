@@ -389,3 +389,32 @@ TEST_F(SaveRestoreTest, FileErrors) {
 
 }  // namespace
 }  // namespace vorobsl
+
+namespace vorobsl {
+namespace {
+
+TEST_F(SaveRestoreTest, ReadingBackListsWhatTheInstrumentDoesNotHold) {
+  Connect("HYGRL 1.18");
+  protocol_.info.flags = kInfoSerialNumber | kInfoLanguage | kInfoType;
+  std::strcpy(protocol_.info.sn, "HL-1");
+  protocol_.info.lang = 5;
+  Play({{"get -lang\r", Line("5")}, {"get -sn\r", Line("HL-2")}});
+  std::vector<std::string> differences;
+  EXPECT_EQ(protocol_.VPVerifyInfo(&differences), kPartlyDone);
+  EXPECT_EQ(differences,
+            std::vector<std::string>{"sn: restored \"HL-1\", the instrument holds \"HL-2\""});
+  EXPECT_STREQ(protocol_.info.sn, "HL-1");  // memory keeps what was restored
+  EXPECT_TRUE(Logged("VPVerifyInfo: sn: restored \"HL-1\", the instrument holds \"HL-2\""));
+
+  Connect("TZ3K 2.04");
+  protocol_.settings.validMask = kSettingName | kSettingWake;
+  std::strcpy(protocol_.settings.deviceName, "FIELD7");
+  protocol_.settings.measureInterval = 60;
+  Play({{"get -i\r", "\rFIELD7\r>"}, {"get -w\r", "\r60\r>"}});
+  EXPECT_EQ(protocol_.VPVerifyInfo(&differences), 1);
+  EXPECT_TRUE(differences.empty());
+  EXPECT_TRUE(line_.ScriptDone());
+}
+
+}  // namespace
+}  // namespace vorobsl

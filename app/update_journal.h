@@ -1,0 +1,72 @@
+// The update journal: what the updater knows about each instrument it has
+// started to reprogram, kept in the data folder so that an instrument found
+// in its bootloader (which cannot say who it is) can be matched with its own
+// settings.
+//
+// Each entry is a file of its own, journal/<model>-<serial>-<UTC>.json, so
+// entries for different instruments and ports never collide. An entry is
+// written before the bootloader starts and rewritten (write, fsync, rename)
+// at every phase the update passes; success closes it. An open entry is an
+// update that did not finish.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vorobsl {
+
+// The phase after which the instrument runs the new firmware.
+inline constexpr const char* kPhaseRestarted = "restarted";
+
+struct JournalEntry {
+  std::string id;  // the file's name without ".json"
+  int modelIndex = 0;
+  std::string model;   // "Tz3k"
+  std::string serial;  // empty when the instrument holds none
+  std::string name;    // a logger's name; empty for other kinds
+  uint32_t firmwareVersion = 0;
+  std::string imageTitle;  // "Tz3k 2.04"
+  int imageModel = 0;
+  uint32_t imageVersion = 0;
+  std::string port;
+  std::string settingsFile;  // the settings saved for it (history/); empty when none
+  std::time_t savedAt = 0;
+  std::vector<std::pair<std::string, std::time_t>> phases;  // in the order passed
+  bool open = true;
+
+  bool Passed(const std::string& phase) const;
+};
+
+class UpdateJournal {
+ public:
+  explicit UpdateJournal(const std::string& dataFolder);
+
+  // Makes entry's id from its model, serial and savedAt and writes it. 1, or
+  // the negated system error.
+  int Begin(JournalEntry* entry);
+  // Records a phase passed at now and writes the entry again.
+  int Pass(JournalEntry* entry, const std::string& phase, std::time_t now);
+  // Records the last phase and closes the entry.
+  int Close(JournalEntry* entry, const std::string& phase, std::time_t now);
+
+  // The entries still open, oldest first. Files that cannot be read are skipped.
+  std::vector<JournalEntry> OpenEntries() const;
+
+ private:
+  int Write(const JournalEntry& entry) const;
+
+  std::string folder_;
+};
+
+// "2026-12-13 03:30:00 UTC".
+std::string UtcText(std::time_t when);
+// "20261213T033000Z": a time for file names.
+std::string UtcStamp(std::time_t when);
+// A name safe in a file name: characters other than letters, digits, '-',
+// '_' and '.' become '_'; empty gives "none".
+std::string FileNamePart(const std::string& text);
+
+}  // namespace vorobsl

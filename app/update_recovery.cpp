@@ -1,0 +1,203 @@
+// Whose instrument it is: the update journal for an instrument that cannot
+// say (waiting in its bootloader, or running new firmware with its settings
+// at their defaults after an update that did not finish), and the journal
+// entry every update writes before the bootloader starts.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/data_files.h"
+#include "app/engine_session.h"
+#include "app/settings_history.h"
+#include "app/updater.h"
+#include "host/clock.h"
+#include "host/result_codes.h"
+
+namespace vorobsl {
+
+namespace {
+
+// One instrument whose settings might be given back.
+struct Candidate {
+  SettingsFileInfo who;
+  std::string file;  // empty: its update saved no settings
+  std::optional<JournalEntry> entry;
+};
+
+std::string Describe(const Candidate& c) {
+  return c.who.model + " \"" + c.who.name + "\", serial number " +
+         (c.who.serial.empty() ? "(none)" : c.who.serial) + ", saved " + UtcText(c.who.savedAt);
+}
+
+Candidate FromEntry(const JournalEntry& e) {
+  return {{e.modelIndex, e.model, e.name, e.serial, e.savedAt}, e.settingsFile, e};
+}
+
+}  // namespace
+
+int Updater::ChooseRecovery(int model) {
+  const std::string& caption = state_.caption;
+  const std::string& m = state_.targetModelName;
+  const std::string modelFile = SettingsFileName(engine_.dataFolder, m);
+  const std::string situation =
+      model == kModelUnknown
+          ? "Your instrument is waiting for new firmware: an update did not finish."
+          : "Your " + m + " runs new firmware with its settings at their defaults: an update " +
+                "did not finish.";
+  const std::string how = "Choose with --recover-serial SN or --settings FILE.";
+
+  std::vector<Candidate> candidates;
+  if (!request_.settingsFile.empty()) {
+    const std::optional<SettingsFileInfo> who = ReadSettingsFileInfo(request_.settingsFile);
+    if (!who) {
+      Error("The file \"" + request_.settingsFile + "\" holds no settings this " + caption +
+                " can give back.",
+            "Settings Error");
+      return kNotUnderstood;
+    }
+    candidates.push_back({*who, request_.settingsFile, std::nullopt});
+  } else {
+    // Running firmware is only taken for an interrupted update's when it is
+    // the firmware that update wrote: a new instrument must never get
+    // another's identity.
+    for (const JournalEntry& e : journal_.OpenEntries()) {
+      if (model == kModelUnknown || (e.modelIndex == model && e.Passed(kPhaseRestarted) &&
+                                     e.imageVersion == state_.model.version)) {
+        candidates.push_back(FromEntry(e));
+      }
+    }
+    // What an earlier version left: its one file per model is the one candidate.
+    std::error_code error;
+    if (candidates.empty() && model == kModelUnknown && std::filesystem::exists(modelFile, error)) {
+      const std::optional<SettingsFileInfo> who = ReadSettingsFileInfo(modelFile);
+      candidates.push_back({who.value_or(SettingsFileInfo{engine_.host.modelIndex, m, "", "", 0}),
+                            modelFile, std::nullopt});
+    }
+  }
+  if (!request_.recoverSerial.empty()) {
+    std::erase_if(candidates,
+                  [&](const Candidate& c) { return c.who.serial != request_.recoverSerial; });
+    if (candidates.empty()) {
+      Error(situation + "\n\nNo unfinished update of serial number " + request_.recoverSerial +
+                " is known.",
+            "Recovery Error");
+      return kCancelled;
+    }
+  }
+  if (candidates.empty() && model != kModelUnknown) return 0;  // nothing to offer
+
+  const Candidate* chosen = nullptr;
+  if (candidates.empty()) {
+    const std::string unknown =
+        situation + "\n\nThe " + caption + " has no record of which instrument it is.";
+    if (request_.assumeYes) {
+      Error(unknown + "\n\nTo give it settings saved earlier, name their file with --settings " +
+                "FILE; to load the " + m + " firmware without settings, answer the question " +
+                "without --yes.",
+            "Recovery Error");
+      return kCancelled;
+    }
+    // Going on, the restore finds no file and says so.
+    return Ask(unknown + "\n\nClick OK to load the " + m +
+                   " firmware without restoring any settings.\nClick CANCEL to stop.",
+               "Recover Settings")
+               ? 1
+               : kCancelled;
+  }
+  if (candidates.size() > 1 && request_.assumeYes) {
+    std::string list;
+    for (const Candidate& c : candidates)
+      list += "\n  " + Describe(c);
+    Error(situation + " More than one update did not finish:" + list + "\n\nThe " + caption +
+              " does not guess which instrument this is. " + how,
+          "Recovery Error");
+    return kCancelled;
+  }
+  for (const Candidate& c : candidates) {
+    if (Ask(situation + "\n\nThe settings to give back are those of\n  " + Describe(c) +
+                "\n\nClick OK to finish the update with these settings.\nClick CANCEL " +
+                (candidates.size() > 1 ? "if this is another instrument." : "to stop."),
+            "Recover Settings")) {
+      chosen = &c;
+      break;
+    }
+  }
+  if (chosen == nullptr) return model == kModelUnknown ? kCancelled : 0;
+
+  if (chosen->who.modelIndex != engine_.host.modelIndex) {
+    const std::string& found = chosen->who.model;
+    Error("The " + caption + " expected to find a " + m + ";\nhowever, the instrument is the " +
+              Describe(*chosen) + ".\n\nThis updater can not update a " + found + ".",
+          "Wrong Device");
+    return kWrongModel;
+  }
+  state_.settingsFileName = chosen->file;
+  state_.settingsNotSaved = chosen->file.empty();
+  ownsModelFile_ = chosen->file == modelFile;
+  entry_ = chosen->entry;
+  Phase("recovery started");
+  return 1;
+}
+
+int Updater::BeginJournal() {
+  const InstrumentModel& model = state_.model;
+  const Voro_protocol& protocol = engine_.protocol;
+  JournalEntry entry;
+  entry.modelIndex = model.modelIndex;
+  entry.model = model.modelName;
+  if (FamilyOf(model.modelIndex) == InstrumentFamily::kLogger) {
+    entry.serial = protocol.settings.serialNumber;
+    entry.name = protocol.settings.deviceName;
+  } else if (FamilyOf(model.modelIndex) == InstrumentFamily::kBench) {
+    entry.serial = protocol.info.sn;
+  }
+  entry.firmwareVersion = model.version;
+  entry.imageTitle = engine_.host.title;
+  entry.imageModel = engine_.host.modelIndex;
+  entry.imageVersion = state_.imageVersion;
+  entry.port = request_.commPortName;
+  entry.savedAt = HostCalendarTime();
+  if (model.saveSettings != 0 && !state_.settingsNotSaved) {
+    entry.settingsFile =
+        HistoryFileName(engine_.dataFolder, entry.model, entry.serial, entry.savedAt);
+    const int r = CopySettingsFile(state_.settingsFileName, entry.settingsFile);
+    if (r < 0) return r;
+  }
+  // An earlier unfinished update of this very instrument is over: it was
+  // found running and its settings were read again.
+  for (JournalEntry& earlier : journal_.OpenEntries()) {
+    if (!entry.serial.empty() && earlier.modelIndex == entry.modelIndex &&
+        earlier.serial == entry.serial) {
+      journal_.Close(&earlier, "superseded", entry.savedAt);
+    }
+  }
+  entry.phases.emplace_back(state_.settingsNotSaved ? "started without settings" : "settings saved",
+                            entry.savedAt);
+  const int r = journal_.Begin(&entry);
+  if (r < 0) return r;
+  entry_ = entry;
+  return 1;
+}
+
+void Updater::Phase(const std::string& phase) {
+  if (!entry_) return;
+  if (journal_.Pass(&*entry_, phase, HostCalendarTime()) < 0) {
+    engine_.log.Write(VoroLog::kErrors, "VoroBSL Host", "Could not record \"%s\" in journal %s",
+                      phase.c_str(), entry_->id.c_str());
+  }
+}
+
+void Updater::EndJournal(int r) {
+  if (r < 0) {
+    Phase("stopped with error " + std::to_string(r));
+  } else if (state_.settingsIncomplete) {
+    // Open until a restore is verified complete.
+    Phase("settings not all restored");
+  } else if (entry_) {
+    journal_.Close(&*entry_, "finished", HostCalendarTime());
+  }
+  entry_.reset();
+}
+
+}  // namespace vorobsl

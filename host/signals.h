@@ -1,0 +1,16 @@
+// What the terminal's signals may do to a running update. Once an update has
+// reached the bootloader, ending the program would leave the instrument
+// without firmware, so nothing from outside may end it then.
+#pragma once
+
+namespace vorobsl {
+
+// From now on a closed terminal or pipe (SIGHUP, SIGPIPE) never ends the
+// program: writes to it are dropped. Ctrl-C (SIGINT) ends nothing either: it
+// is only noted, for HostTakeInterrupt.
+void HostCatchInterrupts();
+
+// True when Ctrl-C was pressed since the last call.
+bool HostTakeInterrupt();
+
+}  // namespace vorobsl

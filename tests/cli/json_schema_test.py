@@ -1,0 +1,114 @@
+#!/usr/bin/env python3
+"""The --json documents of vorobsl, checked against the schema the README
+holds: a successful and a failed update of simulated instruments, and the
+other commands' documents.
+
+Usage: json_schema_test.py VOROBSL VOROBSL_SIM README.md
+"""
+import json
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import time
+
+import jsonschema
+
+vorobsl, simulator, readme = sys.argv[1:4]
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+
+
+def readme_schema():
+    text = open(readme, encoding="utf-8").read()
+    found = re.search(r"<!-- vorobsl-json-schema -->\n```json\n(.*?)\n```", text, re.S)
+    if not found:
+        sys.exit("json_schema_test: no schema block in " + readme)
+    schema = json.loads(found.group(1))
+    jsonschema.Draft7Validator.check_schema(schema)
+    return jsonschema.Draft7Validator(schema)
+
+
+validator = readme_schema()
+
+
+def run(*arguments, status):
+    """Runs vorobsl; stdout must be one valid document and the exit status as given."""
+    done = subprocess.run([vorobsl, *arguments], capture_output=True, text=True,
+                          stdin=subprocess.DEVNULL, timeout=120)
+    name = " ".join(arguments[:1])
+    check(done.returncode == status,
+          f"{name}: exit status {done.returncode}, not {status}: {done.stderr}")
+    try:
+        document = json.loads(done.stdout)
+    except json.JSONDecodeError as error:
+        failures.append(f"{name}: stdout is not one JSON document ({error}): {done.stdout!r}")
+        return {}
+    for error in validator.iter_errors(document):
+        failures.append(f"{name}: {error.message} at {list(error.absolute_path)}")
+    check(document.get("exitStatus") == status, f"{name}: exitStatus {document.get('exitStatus')}")
+    return document
+
+
+class Simulator:
+    def __init__(self, folder, *arguments):
+        self.link = os.path.join(folder, "port")
+        self.process = subprocess.Popen([simulator, *arguments, "--link", self.link],
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        for _ in range(50):
+            if os.path.exists(self.link):
+                break
+            time.sleep(0.1)
+
+    def __enter__(self):
+        return self.link
+
+    def __exit__(self, *_):
+        self.process.terminate()
+        self.process.wait()
+
+
+with tempfile.TemporaryDirectory() as folder:
+    data = os.path.join(folder, "data")
+    with Simulator(folder, "--model", "Tz3k") as port:
+        info = run("info", "--port", port, "--data-dir", data, "--json", status=0)
+        check(info.get("model") == "Tz3k" and info.get("update") == "yes", f"info: {info}")
+        done = run("update", "--port", port, "--data-dir", data, "--yes", "--json", status=0)
+    check(done.get("result") == 1, "update: result")
+    check((done.get("versionBefore"), done.get("versionAfter")) == (203, 204), "update: versions")
+    check(done.get("serialNumber") == "TK-040117" and done.get("name") == "FIELD01",
+          "update: serial number and name")
+    check(done.get("settings", {}).get("ports") == "1 3 5 7 9", "update: settings")
+    check(done.get("settingsRestored") is True, "update: settings restored")
+    steps = done.get("steps", [])
+    check(len(steps) >= 9 and all(step["code"] == 1 for step in steps), f"update: steps {steps}")
+    check(str(done.get("summary")).startswith("Successfully updated firmware in"), "summary")
+
+with tempfile.TemporaryDirectory() as folder:
+    with Simulator(folder, "--model", "Tz30") as port:
+        failed = run("update", "--port", port, "--rep", "--data-dir", folder, "--json", status=1)
+    check(failed.get("result") == -121, "failed update: result")
+    check(failed.get("steps") == [{"status": "Connecting to Tz3k...", "code": -121}],
+          f"failed update: steps {failed.get('steps')}")
+    check(failed.get("model") == "Tz30" and failed.get("versionAfter") is None,
+          "failed update: the instrument as found")
+    check([m["title"] for m in failed.get("messages", [])] == ["Wrong Device"],
+          "failed update: its message")
+    missing = run("update", "--port", "ttyS99", "--rep", "--firmware",
+                  os.path.join(folder, "none.txt"), "--json", status=1)
+    check(missing.get("result") is None and missing.get("steps") == [], "no firmware file")
+
+run("ports", "--json", status=0)
+image = run("image", "--json", status=0)
+check(image.get("title") == "Tz3k 2.04" and image.get("version") == 204, "image")
+run("image", "/nonexistent.txt", "--json", status=1)
+
+if failures:
+    print("\n".join(failures))
+    sys.exit(1)
+print("json_schema_test: every document matches the README's schema")
