@@ -2,6 +2,7 @@
 // window, with a terminal for its status line, progress bar and messages.
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "cli/image_command.h"
@@ -16,14 +17,8 @@ int main(int argc, char** argv) {
   using namespace vorobsl;
   using namespace vorobsl::cli;
   Options options;
-  std::string error;
-  if (!ParseOptions(argc, argv, &options, &error)) {
-    std::cerr << "vorobsl: " << error << "\n\n" << HelpText(options.command);
-    return kUsageError;
-  }
-  if (options.help || options.command == Command::kNone) {
-    std::cout << HelpText(options.command);
-    return 0;
+  if (const std::optional<int> status = ParseOptions(argc, argv, &options, std::cout, std::cerr)) {
+    return *status;
   }
   const std::unique_ptr<PortSource> ports = MakeSystemPortSource();
   switch (options.command) {

@@ -147,7 +147,7 @@ TEST(UpdateEndToEndTest, APathThatIsNoSerialPortIsSaidToBeNone) {
 TEST(UpdateEndToEndTest, UsageErrorsExitWithTwo) {
   ChildProcess updater(VOROBSL_PROGRAM, {"update", "--port", "ttyUSB0", "--new-serial", "X"});
   EXPECT_EQ(updater.Wait(), 2);
-  EXPECT_EQ(updater.Err().rfind("vorobsl: --new-serial needs --factory\n", 0), 0u);
+  EXPECT_EQ(updater.Err().rfind("vorobsl: --new-serial requires --factory\n", 0), 0u);
 }
 
 }  // namespace
