@@ -1,6 +1,7 @@
 #include "cli/options.h"
 
 #include <CLI/CLI.hpp>
+#include <fstream>
 
 #include "app/update_request.h"
 
@@ -53,8 +54,18 @@ void LogOptions(CLI::App* command, Options* o) {
   command->add_flag("--verbose", o->verbose, "a verbose log");
 }
 
-void UpdateOptions(CLI::App* update, Options* o) {
-  Port(update, o);
+void UpdateOptions(CLI::App* update, Options* o, std::string* portsFile) {
+  update
+      ->add_option("--port", o->ports,
+                   "ttyUSB0 means /dev/ttyUSB0; a path is used as given; several update their "
+                   "instruments side by side")
+      ->type_name("PORT")
+      ->check(kNotEmpty);
+  update
+      ->add_option("--ports-file", *portsFile,
+                   "more ports, one a line (blank lines and lines starting with # are skipped)")
+      ->type_name("FILE")
+      ->check(kNotEmpty);
   update->add_option("--firmware", o->firmware, "a TI-TXT firmware file (needs --rep or --factory)")
       ->type_name("FILE")
       ->check(kNotEmpty);
@@ -90,6 +101,35 @@ void UpdateOptions(CLI::App* update, Options* o) {
   update->footer(kExitStatus);
 }
 
+// The ports of an update, from --port and --ports-file: a mistake, or "".
+std::string CollectPorts(const std::string& portsFile, Options* o) {
+  if (!portsFile.empty()) {
+    std::ifstream file(portsFile);
+    if (!file) return "--ports-file: cannot read " + portsFile;
+    for (std::string line; std::getline(file, line);) {
+      line.erase(0, line.find_first_not_of(" \t"));
+      line.erase(line.find_last_not_of(" \t\r") + 1);
+      if (!line.empty() && line[0] != '#') o->ports.push_back(line);
+    }
+  }
+  if (o->ports.empty()) return "update needs --port PORT or --ports-file FILE";
+  for (size_t i = 0; i < o->ports.size(); ++i) {
+    for (size_t j = 0; j < i; ++j) {
+      if (o->ports[i] == o->ports[j]) return "port " + o->ports[i] + " is given twice";
+    }
+  }
+  if (o->ports.size() > 1) {
+    // What names one instrument cannot be given to several.
+    if (!o->newSerial.empty()) return "--new-serial names one instrument: give one port";
+    if (!o->recoverSerial.empty() || !o->settingsFile.empty()) {
+      return "--recover-serial and --settings are for one instrument: give one port";
+    }
+    if (o->json) return "--json reports one instrument: give one port";
+  }
+  o->port = o->ports.front();
+  return "";
+}
+
 }  // namespace
 
 std::optional<int> ParseOptions(int argc, const char* const* argv, Options* o, std::ostream& out,
@@ -105,7 +145,8 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options* o, s
       "update an instrument's firmware: save its settings, program the flash, restart it and "
       "restore them");
   CommonOptions(update, o);
-  UpdateOptions(update, o);
+  std::string portsFile;
+  UpdateOptions(update, o, &portsFile);
 
   CLI::App* ports = app.add_subcommand("ports", "list the serial ports");
   CommonOptions(ports, o);
@@ -141,6 +182,7 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options* o, s
       }
     }
     app.parse(argc, argv);
+    if (update->parsed()) mistake = CollectPorts(portsFile, o);
     if (update->parsed() && !o->firmware.empty() && !o->rep && !o->factory) {
       mistake = "--firmware needs --rep or --factory";
     }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace vorobsl::cli {
 
@@ -11,8 +12,9 @@ enum class Command { kNone, kUpdate, kPorts, kInfo, kImage };
 
 struct Options {
   Command command = Command::kNone;
-  std::string port;
-  std::string firmware;  // update: a TI-TXT file in place of the built-in image
+  std::string port;                // info, and update of one instrument
+  std::vector<std::string> ports;  // update: every instrument's port (--port, --ports-file)
+  std::string firmware;            // update: a TI-TXT file in place of the built-in image
   bool rep = false;
   bool factory = false;
   std::string newSerial;

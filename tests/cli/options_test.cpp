@@ -45,6 +45,9 @@ TEST(OptionsTest, AcceptsTheCommandsAndTheirOptions) {
   p = Parse({"update", "--port=p", "--recover-serial", "TK-1"});
   ASSERT_FALSE(p.status) << p.err;
   EXPECT_EQ(p.options.recoverSerial, "TK-1");
+  p = Parse({"update", "--port", "a", "--port=b", "--yes"});
+  ASSERT_FALSE(p.status) << p.err;
+  EXPECT_EQ(p.options.ports, (std::vector<std::string>{"a", "b"}));
   p = Parse({"ports", "--all"});
   ASSERT_FALSE(p.status);
   EXPECT_EQ(p.options.command, Command::kPorts);
@@ -88,12 +91,16 @@ TEST(OptionsTest, RefusesMistakesWithAReason) {
   const Case cases[] = {
       {{}, "A subcommand is required"},
       {{"flash"}, "unknown command \"flash\""},
-      {{"update"}, "--port is required"},
+      {{"update"}, "update needs --port PORT or --ports-file FILE"},
       // A missing value: the next option is never taken for it.
       {{"update", "--port"}, "--port"},
       {{"update", "--port", "p", "--firmware", "--rep"}, "needs a value, not the option --rep"},
       {{"update", "--port", "p", "--data-dir", "--verbose"}, "not the option --verbose"},
-      {{"update", "--port", "p", "--port", "q"}, "--port"},
+      {{"update", "--port", "p", "--port", "p"}, "port p is given twice"},
+      {{"update", "--port", "p", "--port", "q", "--factory", "--new-serial", "SN1"},
+       "--new-serial names one instrument"},
+      {{"update", "--port", "p", "--port", "q", "--json"}, "--json reports one instrument"},
+      {{"update", "--ports-file", "/nonexistent"}, "cannot read /nonexistent"},
       {{"update", "--port", ""}, "an empty value"},
       {{"update", "--port", "p", "--bogus"}, "--bogus"},
       {{"update", "--port", "p", "--firmware", "f.txt"}, "--firmware needs --rep or --factory"},
