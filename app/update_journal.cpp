@@ -33,6 +33,7 @@ json ToJson(const JournalEntry& e) {
           {"firmwareVersion", e.firmwareVersion},
           {"imageTitle", e.imageTitle},
           {"imageModel", e.imageModel},
+          {"imageVersion", e.imageVersion},
           {"port", e.port},
           {"settingsFile", e.settingsFile},
           {"savedAt", UtcText(e.savedAt)},
@@ -51,6 +52,7 @@ JournalEntry FromJson(const json& j, const std::string& id) {
   e.firmwareVersion = j.value("firmwareVersion", 0u);
   e.imageTitle = j.value("imageTitle", "");
   e.imageModel = j.value("imageModel", 0);
+  e.imageVersion = j.value("imageVersion", 0u);
   e.port = j.value("port", "");
   e.settingsFile = j.value("settingsFile", "");
   e.savedAt = j.value("savedTime", std::time_t{0});
@@ -63,6 +65,11 @@ JournalEntry FromJson(const json& j, const std::string& id) {
 }
 
 }  // namespace
+
+bool JournalEntry::Passed(const std::string& phase) const {
+  return std::any_of(phases.begin(), phases.end(),
+                     [&](const auto& passed) { return passed.first == phase; });
+}
 
 std::string UtcText(std::time_t when) {
   return FormatUtc(when, "%Y-%m-%d %H:%M:%S UTC");
@@ -124,7 +131,7 @@ std::vector<JournalEntry> UpdateJournal::OpenEntries() const {
   for (const fs::directory_entry& file : fs::directory_iterator(folder_, error)) {
     if (file.path().extension() != ".json") continue;
     std::unique_ptr<char[]> text;
-    if (LoadWholeFile(file.path().c_str(), &text) < 0) continue;
+    if (LoadWholeFile(file.path().string().c_str(), &text) < 0) continue;
     const json j = json::parse(text.get(), nullptr, false);
     if (!j.is_object()) continue;
     JournalEntry entry = FromJson(j, file.path().stem().string());

@@ -18,6 +18,9 @@
 
 namespace vorobsl {
 
+// The phase after which the instrument runs the new firmware.
+inline constexpr const char* kPhaseRestarted = "restarted";
+
 struct JournalEntry {
   std::string id;  // the file's name without ".json"
   int modelIndex = 0;
@@ -27,11 +30,14 @@ struct JournalEntry {
   uint32_t firmwareVersion = 0;
   std::string imageTitle;  // "Tz3k 2.04"
   int imageModel = 0;
+  uint32_t imageVersion = 0;
   std::string port;
   std::string settingsFile;  // the settings saved for it (history/); empty when none
   std::time_t savedAt = 0;
   std::vector<std::pair<std::string, std::time_t>> phases;  // in the order passed
   bool open = true;
+
+  bool Passed(const std::string& phase) const;
 };
 
 class UpdateJournal {

@@ -60,8 +60,14 @@ int Updater::ChooseRecovery(int model) {
     }
     candidates.push_back({*who, request_.settingsFile, std::nullopt});
   } else {
+    // Running firmware is only taken for an interrupted update's when it is
+    // the firmware that update wrote: a new instrument must never get
+    // another's identity.
     for (const JournalEntry& e : journal_.OpenEntries()) {
-      if (model == kModelUnknown || e.modelIndex == model) candidates.push_back(FromEntry(e));
+      if (model == kModelUnknown || (e.modelIndex == model && e.Passed(kPhaseRestarted) &&
+                                     e.imageVersion == state_.model.version)) {
+        candidates.push_back(FromEntry(e));
+      }
     }
     // What an earlier version left: its one file per model is the one candidate.
     std::error_code error;
@@ -151,6 +157,7 @@ int Updater::BeginJournal() {
   entry.firmwareVersion = model.version;
   entry.imageTitle = engine_.host.title;
   entry.imageModel = engine_.host.modelIndex;
+  entry.imageVersion = state_.imageVersion;
   entry.port = request_.commPortName;
   entry.savedAt = HostCalendarTime();
   // Updates side by side name their history copies and journal entries one
@@ -179,6 +186,8 @@ int Updater::BeginJournal() {
       journal_.Close(&earlier, "superseded", entry.savedAt);
     }
   }
+  entry.phases.emplace_back(state_.settingsNotSaved ? "started without settings" : "settings saved",
+                            entry.savedAt);
   const int r = journal_.Begin(&entry);
   if (r < 0) return r;
   entry_ = entry;

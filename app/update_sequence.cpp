@@ -194,7 +194,7 @@ int Updater::RunUpdate() {
   Status("Restarting the " + m + ", please wait...");
   r = BSLSendVectors(&host);
   if (r < 0) return LoaderFailed(r, "Firmware Upload Error");
-  Phase("restarted");
+  Phase(kPhaseRestarted);
 
   // 13. Let the new firmware start. The model record is still zero when the
   // instrument was found in its bootloader: no delay is known then.

@@ -14,7 +14,7 @@ bool WriteFile(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << bytes;
   out.close();
-  if (!out) std::fprintf(stderr, "vorobsl-make-firmware: cannot write %s\n", path.c_str());
+  if (!out) std::fprintf(stderr, "vorobsl-make-firmware: cannot write %s\n", path.string().c_str());
   return static_cast<bool>(out);
 }
 

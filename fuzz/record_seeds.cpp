@@ -2,8 +2,9 @@
 // simulator: each session runs against a simulated instrument, and what the
 // host read after each write becomes a step of the line's script (the delay
 // that of the answer's first bytes); the host's writes become the input of
-// the simulator's own target. Rerun it when a session or the input format
-// changes:  vorobsl-record-seeds fuzz/corpus
+// the simulator's own target; the settings files it saves seed the settings
+// targets. Rerun it when a session or the input format changes:
+//   vorobsl-record-seeds fuzz/corpus
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,11 +13,17 @@
 
 #include "fuzz/fuzz_line.h"
 #include "fuzz/sessions.h"
+#include "fuzz/settings_models.h"
 #include "host/clock.h"
+#include "log/voro_log.h"
+#include "model/instrument_model.h"
+#include "protocol/instrument/voro_protocol.h"
 #include "serial/port_device.h"
 #include "sim/instrument.h"
 #include "sim/sim_model.h"
 #include "sim/sim_port.h"
+#include "tests/support/kept_settings.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/virtual_clock.h"
 
 namespace vorobsl::fuzz {
@@ -120,6 +127,44 @@ void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
   std::printf("%s: %zu bytes\n", path.string().c_str(), bytes.size());
 }
 
+// The settings targets: each model's settings file as the updater saves it
+// from a simulated instrument, and the values it starts with.
+int RecordSettings(const std::filesystem::path& corpus) {
+  const testing::TempDir dir;
+  const auto& models = ModelsWithSettings();
+  for (size_t pick = 0; pick < models.size(); ++pick) {
+    const sim::SimModel& model = *models[pick];
+    testing::ScopedVirtualClock clock;
+    sim::Instrument instrument(
+        sim::MakeInstrumentState(model, model.version, sim::SimMode::kApp, false), {},
+        sim::WireTiming());
+    sim::ScopedSimLine line(&instrument, "");
+    Voro_protocol protocol(SilentLog());
+    InstrumentModel found{};
+    const std::string path = dir.File("seed.settings.txt");
+    if (protocol.VPConnect(kFuzzPortName, 2, 3, &found) < 0 ||
+        protocol.VPSaveInfo(path.c_str()) != 1) {
+      std::fprintf(stderr, "no settings saved from %s\n", sim::ModelName(model));
+      return 1;
+    }
+    protocol.VPDisconnect();
+    const std::string head(1, static_cast<char>(pick));
+    WriteFile(corpus / "settings_file" / sim::ModelCode(model),
+              head + testing::ReadFileBytes(path));
+
+    std::string values = head;
+    for (const sim::SettingSpec& setting : model.settings) {
+      if (!testing::KeptByUpdate(model, setting) || setting.type == sim::SettingType::kSensorOnly)
+        continue;
+      const std::string value = instrument.State().settings.at(setting.key);
+      values += static_cast<char>(value.size());
+      values += value;
+    }
+    WriteFile(corpus / "settings_round_trip" / sim::ModelCode(model), values);
+  }
+  return 0;
+}
+
 int Record(const std::filesystem::path& corpus) {
   for (const Seed& seed : kSeeds) {
     const sim::SimModel* model = sim::FindSimModel(seed.model);
@@ -145,7 +190,7 @@ int Record(const std::filesystem::path& corpus) {
     writes.push_back(static_cast<char>(seed.mode));
     WriteFile(corpus / "instrument" / name, writes + recorder.Writes());
   }
-  return 0;
+  return RecordSettings(corpus);
 }
 
 }  // namespace

@@ -16,30 +16,14 @@ bin=build/default
 work=$(mktemp -d "${TMPDIR:-/tmp}/vorobsl-shot.XXXXXX")
 sim_pid=""
 window_pid=""
+. scripts/driving.sh
 cleanup() {
-  for pid in $window_pid $sim_pid; do
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
+  # shellcheck disable=SC2086
+  stop_processes $window_pid $sim_pid
   rm -rf "$work"
 }
 trap cleanup EXIT INT TERM
 
-# Waits up to $1 seconds for the command after it to succeed.
-wait_for() {
-  limit=$(($1 * 10))
-  shift
-  while ! "$@" >/dev/null 2>&1; do
-    limit=$((limit - 1))
-    [ "$limit" -gt 0 ] || { echo "screenshot.sh: gave up waiting for: $*" >&2; exit 1; }
-    sleep 0.1
-  done
-}
-# Sends one key to the X window named $1.
-press() {
-  id=$(xdotool search --name "^$1\$" | head -n 1)
-  xdotool windowfocus --sync "$id" key "$2"
-}
 halfway() {
   [ "$(grep -c 'host > W' "$work/trace")" -ge 20 ]
 }

@@ -19,7 +19,7 @@ packages="$packages qt6-base-dev qt6-svg-dev fonts-liberation2 xvfb xauth xdotoo
 packages="$packages clang-14 libclang-rt-14-dev"
 # The Windows programs: cross-built with mingw-w64, tested under Wine, packed in a zip.
 case " $* " in
-  *" windows "*) packages="$packages g++-mingw-w64-x86-64-posix wine wine64 zip" ;;
+  *" windows "*) packages="$packages g++-mingw-w64-x86-64-posix wine wine64 fonts-wine zip" ;;
 esac
 
 missing=""

@@ -88,7 +88,8 @@ int VSOpen(VoroSerial* port, const char* name, uint32_t baud) {
   r = port->handle->SizeQueues(kReadBufferSize);
   if (r < 0) {
     log.Write(VoroLog::kTraces, port->name,
-              "VSOpen failed to set buffer size on comm port (error %d)", -r);
+              "VSOpen failed to set buffer size on comm port (error %d)",
+              LoggedError(*port->handle, r));
   }
 
   const uint32_t rate = baud != 0 ? baud : 9600;

@@ -16,10 +16,6 @@ HANDLE AsHandle(PortId id) {
   return reinterpret_cast<HANDLE>(id);
 }
 
-int LastIoError() {
-  return Win32IoError(GetLastError());
-}
-
 }  // namespace
 
 int Win32OpenError(uint32_t error) {
@@ -30,10 +26,8 @@ int Win32OpenError(uint32_t error) {
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
       return kPortInUse;
-    case ERROR_INVALID_HANDLE:
-      return kPortClosed;
     default:
-      return -static_cast<int>(error);
+      return kNotSerialPort;
   }
 }
 
@@ -41,6 +35,7 @@ int Win32IoError(uint32_t error) {
   switch (error) {
     case ERROR_INVALID_HANDLE:
     case ERROR_ACCESS_DENIED:  // what a USB-serial driver answers once its device is gone
+    case ERROR_NOT_READY:
     case ERROR_BAD_COMMAND:
     case ERROR_GEN_FAILURE:
     case ERROR_OPERATION_ABORTED:
@@ -60,24 +55,48 @@ Win32Port::~Win32Port() {
   if (handle_ != kNoPortId) Close();
 }
 
+int Win32Port::Fail(uint32_t error, int code) {
+  error_ = error;
+  return code;
+}
+
 int Win32Port::Open(const char* name) {
-  if (std::strlen(name) >= kPortNameLimit) return kOutOfRange;
+  error_ = 0;
+  if (std::strlen(name) >= kPortNameLimit) return Fail(ERROR_FILENAME_EXCED_RANGE, kOutOfRange);
   char path[64];
   std::snprintf(path, sizeof path, "\\\\.\\%s", name);
   // No sharing: the port is ours alone until it is closed.
   const HANDLE handle =
       CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return Win32OpenError(GetLastError());
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    return Fail(error, Win32OpenError(error));
+  }
+  // A device that opens but has no line settings (NUL, a disk) is no serial port.
+  DCB settings{};
+  settings.DCBlength = sizeof settings;
+  if (GetFileType(handle) != FILE_TYPE_CHAR || !GetCommState(handle, &settings)) {
+    const DWORD error = GetLastError();
+    CloseHandle(handle);
+    return Fail(error != 0 ? error : ERROR_INVALID_FUNCTION, kNotSerialPort);
+  }
   handle_ = reinterpret_cast<PortId>(handle);
   return 1;
 }
 
+int Win32Port::LastIoError() {
+  const DWORD error = GetLastError();
+  return Fail(error, Win32IoError(error));
+}
+
 int Win32Port::SizeQueues(size_t bytes) {
+  error_ = 0;
   const DWORD size = static_cast<DWORD>(bytes);
   return SetupComm(AsHandle(handle_), size, size) ? 1 : LastIoError();
 }
 
 int Win32Port::Configure(uint32_t baud, ConfigureStep* failedStep) {
+  error_ = 0;
   const HANDLE handle = AsHandle(handle_);
   DCB settings{};
   settings.DCBlength = sizeof settings;
@@ -118,6 +137,7 @@ int Win32Port::Configure(uint32_t baud, ConfigureStep* failedStep) {
 }
 
 int Win32Port::Read(uint8_t* destination, size_t capacity) {
+  error_ = 0;
   if (handle_ == kNoPortId) return kPortClosed;
   if (capacity == 0) return 0;
   DWORD n = 0;
@@ -128,6 +148,7 @@ int Win32Port::Read(uint8_t* destination, size_t capacity) {
 }
 
 int Win32Port::Write(const uint8_t* source, size_t count) {
+  error_ = 0;
   if (handle_ == kNoPortId) return kPortClosed;
   DWORD n = 0;
   if (!WriteFile(AsHandle(handle_), source, static_cast<DWORD>(count), &n, nullptr)) {
@@ -141,10 +162,11 @@ void Win32Port::Purge() {
 }
 
 int Win32Port::Close() {
+  error_ = 0;
   if (handle_ == kNoPortId) return 0;
   const BOOL closed = CloseHandle(AsHandle(handle_));
   handle_ = kNoPortId;
-  return closed ? 1 : -static_cast<int>(GetLastError());
+  return closed ? 1 : LastIoError();
 }
 
 }  // namespace vorobsl

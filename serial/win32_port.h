@@ -8,9 +8,11 @@
 namespace vorobsl {
 
 // What a system error means to the layers above. Opening: the port does not
-// exist (kPortNotFound), another program holds it (kPortInUse), or the negated
-// error. Once open, an invalid handle or a device that went away (a USB
-// adapter pulled out) is a closed port.
+// exist (kPortNotFound), another program holds it (kPortInUse), or any other
+// refusal, no port to use (kNotSerialPort: never a negated number that reads
+// as one of the engine's codes). Once open, an invalid handle or a device that
+// went away (a USB adapter pulled out) is a closed port; other errors come
+// negated. The log lines quote the system's number either way.
 int Win32OpenError(uint32_t error);
 int Win32IoError(uint32_t error);
 
@@ -29,9 +31,16 @@ class Win32Port final : public PortDevice {
   void Purge() override;
   int Close() override;
   PortId Id() const override { return handle_; }
+  int SystemError() const override { return static_cast<int>(error_); }
 
  private:
+  // Notes the system's error behind a failure and returns its code.
+  int Fail(uint32_t error, int code);
+  // The same for the last system call's error, once the port is open.
+  int LastIoError();
+
   PortId handle_ = kNoPortId;  // a HANDLE; INVALID_HANDLE_VALUE reads as kNoPortId
+  uint32_t error_ = 0;
 };
 
 }  // namespace vorobsl

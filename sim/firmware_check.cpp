@@ -1,9 +1,9 @@
 #include "sim/firmware_check.h"
 
-#include <string.h>  // memmem
-
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "firmware/identity_block.h"
 
@@ -27,8 +27,9 @@ bool InImageRange(uint32_t address) {
 
 bool HasBlockMagic(const FlashMemory& flash) {
   for (const Range& range : kImageRanges) {
-    if (memmem(flash.Data() + range.from, range.to - range.from, kIdentityMagic,
-               sizeof kIdentityMagic) != nullptr) {
+    const uint8_t* from = flash.Data() + range.from;
+    const uint8_t* to = flash.Data() + range.to;
+    if (std::search(from, to, std::begin(kIdentityMagic), std::end(kIdentityMagic)) != to) {
       return true;
     }
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 #include "app/engine_session.h"
 #include "tests/support/temp_dir.h"
@@ -11,8 +12,10 @@ namespace vorobsl {
 namespace {
 
 TEST(DataFilesTest, FileNamesInTheFolder) {
-  EXPECT_EQ(ErrorsFileName("/d"), "/d/frmMain.errors.txt");
-  EXPECT_EQ(SettingsFileName("/d", "Tz3k"), "/d/Tz3k.settings.txt");
+  // The folder, the system's separator ('\\' on Windows), the name.
+  const std::string folder = std::string("/d") + char(std::filesystem::path::preferred_separator);
+  EXPECT_EQ(ErrorsFileName("/d"), folder + "frmMain.errors.txt");
+  EXPECT_EQ(SettingsFileName("/d", "Tz3k"), folder + "Tz3k.settings.txt");
 }
 
 // At exit an empty log goes; a missing one is left missing and one with

@@ -5,35 +5,23 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <set>
 #include <string>
 
 #include "log/voro_log.h"
 #include "model/instrument_model.h"
 #include "protocol/instrument/voro_protocol.h"
 #include "tests/sim/sim_fixture.h"
+#include "tests/support/kept_settings.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/virtual_clock.h"
 
 namespace vorobsl {
 namespace {
 
-using sim::SettingType;
 using sim::SimModel;
 using sim::testing::Faults;
 using sim::testing::kPortName;
 using sim::testing::MakeInstrument;
-
-// Settings a model's row does not keep across an update, besides the
-// read-only ones and the clock (set from the PC's time).
-std::set<std::string> NotKept(const SimModel& model) {
-  if (model.row == kModelTz3k) return {"build"};  // its capabilities hold no build command
-  if (FamilyOf(model.row) != InstrumentFamily::kBench) return {};
-  std::set<std::string> keys = {"build"};
-  if (model.row == kModelIsothermVx) keys.insert("sec");
-  if (model.row == kModelHygrometerMk3B) keys.insert("sn");  // its row keeps adccal and config
-  return keys;
-}
 
 // Connects a protocol object to instrument and runs step on it.
 template <typename Step>
@@ -61,14 +49,10 @@ TEST(SettingsRoundTripTest, EveryKeptSettingOfEveryModelComesBackFromTheFile) {
     WithProtocol(*fresh,
                  [&](Voro_protocol& p) { EXPECT_EQ(p.VPRestoreInfo(path.c_str(), nullptr), 1); });
 
-    const std::set<std::string> notKept = NotKept(model);
     for (const sim::SettingSpec& setting : model.settings) {
-      const std::string key = setting.key;
-      if (setting.type == SettingType::kReadOnly || key == "t" || key == "d" ||
-          notKept.contains(key)) {
-        continue;
-      }
-      EXPECT_EQ(fresh->State().settings.at(key), old->State().settings.at(key)) << key;
+      if (!testing::KeptByUpdate(model, setting)) continue;
+      EXPECT_EQ(fresh->State().settings.at(setting.key), old->State().settings.at(setting.key))
+          << setting.key;
     }
   }
 }

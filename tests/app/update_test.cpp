@@ -692,6 +692,24 @@ TEST_F(UpdateTest, ADataFolderThatCannotBeWrittenTouchesNothing) {
   EXPECT_TRUE(heard_.empty());
 }
 
+// Point 5: settings read but not written to disk: even a repair stops, for
+// going on would lose them.
+TEST_F(UpdateTest, SettingsThatCannotBeWrittenStopEvenARepair) {
+  std::filesystem::create_directory(SettingsFile());  // a folder where the file goes
+  Connect(MakeInstrument("Tz3k"));
+  Request([](UpdateRequest& request) { request.repMode = true; });
+  view_.answerOk = true;
+  EXPECT_EQ(updater_.StartUpdate(), kSettingsFileDenied);
+  EXPECT_TRUE(view_.questions.empty());
+  ASSERT_EQ(Titles(), std::vector<std::string>{"Settings Error"});
+  EXPECT_NE(view_.notices[0].text.find("read the settings of your Tz3k but could not save them "
+                                       "to\n\"" +
+                                       SettingsFile() + "\": "),
+            std::string::npos)
+      << view_.notices[0].text;
+  EXPECT_FALSE(Heard("boot ZUPH"));
+}
+
 // Recovery from a settings file that cannot be used: the firmware is in, but
 // the run says the settings are not back and the file stays for another try.
 TEST_F(UpdateTest, RecoveryFromAnUnusableSettingsFileIsNoFullSuccess) {
@@ -835,11 +853,23 @@ TEST_F(JournalTest, AnInstrumentRunningNewFirmwareWithFactorySettingsGetsItsOwnB
   EXPECT_LT(updater_.StartUpdate(), 0);
   EXPECT_EQ(Setting("sn"), "");
   Heal();
-
-  auto run = Next([](UpdateRequest& r) {
+  std::unique_ptr<Instrument> interrupted = std::move(instrument_);
+  const auto repairWithYes = [](UpdateRequest& r) {
     r.repMode = true;
     r.assumeYes = true;
-  });
+  };
+
+  // A new instrument with its older factory firmware is not taken for it.
+  Connect(MakeInstrument("Tz3k", Faults({"uninitialized"})));
+  auto fresh = Next(repairWithYes);
+  EXPECT_EQ(fresh->updater.StartUpdate(), 1) << LogText();
+  ASSERT_EQ(fresh->view.questions.size(), 1u);
+  EXPECT_EQ(fresh->view.questions[0].title, "Settings Retrieve Error");
+  ExpectSettings({{"i", ""}, {"sn", ""}});
+  EXPECT_EQ(Open().size(), 1u);
+
+  Connect(std::move(interrupted));
+  auto run = Next(repairWithYes);
   EXPECT_EQ(run->updater.StartUpdate(), 1) << LogText();
   ASSERT_EQ(run->view.questions.size(), 1u);
   EXPECT_EQ(run->view.questions[0].title, "Recover Settings");

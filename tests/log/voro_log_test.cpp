@@ -1,7 +1,6 @@
 #include "log/voro_log.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -64,7 +63,7 @@ TEST_F(VoroLogTest, LineHasUnpaddedDayAndHourAndEndsInCrLf) {
   when.tm_hour = 9;
   when.tm_min = 5;
   when.tm_sec = 3;
-  clock_->SetCalendarTime(timegm(&when));
+  clock_->SetCalendarTime(std::mktime(&when));  // the zone is UTC here
   const std::string path = dir_.File("stamp.txt");
   VoroLog log(path.c_str(), VoroLog::kMilestones, false);
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "host/result_codes.h"
 #include "log/voro_log.h"
@@ -29,10 +30,12 @@ TEST(Win32PortTest, MapsSystemErrors) {
       {ERROR_PATH_NOT_FOUND, kPortNotFound, -ERROR_PATH_NOT_FOUND},
       {ERROR_ACCESS_DENIED, kPortInUse, kPortClosed},
       {ERROR_SHARING_VIOLATION, kPortInUse, -ERROR_SHARING_VIOLATION},
-      {ERROR_INVALID_HANDLE, kPortClosed, kPortClosed},
-      {ERROR_DEVICE_NOT_CONNECTED, -ERROR_DEVICE_NOT_CONNECTED, kPortClosed},
-      {ERROR_GEN_FAILURE, -ERROR_GEN_FAILURE, kPortClosed},
-      {ERROR_INVALID_PARAMETER, -ERROR_INVALID_PARAMETER, -ERROR_INVALID_PARAMETER},
+      {ERROR_INVALID_HANDLE, kNotSerialPort, kPortClosed},
+      {ERROR_NOT_READY, kNotSerialPort, kPortClosed},  // never -21, which reads as "no answer"
+      {ERROR_DEVICE_NOT_CONNECTED, kNotSerialPort, kPortClosed},
+      {ERROR_GEN_FAILURE, kNotSerialPort, kPortClosed},
+      {ERROR_INVALID_NAME, kNotSerialPort, -ERROR_INVALID_NAME},
+      {ERROR_INVALID_PARAMETER, kNotSerialPort, -ERROR_INVALID_PARAMETER},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Win32OpenError(c.error), c.open) << c.error;
@@ -49,6 +52,14 @@ TEST(Win32PortTest, AMissingPortIsNotFoundAndLogged) {
   EXPECT_EQ(VSClose(&port), 0);
 }
 
+TEST(Win32PortTest, ADeviceWithoutLineSettingsIsNoSerialPort) {
+  LogCapture log;
+  VoroSerial port(log.Log());
+  EXPECT_EQ(VSOpen(&port, "NUL", 9600), kNotSerialPort);
+  EXPECT_FALSE(VSIsOpen(&port));
+  EXPECT_TRUE(log.Contains("NUL: VSOpen failed to open comm port (error "));
+}
+
 TEST(Win32PortTest, RefusesNamesTooLongForTheDevicePath) {
   Win32Port port;
   EXPECT_EQ(port.Open(std::string(kPortNameLimit, 'x').c_str()), kOutOfRange);
@@ -62,6 +73,29 @@ TEST(Win32PortTest, ProbesComOneToSixteen) {
   EXPECT_EQ(names.front(), "COM1");
   EXPECT_EQ(names.back(), "COM16");
   EXPECT_EQ(source.Probe("COM199"), kPortNotFound);
+}
+
+bool UnderWine() {
+  const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+TEST(Win32PortTest, APortOpenHereIsInUseForTheNextOpen) {
+  if (UnderWine()) GTEST_SKIP() << "Wine does not enforce the exclusive open of a COM port";
+  Win32PortSource source;
+  std::vector<PortCandidate> ports;
+  source.List(&ports);
+  Win32Port first;
+  for (const PortCandidate& port : ports) {
+    if (first.Open(port.name.c_str()) != 1) continue;
+    Win32Port second;
+    EXPECT_EQ(second.Open(port.name.c_str()), kPortInUse) << port.name;
+    EXPECT_EQ(source.Probe(port.name), kPortInUse) << port.name;
+    EXPECT_EQ(first.Close(), 1);
+    EXPECT_EQ(source.Probe(port.name), 1) << port.name;
+    return;
+  }
+  GTEST_SKIP() << "no free comm port on this machine";
 }
 
 }  // namespace

@@ -1,0 +1,88 @@
+// TfrmMain (frmMain): the main window drawn with the Win32 API. It builds its
+// controls and menus from form_design.h, does what MainForm asks of a toolkit
+// and forwards the user's actions to MainForm; it decides nothing itself.
+#pragma once
+
+#include <windows.h>
+
+#include <map>
+#include <string>
+
+#include "app/window/main_form.h"
+#include "app/window/window_toolkit.h"
+
+namespace vorobsl {
+
+class TfrmMain final : public WindowToolkit {
+ public:
+  // Creates the window, hidden; Show shows it and runs FormShow.
+  TfrmMain(HINSTANCE instance, FormSetup setup);
+  ~TfrmMain() override;
+  TfrmMain(const TfrmMain&) = delete;
+  TfrmMain& operator=(const TfrmMain&) = delete;
+
+  void Show(int showCommand);
+  // Runs the message loop until the window is gone: the program's exit code.
+  int Run();
+
+  MainForm& Form() { return form_; }
+
+  void SetCaption(const std::string& caption) override;
+  void SetApplicationTitle(const std::string& title) override;
+  void SetText(Control control, const std::string& text) override;
+  std::string Text(Control control) override;
+  void SetEnabled(Control control, bool enabled) override;
+  void SetVisible(Control control, bool visible) override;
+  void SetChecked(Control item, bool checked) override;
+  void SetFocus(Control control) override;
+  void SetDefaultButton(Control button) override;
+  void SetItems(Control list, const std::vector<std::string>& items, int selected) override;
+  void SetPosition(Control bar, int position) override;
+  void ArmTimer(Timer timer) override;
+  void DisarmTimer(Timer timer) override;
+  void SetWaitCursor(bool on) override;
+  void Beep(Sound sound) override;
+  void Notice(const Message& message) override;
+  bool Confirm(const Message& question) override;
+  void Alert(const Message& message) override;
+  std::optional<std::string> ChooseFile(const FileDialogDesign& dialog) override;
+  void ProcessEvents() override;
+  void Close() override;
+
+ private:
+  // A menu item's state: Win32 menus cannot hide an item, so the bar is
+  // built anew from the design and these whenever one changes.
+  struct ItemState {
+    bool visible;
+    bool enabled;
+    bool checked;
+  };
+
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  void BuildControls();
+  void BuildMenus();
+  void BuildAccelerators();
+  // A label sizes itself to its text.
+  void SetLabel(Control label, const std::string& text);
+  void Press(Control button);
+  // Handles one queued message as the window's keyboard interface expects.
+  void Dispatch(MSG* message);
+  HWND Widget(Control control) const;
+
+  MainForm form_;
+  HINSTANCE instance_;
+  HWND window_ = nullptr;
+  HFONT font_ = nullptr;
+  HFONT boldFont_ = nullptr;
+  HICON icon_ = nullptr;
+  HACCEL accelerators_ = nullptr;
+  std::map<Control, HWND> widgets_;
+  std::map<Control, ItemState> items_;
+  Control defaultButton_ = Control::kBtnStart;
+  bool waitCursor_ = false;
+  bool shown_ = false;
+  bool closed_ = false;
+};
+
+}  // namespace vorobsl

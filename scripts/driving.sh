@@ -1,0 +1,26 @@
+# Helpers for the scripts that drive the programs as a person would; sourced.
+
+# Waits up to $1 seconds for the command after it to succeed.
+wait_for() {
+  limit=$(($1 * 10))
+  shift
+  while ! "$@" >/dev/null 2>&1; do
+    limit=$((limit - 1))
+    [ "$limit" -gt 0 ] || { echo "$(basename "$0"): gave up waiting for: $*" >&2; exit 1; }
+    sleep 0.1
+  done
+}
+
+# Sends one key to the X window named $1.
+press() {
+  id=$(xdotool search --name "^$1\$" | head -n 1)
+  xdotool windowfocus --sync "$id" key "$2"
+}
+
+# Ends the processes started in the background, by their ids.
+stop_processes() {
+  for pid in "$@"; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+}

@@ -1,0 +1,59 @@
+#include "app/update_journal.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/support/temp_dir.h"
+
+namespace vorobsl {
+namespace {
+
+TEST(UpdateJournalTest, EntriesKeepTheirFieldsAndOnlyOpenOnesAreFound) {
+  testing::TempDir dir;
+  UpdateJournal journal(dir.Path().string());
+  JournalEntry first;
+  first.modelIndex = 2;
+  first.model = "Tz3k";
+  first.serial = "TK/1";  // no separator reaches the file name
+  first.name = "FIELD01";
+  first.firmwareVersion = 203;
+  first.imageTitle = "Tz3k 2.04";
+  first.imageModel = 2;
+  first.imageVersion = 204;
+  first.port = "/dev/ttyUSB0";
+  first.settingsFile = "/d/history/x.settings.txt";
+  first.savedAt = 1765600000;
+  ASSERT_EQ(journal.Begin(&first), 1);
+  EXPECT_EQ(first.id, "Tz3k-TK_1-20251213T042640Z");
+  ASSERT_EQ(journal.Pass(&first, kPhaseRestarted, 1765600060), 1);
+
+  // The same instrument again within the second: an entry of its own, closed.
+  JournalEntry second = first;
+  second.phases.clear();
+  ASSERT_EQ(journal.Begin(&second), 1);
+  EXPECT_EQ(second.id, first.id + "-2");
+  ASSERT_EQ(journal.Close(&second, "finished", 1765600100), 1);
+  // A damaged entry is passed over.
+  testing::WriteFileBytes(dir.File("journal/broken.json"), "{\"open\": tru");
+
+  const std::vector<JournalEntry> open = journal.OpenEntries();
+  ASSERT_EQ(open.size(), 1u);
+  const JournalEntry& e = open[0];
+  EXPECT_EQ(e.id, first.id);
+  EXPECT_EQ(e.serial, "TK/1");
+  EXPECT_EQ(e.name, "FIELD01");
+  EXPECT_EQ(e.firmwareVersion, 203u);
+  EXPECT_EQ(e.imageVersion, 204u);
+  EXPECT_EQ(e.port, "/dev/ttyUSB0");
+  EXPECT_EQ(e.settingsFile, "/d/history/x.settings.txt");
+  EXPECT_EQ(e.savedAt, 1765600000);
+  EXPECT_TRUE(e.Passed(kPhaseRestarted));
+  EXPECT_FALSE(e.Passed("finished"));
+  EXPECT_EQ(UtcText(e.savedAt), "2025-12-13 04:26:40 UTC");
+  // Written through a temporary file that never stays behind.
+  EXPECT_FALSE(std::filesystem::exists(dir.File("journal/" + first.id + ".json.tmp")));
+}
+
+}  // namespace
+}  // namespace vorobsl
