@@ -92,7 +92,13 @@ int Updater::StartUpdate() {
   } else {
     const unsigned long seconds = (HostMilliseconds() - start) / 1000;
     SetProgress(100);
-    view_.ShowStatus("Successfully updated firmware in " + std::to_string(seconds) + " seconds.");
+    // The status line stays after the message: it must not call a restore
+    // that did not finish a success.
+    view_.ShowStatus(state_.settingsIncomplete
+                         ? "Updated firmware in " + std::to_string(seconds) +
+                               " seconds, but the settings were not all restored."
+                         : "Successfully updated firmware in " + std::to_string(seconds) +
+                               " seconds.");
     engine_.log.Write(VoroLog::kVerbose, "VoroBSL Host", "Finished updating device in %lu seconds",
                       seconds);
     // The model's file was only the fallback for an interrupted update (its

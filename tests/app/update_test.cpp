@@ -346,7 +346,9 @@ TEST_F(UpdateTest, NoSettingsFileToRestoreIsReportedOnceAndTheRunGoesOn) {
   EXPECT_TRUE(Heard("set -d 2026-11-30"));
   EXPECT_EQ(view_.statuses.end()[-2], "Erasing old data...");
   EXPECT_EQ(instrument_->State().records, 0u);
-  EXPECT_EQ(view_.statuses.back().rfind("Successfully updated firmware in ", 0), 0u);
+  EXPECT_EQ(view_.statuses.back().rfind("Updated firmware in ", 0), 0u);
+  EXPECT_NE(view_.statuses.back().find(" seconds, but the settings were not all restored."),
+            std::string::npos);
   EXPECT_EQ(view_.progress.back(), 100);
 }
 

@@ -493,6 +493,22 @@ TEST_F(FormUpdateTest, AFailedUpdateReportsOnceAndResetsTheWindow) {
   EXPECT_FALSE(form_->State().updating);
 }
 
+// The status line stays after the message box: it says what the box said.
+TEST_F(FormUpdateTest, SettingsNotAllRestoredAreNoSuccessOnTheStatusLine) {
+  Connect(sim::testing::MakeInstrument("Tz3k", {}, sim::SimMode::kActiveBootloader));
+  Start({});
+  RunFrom(C::kBtnStart);  // OK to load the firmware with no settings known
+  EXPECT_EQ(Titles(), std::vector<std::string>{"Settings Error"});
+  EXPECT_EQ(instrument_->Firmware().identification, "TZ3K 2.04");
+  const std::string status = toolkit_.TextOf(C::kStatusText);
+  EXPECT_EQ(status.rfind("Updated firmware in ", 0), 0u) << status;
+  EXPECT_NE(status.find(" seconds, but the settings were not all restored."), std::string::npos)
+      << status;
+  EXPECT_TRUE(toolkit_.Visible(C::kStatusText));
+  EXPECT_EQ(toolkit_.positions.back(), 100);
+  EXPECT_FALSE(form_->State().updating);
+}
+
 TEST_F(FormUpdateTest, DontEraseDataKeepsTheStoredMeasurements) {
   Connect(sim::testing::MakeInstrument("Tz30"));
   Start({"-factory"});
