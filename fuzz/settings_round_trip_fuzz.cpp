@@ -41,10 +41,16 @@ void WithProtocol(sim::Instrument* instrument, Step step) {
 
 // Values a logger can hold and the updater read back (the simulator takes
 // more): a radio's channel is 0 to 6 on every radio, the measurement interval
-// and the PADC rate are not negative, a logger's name follows the naming
-// rules, and an answer holding "ERROR", "Unsupported" or a '?' is the
-// logger's refusal, whatever else it holds.
+// and the PADC rate are not negative, the ports are bytes, a logger's name
+// follows the naming rules, and an answer holding "ERROR", "Unsupported" or a
+// '?' is the logger's refusal, whatever else it holds.
 bool Readable(const std::string& key, const std::string& value) {
+  if (key == "ports") {
+    std::istringstream numbers(value);
+    for (long port = 0; numbers >> port;) {
+      if (port < 0 || port > 255) return false;
+    }
+  }
   if (key == "rch" && std::strtoul(value.c_str(), nullptr, 16) > 6) return false;
   if ((key == "w" || key == "padc") && std::strtol(value.c_str(), nullptr, 10) < 0) return false;
   if (key == "i" && CheckDeviceName(value.c_str()) != 1) return false;

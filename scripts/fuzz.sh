@@ -12,7 +12,12 @@ seconds=${1:-60}
 [ "$#" -gt 0 ] && shift
 targets=${*:-"logger sdi12 bootloader instrument ti_txt settings_file settings_round_trip"}
 
-scripts/setup.sh fuzz
+# The packages (and the normal build, which the test suite has made already),
+# then only the fuzz targets in their own build.
+scripts/setup.sh default
+cmake --preset fuzz >/dev/null
+# shellcheck disable=SC2046
+cmake --build --preset fuzz --target $(for t in $targets; do printf '%s_fuzz ' "$t"; done)
 
 runs=build/fuzz/runs
 found=""
