@@ -55,9 +55,6 @@ stop_sim() {
   : >"$work/sim.out"
 }
 
-# Kept running between the programs (refused when wineboot's is still up); killed on exit.
-wineserver -p 2>/dev/null || true
-
 step=$(seconds)
 # The tests need no display, and Wine starts quicker without one.
 env -u DISPLAY ctest --preset windows -j2

@@ -696,6 +696,7 @@ TEST_F(UpdateTest, ADataFolderThatCannotBeWrittenTouchesNothing) {
 // Point 5: settings read but not written to disk: even a repair stops, for
 // going on would lose them.
 TEST_F(UpdateTest, SettingsThatCannotBeWrittenStopEvenARepair) {
+  if (!testing::FileSizeLimitsWork()) GTEST_SKIP() << "this system cannot make a full disk";
   Connect(MakeInstrument("Tz3k"));
   Request([](UpdateRequest& request) { request.repMode = true; });
   view_.answerOk = true;
