@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <random>
 #include <system_error>
 
 #include "host/files.h"
@@ -26,7 +27,10 @@ int CheckFolderWritable(const std::string& folder) {
     fs::create_directories(folder, error);
     if (error) return -error.value();
   }
-  const std::string probe = (fs::path(folder) / ".write-test").string();
+  // A name of its own: updates running side by side (threads, or the window
+  // and the command line) would otherwise remove each other's probe.
+  const std::string probe =
+      (fs::path(folder) / (".write-test-" + std::to_string(std::random_device{}()))).string();
   FileReplacement file;
   int r = file.Open(probe.c_str());
   if (r > 0) r = file.Commit("");

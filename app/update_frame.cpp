@@ -67,7 +67,9 @@ int Updater::StartUpdate() {
   state_.updating = true;
   state_.keepGoing = true;
   SetProgress(0);
-  state_.settingsFileName = SettingsFileName(engine_.dataFolder, state_.targetModelName);
+  state_.settingsFileName = request_.savedSettingsFile.empty()
+                                ? SettingsFileName(engine_.dataFolder, state_.targetModelName)
+                                : request_.savedSettingsFile;
 
   // Nothing learned about an earlier instrument may leak into this run.
   engine_.protocol.ForgetInstrument();
@@ -96,7 +98,7 @@ int Updater::StartUpdate() {
     // The model's file was only the fallback for an interrupted update (its
     // copy in history stays); while the settings are not all back it is kept.
     if (!state_.settingsIncomplete && ownsModelFile_) {
-      std::remove(SettingsFileName(engine_.dataFolder, state_.targetModelName).c_str());
+      std::remove(state_.settingsFileName.c_str());
     }
   }
   EndJournal(r);

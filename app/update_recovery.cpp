@@ -2,7 +2,9 @@
 // say (waiting in its bootloader, or running new firmware with its settings
 // at their defaults after an update that did not finish), and the journal
 // entry every update writes before the bootloader starts.
+#include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -158,9 +160,21 @@ int Updater::BeginJournal() {
   entry.imageVersion = state_.imageVersion;
   entry.port = request_.commPortName;
   entry.savedAt = HostCalendarTime();
+  // Updates side by side name their history copies and journal entries one
+  // at a time: two instruments without a serial number (or of one serial
+  // number) in the same second would otherwise share a name and one would get
+  // the other's settings back.
+  static std::mutex naming;
+  const std::lock_guard<std::mutex> oneAtATime(naming);
   if (model.saveSettings != 0 && !state_.settingsNotSaved) {
-    entry.settingsFile =
+    const std::string first =
         HistoryFileName(engine_.dataFolder, entry.model, entry.serial, entry.savedAt);
+    entry.settingsFile = first;
+    std::error_code error;
+    for (int n = 2; std::filesystem::exists(entry.settingsFile, error); ++n) {
+      entry.settingsFile = first.substr(0, first.size() - std::strlen(".settings.txt")) + "-" +
+                           std::to_string(n) + ".settings.txt";
+    }
     const int r = CopySettingsFile(state_.settingsFileName, entry.settingsFile);
     if (r < 0) return r;
   }

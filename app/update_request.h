@@ -27,6 +27,10 @@ struct UpdateRequest {
   // serial number, or the settings in this file, rather than asking.
   std::string recoverSerial;
   std::string settingsFile;
+  // Where this run saves the settings before erasing the flash: empty for
+  // <model>.settings.txt in the data folder. Runs side by side each name their
+  // own, or one would restore the settings another saved.
+  std::string savedSettingsFile;
 };
 
 // The longest serial number an instrument holds.

@@ -1,10 +1,14 @@
 #include "cli/info_command.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <optional>
+#include <vector>
 
 #include "app/engine_session.h"
 #include "app/messages.h"
 #include "app/update_checks.h"
+#include "app/update_journal.h"
 #include "app/updater.h"
 #include "cli/json_report.h"
 #include "cli/message_line.h"
@@ -44,7 +48,40 @@ struct InfoResult {
   Verdict verdict;
   std::optional<Message> error;
   int exitStatus = 0;
+  // Found in its bootloader: the unfinished updates the journal holds, this
+  // port's first (the instrument itself cannot say who it is).
+  std::vector<JournalEntry> journal;
 };
+
+std::string VersionText(uint32_t version) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%u.%02u", version / 100, version % 100);
+  return text;
+}
+
+std::string EntryText(const JournalEntry& e) {
+  std::string text = e.model + " " + (e.serial.empty() ? "without serial number" : e.serial);
+  if (!e.name.empty()) text += " (" + e.name + ")";
+  text += ", firmware " + VersionText(e.firmwareVersion) + ", on " + e.port;
+  if (!e.phases.empty()) {
+    text += ": " + e.phases.back().first + " at " + UtcText(e.phases.back().second);
+  }
+  text += e.settingsFile.empty() ? "; no settings kept" : "; settings in " + e.settingsFile;
+  return text;
+}
+
+nlohmann::json EntryJson(const JournalEntry& e) {
+  nlohmann::json phases = nlohmann::json::array();
+  for (const auto& [phase, at] : e.phases)
+    phases.push_back({{"phase", phase}, {"at", UtcText(at)}});
+  return {{"model", e.model},
+          {"serialNumber", TextOrNull(e.serial)},
+          {"name", TextOrNull(e.name)},
+          {"firmwareVersion", VersionJson(e.firmwareVersion)},
+          {"port", e.port},
+          {"settingsFile", TextOrNull(e.settingsFile)},
+          {"phases", phases}};
+}
 
 void PrintText(const InfoResult& result, std::ostream& out, std::ostream& err) {
   if (result.error) {
@@ -53,8 +90,14 @@ void PrintText(const InfoResult& result, std::ostream& out, std::ostream& err) {
   }
   out << "Port:     " << result.port << "\n";
   if (std::string(result.found) == "bootloader") {
-    out << "Found:    the firmware loader, not the firmware (an update was interrupted)\n"
-        << "Update:   " << result.verdict.text << "\n";
+    out << "Found:    the firmware loader, not the firmware (an update was interrupted)\n";
+    const char* label = "Journal:  ";
+    for (const JournalEntry& entry : result.journal) {
+      out << label << EntryText(entry) << "\n";
+      label = "          ";
+    }
+    if (result.journal.empty()) out << label << "no unfinished update is recorded\n";
+    out << "Update:   " << result.verdict.text << "\n";
     return;
   }
   out << "Model:    " << result.model.modelName << "\n";
@@ -82,6 +125,9 @@ nlohmann::json ResultJson(const InfoResult& result) {
           : nlohmann::json(nullptr);
   document["battery"] = result.battery ? nlohmann::json(*result.battery) : nullptr;
   document["update"] = result.found != nullptr ? nlohmann::json(result.verdict.word) : nullptr;
+  document["journal"] = nlohmann::json::array();
+  for (const JournalEntry& entry : result.journal)
+    document["journal"].push_back(EntryJson(entry));
   document["messages"] =
       result.error ? nlohmann::json::array({MessageJson(*result.error)}) : nlohmann::json::array();
   document["exitStatus"] = result.exitStatus;
@@ -96,6 +142,9 @@ InfoResult Identify(const Options& options, EngineSession& session, PortSource& 
   if (r == kBootloaderActive || r == kBootloaderWaiting) {
     result.found = "bootloader";
     result.verdict = {"yes", "yes: vorobsl update reprograms it and restores the saved settings"};
+    result.journal = UpdateJournal(session.dataFolder).OpenEntries();
+    std::stable_partition(result.journal.begin(), result.journal.end(),
+                          [&](const JournalEntry& e) { return e.port == options.port; });
     return result;
   }
   if (r < 0) {

@@ -1,12 +1,15 @@
 // vorobsl: the command-line updater. It runs the same update sequence as the
 // window, with a terminal for its status line, progress bar and messages.
+#include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "cli/image_command.h"
 #include "cli/info_command.h"
 #include "cli/options.h"
+#include "cli/parallel_update.h"
 #include "cli/ports_command.h"
 #include "cli/terminal.h"
 #include "cli/update_command.h"
@@ -16,18 +19,18 @@ int main(int argc, char** argv) {
   using namespace vorobsl;
   using namespace vorobsl::cli;
   Options options;
-  std::string error;
-  if (!ParseOptions(argc, argv, &options, &error)) {
-    std::cerr << "vorobsl: " << error << "\n\n" << HelpText(options.command);
-    return kUsageError;
-  }
-  if (options.help || options.command == Command::kNone) {
-    std::cout << HelpText(options.command);
-    return 0;
+  if (const std::optional<int> status = ParseOptions(argc, argv, &options, std::cout, std::cerr)) {
+    return *status;
   }
   const std::unique_ptr<PortSource> ports = MakeSystemPortSource();
   switch (options.command) {
     case Command::kUpdate: {
+      if (options.ports.size() > 1) {
+        std::function<int()> columns;
+        if (IsTerminal(Stream::kOut)) columns = [] { return TerminalColumns(Stream::kOut); };
+        QuietKeys quietKeys;
+        return RunParallelUpdate(options, *ports, std::cout, std::cerr, columns);
+      }
       // With --json, stdout holds the document alone: the progress goes to stderr.
       const Stream shown = options.json ? Stream::kErr : Stream::kOut;
       QuietKeys quietKeys;

@@ -1,7 +1,10 @@
-// The command line of vorobsl: which command, with which options.
+// The command line of vorobsl: which command, with which options (CLI11).
 #pragma once
 
+#include <optional>
+#include <ostream>
 #include <string>
+#include <vector>
 
 namespace vorobsl::cli {
 
@@ -9,9 +12,9 @@ enum class Command { kNone, kUpdate, kPorts, kInfo, kImage };
 
 struct Options {
   Command command = Command::kNone;
-  bool help = false;
-  std::string port;
-  std::string firmware;  // update: a TI-TXT file in place of the built-in image
+  std::string port;                // info, and update of one instrument
+  std::vector<std::string> ports;  // update: every instrument's port (--port, --ports-file)
+  std::string firmware;            // update: a TI-TXT file in place of the built-in image
   bool rep = false;
   bool factory = false;
   std::string newSerial;
@@ -29,10 +32,10 @@ struct Options {
 // Exit status of a usage error.
 inline constexpr int kUsageError = 2;
 
-// True when the words make a valid command line; otherwise error says why.
-bool ParseOptions(int argc, const char* const* argv, Options* options, std::string* error);
-
-// The help text of a command (kNone: the overview).
-std::string HelpText(Command command);
+// Reads the command line into options. Nothing when the command is to run;
+// otherwise the exit status to end with: 0 after --help or --version (printed
+// on out), kUsageError after a mistake (said on err, "vorobsl: " first).
+std::optional<int> ParseOptions(int argc, const char* const* argv, Options* options,
+                                std::ostream& out, std::ostream& err);
 
 }  // namespace vorobsl::cli

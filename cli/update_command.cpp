@@ -92,6 +92,22 @@ nlohmann::json NoUpdateJson(const std::string& port, const UpdateRecord& record)
 
 }  // namespace
 
+UpdateRequest RequestFor(const Options& options, const std::string& port,
+                         const std::string& portText) {
+  UpdateRequest request;
+  request.commPortName = port;
+  request.portText = portText;
+  request.repMode = options.rep || options.factory;
+  request.factoryMode = options.factory;
+  request.replaceSerial = !options.newSerial.empty();
+  request.newSerial = options.newSerial;
+  request.dontEraseData = options.dontEraseData;
+  request.assumeYes = options.yes;
+  request.recoverSerial = options.recoverSerial;
+  request.settingsFile = options.settingsFile;
+  return request;
+}
+
 int RunUpdateCommand(const Options& options, const TerminalView::Setup& terminal, PortSource& ports,
                      std::ostream* json) {
   EngineSession session(options.dataDir, options.verbose);
@@ -107,17 +123,8 @@ int RunUpdateCommand(const Options& options, const TerminalView::Setup& terminal
   // A closed terminal or Ctrl-C must never leave an instrument without firmware.
   HostCatchInterrupts();
   view.onInterrupt = [&updater] { updater.Interrupt(); };
-  UpdateRequest request;
-  request.commPortName = options.port;
-  request.portText = session.PortText(options.port, ports);
-  request.repMode = options.rep || options.factory;
-  request.factoryMode = options.factory;
-  request.replaceSerial = !options.newSerial.empty();
-  request.newSerial = options.newSerial;
-  request.dontEraseData = options.dontEraseData;
-  request.assumeYes = options.yes;
-  request.recoverSerial = options.recoverSerial;
-  request.settingsFile = options.settingsFile;
+  const UpdateRequest request =
+      RequestFor(options, options.port, session.PortText(options.port, ports));
   updater.SetRequest(request);
 
   // No update starts with a firmware file that cannot be loaded: no result then.

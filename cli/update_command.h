@@ -3,6 +3,7 @@
 
 #include <ostream>
 
+#include "app/update_request.h"
 #include "cli/options.h"
 #include "cli/terminal_view.h"
 #include "serial/port_source.h"
@@ -12,6 +13,10 @@ namespace vorobsl::cli {
 // Exit status of an update whose firmware is in but whose settings did not all
 // come back.
 inline constexpr int kSettingsNotRestored = 3;
+
+// The update the options ask for, of the instrument on port.
+UpdateRequest RequestFor(const Options& options, const std::string& port,
+                         const std::string& portText);
 
 // 0 after a successful update, 1 after a failed one (its code on the last
 // line), kSettingsNotRestored. json (null: none) receives the run's JSON

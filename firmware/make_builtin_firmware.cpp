@@ -1,5 +1,6 @@
 // vorobsl-make-firmware FOLDER: writes the sample TI-TXT file and the embedded
 // image data into FOLDER (the source tree's firmware/ when regenerating).
+#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,11 +21,23 @@ bool WriteFile(const std::filesystem::path& path, const std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: vorobsl-make-firmware FOLDER\n");
+  CLI::App app("Writes the sample TI-TXT firmware file and the built-in image's data into FOLDER.",
+               "vorobsl-make-firmware");
+  app.set_version_flag("--version", "vorobsl-make-firmware " VOROBSL_VERSION);
+  std::string folderName;
+  app.add_option("FOLDER", folderName, "an existing folder (the source tree's firmware/)")
+      ->required()
+      ->check(CLI::ExistingDirectory);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::Success& done) {  // --help, --version
+    return app.exit(done);
+  } catch (const CLI::ParseError& error) {
+    std::fprintf(stderr, "vorobsl-make-firmware: %s\nRun \"vorobsl-make-firmware --help\".\n",
+                 error.what());
     return 2;
   }
-  const std::filesystem::path folder = argv[1];
+  const std::filesystem::path folder = folderName;
   const vorobsl::GeneratedFirmware firmware = vorobsl::GenerateBuiltinFirmware();
   const bool ok = WriteFile(folder / vorobsl::kSampleFirmwareFile, firmware.tiTxt) &&
                   WriteFile(folder / vorobsl::kBuiltinDataFile, firmware.dataSource);

@@ -8,6 +8,8 @@ packages="build-essential cmake ninja-build libgtest-dev libgmock-dev libbenchma
 # The update journal and the command line's --json documents are JSON; the
 # documents are checked against the README's schema.
 packages="$packages nlohmann-json3-dev python3-jsonschema"
+# The programs' command lines are parsed by CLI11.
+packages="$packages libcli11-dev"
 # The Debian package: man pages made from --help, and its check.
 packages="$packages help2man lintian"
 # The window (Qt 6 Widgets and SVG), a sans face for it, and a virtual display

@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -79,17 +81,11 @@ int Fail(const std::string& message) {
 
 int main(int argc, char** argv) {
   SimOptions options;
-  std::string error;
-  switch (ParseSimOptions(argc, argv, &options, &error)) {
-    case ParseOutcome::kHelp:
-      std::fputs(SimUsage(), stdout);
-      return 0;
-    case ParseOutcome::kError:
-      std::fprintf(stderr, "vorobsl-sim: %s\n\n%s", error.c_str(), SimUsage());
-      return 2;
-    case ParseOutcome::kRun:
-      break;
+  if (const std::optional<int> status =
+          ParseSimOptions(argc, argv, &options, std::cout, std::cerr)) {
+    return *status;
   }
+  std::string error;
   InstrumentState state;
   if (!PrepareInstrumentState(options, &state, &error)) return Fail(error);
   Instrument instrument(std::move(state), options.faults, TimingFor(options));

@@ -1,6 +1,8 @@
 // The simulator's command line, and the instrument it describes.
 #pragma once
 
+#include <optional>
+#include <ostream>
 #include <string>
 
 #include "sim/instrument_state.h"
@@ -22,12 +24,11 @@ struct SimOptions {
   bool trace = false;
 };
 
-enum class ParseOutcome { kRun, kHelp, kError };
-
-// Reads argv[1..argc); kError with the reason in error.
-ParseOutcome ParseSimOptions(int argc, const char* const* argv, SimOptions* options,
-                             std::string* error);
-const char* SimUsage();
+// Reads the command line (CLI11) into options. Nothing when the simulator is
+// to run; otherwise the exit status to end with: 0 after --help or --version
+// (printed on out), 2 after a mistake (said on err).
+std::optional<int> ParseSimOptions(int argc, const char* const* argv, SimOptions* options,
+                                   std::ostream& out, std::ostream& err);
 
 // The instrument the options describe: the one in the state file when that
 // exists (it must be of the same model; the file decides version, mode,

@@ -103,6 +103,21 @@ with tempfile.TemporaryDirectory() as folder:
                   os.path.join(folder, "none.txt"), "--json", status=1)
     check(missing.get("result") is None and missing.get("steps") == [], "no firmware file")
 
+# An update stopped after the erase leaves the instrument in its bootloader:
+# info says so, and what the journal knows of it.
+with tempfile.TemporaryDirectory() as folder:
+    data = os.path.join(folder, "data")
+    with Simulator(folder, "--model", "Tz3k", "--fault", "drop=program") as port:
+        stopped = run("update", "--port", port, "--data-dir", data, "--yes", "--json", status=1)
+        check(stopped.get("versionAfter") is None and stopped.get("result", 0) < 0, "stopped")
+        waiting = run("info", "--port", port, "--data-dir", data, "--json", status=0)
+    check(waiting.get("found") == "bootloader", f"info in the bootloader: {waiting}")
+    entries = waiting.get("journal", [])
+    check(len(entries) == 1 and entries[0]["serialNumber"] == "TK-040117"
+          and entries[0]["port"] == port
+          and "erased" in [p["phase"] for p in entries[0]["phases"]],
+          f"info's journal: {entries}")
+
 run("ports", "--json", status=0)
 image = run("image", "--json", status=0)
 check(image.get("title") == "Tz3k 2.04" and image.get("version") == 204, "image")

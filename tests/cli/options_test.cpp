@@ -2,80 +2,130 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace vorobsl::cli {
 namespace {
 
-bool Parse(std::vector<const char*> words, Options* options, std::string* error) {
+struct Parsed {
+  std::optional<int> status;
+  Options options;
+  std::string out;
+  std::string err;
+};
+
+Parsed Parse(std::vector<const char*> words) {
   words.insert(words.begin(), "vorobsl");
-  return ParseOptions(static_cast<int>(words.size()), words.data(), options, error);
+  Parsed parsed;
+  std::ostringstream out;
+  std::ostringstream err;
+  parsed.status =
+      ParseOptions(static_cast<int>(words.size()), words.data(), &parsed.options, out, err);
+  parsed.out = out.str();
+  parsed.err = err.str();
+  return parsed;
 }
 
 TEST(OptionsTest, AcceptsTheCommandsAndTheirOptions) {
-  Options o;
-  std::string error;
-  ASSERT_TRUE(
+  Parsed p =
       Parse({"update", "--port", "ttyUSB0", "--factory", "--firmware", "f.txt", "--new-serial",
-             "SN-0042", "--dont-erase-data", "--yes", "--data-dir", "/d", "--verbose"},
-            &o, &error))
-      << error;
+             "SN-0042", "--dont-erase-data", "--yes", "--data-dir", "/d", "--verbose", "--json"});
+  ASSERT_FALSE(p.status) << p.err;
+  const Options& o = p.options;
   EXPECT_EQ(o.command, Command::kUpdate);
   EXPECT_EQ(o.port, "ttyUSB0");
   EXPECT_EQ(o.firmware, "f.txt");
-  EXPECT_TRUE(o.factory && o.dontEraseData && o.yes && o.verbose);
+  EXPECT_TRUE(o.factory && o.dontEraseData && o.yes && o.verbose && o.json);
   EXPECT_FALSE(o.rep);
   EXPECT_EQ(o.newSerial, "SN-0042");
   EXPECT_EQ(o.dataDir, "/d");
 
-  ASSERT_TRUE(Parse({"ports", "--all"}, &o, &error));
-  EXPECT_EQ(o.command, Command::kPorts);
-  EXPECT_TRUE(o.all);
-  ASSERT_TRUE(Parse({"image", "firmware/Tz3k-2-04.txt"}, &o, &error));
-  EXPECT_EQ(o.imageFile, "firmware/Tz3k-2-04.txt");
-  ASSERT_TRUE(Parse({"info", "--port", "/dev/pts/3"}, &o, &error));
-  EXPECT_EQ(o.port, "/dev/pts/3");
-  ASSERT_TRUE(Parse({"update", "--help"}, &o, &error));
-  EXPECT_TRUE(o.help);
-  ASSERT_TRUE(Parse({"--help"}, &o, &error));
-  EXPECT_EQ(o.command, Command::kNone);
+  p = Parse({"update", "--port=p", "--recover-serial", "TK-1"});
+  ASSERT_FALSE(p.status) << p.err;
+  EXPECT_EQ(p.options.recoverSerial, "TK-1");
+  p = Parse({"update", "--port", "a", "--port=b", "--yes"});
+  ASSERT_FALSE(p.status) << p.err;
+  EXPECT_EQ(p.options.ports, (std::vector<std::string>{"a", "b"}));
+  p = Parse({"ports", "--all"});
+  ASSERT_FALSE(p.status);
+  EXPECT_EQ(p.options.command, Command::kPorts);
+  EXPECT_TRUE(p.options.all);
+  p = Parse({"image", "firmware/Tz3k-2-04.txt", "--json"});
+  ASSERT_FALSE(p.status);
+  EXPECT_EQ(p.options.imageFile, "firmware/Tz3k-2-04.txt");
+  p = Parse({"info", "--port", "/dev/pts/3"});
+  ASSERT_FALSE(p.status);
+  EXPECT_EQ(p.options.port, "/dev/pts/3");
 }
 
-TEST(OptionsTest, RefusesWhatTheWindowWouldNotAllow) {
+// --help and --version answer on stdout, everywhere, and end the program.
+TEST(OptionsTest, HelpAndVersionOnEveryCommand) {
+  const std::vector<std::vector<const char*>> cases = {{"--help"},
+                                                       {"update", "--help"},
+                                                       {"ports", "--help"},
+                                                       {"info", "--help"},
+                                                       {"image", "--help"}};
+  for (const auto& words : cases) {
+    const Parsed p = Parse(words);
+    EXPECT_EQ(p.status, 0) << words[0];
+    EXPECT_NE(p.out.find("Usage:"), std::string::npos) << p.out;
+    EXPECT_EQ(p.err, "");
+  }
+  EXPECT_NE(Parse({"update", "--help"}).out.find("--recover-serial"), std::string::npos);
+  EXPECT_NE(Parse({"update", "--help"}).out.find("3 updated but"), std::string::npos);
+  for (const char* command : {"update", "ports", "info", "image"}) {
+    const Parsed p = Parse({command, "--version"});
+    EXPECT_EQ(p.status, 0) << command;
+    EXPECT_EQ(p.out, "vorobsl " VOROBSL_VERSION "\n");
+  }
+  EXPECT_EQ(Parse({"--version"}).out, "vorobsl " VOROBSL_VERSION "\n");
+}
+
+TEST(OptionsTest, RefusesMistakesWithAReason) {
   struct Case {
     std::vector<const char*> words;
     const char* why;
   };
   const Case cases[] = {
-      {{}, "a command is needed"},
+      {{}, "A subcommand is required"},
       {{"flash"}, "unknown command \"flash\""},
-      {{"update"}, "update needs --port PORT"},
-      {{"update", "--port"}, "--port needs a value"},
+      {{"update"}, "update needs --port PORT or --ports-file FILE"},
+      // A missing value: the next option is never taken for it.
+      {{"update", "--port"}, "--port"},
+      {{"update", "--port", "p", "--firmware", "--rep"}, "needs a value, not the option --rep"},
+      {{"update", "--port", "p", "--data-dir", "--verbose"}, "not the option --verbose"},
+      {{"update", "--port", "p", "--port", "p"}, "port p is given twice"},
+      {{"update", "--port", "p", "--port", "q", "--factory", "--new-serial", "SN1"},
+       "--new-serial names one instrument"},
+      {{"update", "--port", "p", "--port", "q", "--json"}, "--json reports one instrument"},
+      {{"update", "--ports-file", "/nonexistent"}, "cannot read /nonexistent"},
+      {{"update", "--port", ""}, "an empty value"},
+      {{"update", "--port", "p", "--bogus"}, "--bogus"},
       {{"update", "--port", "p", "--firmware", "f.txt"}, "--firmware needs --rep or --factory"},
-      {{"update", "--port", "p", "--rep", "--new-serial", "1"}, "--new-serial needs --factory"},
+      {{"update", "--port", "p", "--rep", "--new-serial", "1"}, "--new-serial requires --factory"},
       {{"update", "--port", "p", "--rep", "--dont-erase-data"},
-       "--dont-erase-data needs --factory"},
-      {{"update", "--port", "p", "--rep", "--factory"}, "--rep and --factory exclude each other"},
+       "--dont-erase-data requires --factory"},
+      {{"update", "--port", "p", "--rep", "--factory"}, "excludes"},
+      {{"update", "--port", "p", "--recover-serial", "A", "--settings", "f"}, "excludes"},
       // Serial numbers the instrument would refuse, after its old one was gone.
       {{"update", "--port", "p", "--factory", "--new-serial", "0123456789ABCDEF"},
-       "--new-serial: a serial number holds 1 to 15 printable ASCII characters"},
-      {{"update", "--port", "p", "--factory", "--new-serial", "12\r34"},
-       "--new-serial: a serial number holds"},
+       "a serial number holds 1 to 15 printable ASCII characters"},
+      {{"update", "--port", "p", "--factory", "--new-serial", "12\r34"}, "a serial number holds"},
       {{"update", "--port", "p", "--factory", "--new-serial", "SN-\xC3\xA9"},
-       "--new-serial: a serial number holds"},
-      {{"update", "--port", "p", "--factory", "--new-serial", " SN"},
-       "--new-serial: a serial number holds"},
-      {{"update", "--port", "p", "--factory", "--new-serial", ""}, "--new-serial needs a value"},
-      {{"ports", "--port", "p"}, "unknown option \"--port\""},
-      {{"info"}, "info needs --port PORT"},
-      {{"image", "a.txt", "b.txt"}, "unknown option \"b.txt\""},
+       "a serial number holds"},
+      {{"update", "--port", "p", "--factory", "--new-serial", " SN"}, "a serial number holds"},
+      {{"ports", "--port", "p"}, "--port"},
+      {{"info"}, "--port is required"},
+      {{"image", "a.txt", "b.txt"}, "b.txt"},
   };
   for (const Case& c : cases) {
-    Options o;
-    std::string error;
-    EXPECT_FALSE(Parse(c.words, &o, &error)) << c.why;
-    EXPECT_NE(error.find(c.why), std::string::npos) << error;
+    const Parsed p = Parse(c.words);
+    EXPECT_EQ(p.status, kUsageError) << c.why;
+    EXPECT_EQ(p.err.rfind("vorobsl: ", 0), 0u) << p.err;
+    EXPECT_NE(p.err.find(c.why), std::string::npos) << p.err;
+    EXPECT_EQ(p.out, "");
   }
 }
 

@@ -4,8 +4,10 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <memory>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "firmware/builtin_firmware.h"
 #include "sim/state_file.h"
@@ -144,10 +146,57 @@ TEST(UpdateEndToEndTest, APathThatIsNoSerialPortIsSaidToBeNone) {
       << updater.Err();
 }
 
+// Three instruments side by side, one of another model: each port's lines are
+// marked with it, the summary names every one, and the status says not all
+// were updated.
+TEST(UpdateEndToEndTest, SeveralPortsAreUpdatedSideBySide) {
+  TempDir dir;
+  const std::vector<std::string> models = {"Tz3k", "Tz30", "Tz3k"};
+  std::vector<std::unique_ptr<ChildProcess>> simulators;
+  std::vector<std::string> arguments = {"update", "--yes", "--data-dir", dir.File("data")};
+  std::vector<std::string> ports;
+  for (size_t i = 0; i < models.size(); ++i) {
+    simulators.push_back(std::make_unique<ChildProcess>(
+        VOROBSL_SIM_PROGRAM, std::vector<std::string>{"--model", models[i], "--state-file",
+                                                      dir.File("sim" + std::to_string(i))}));
+    ports.push_back(simulators.back()->FirstLine());
+    arguments.insert(arguments.end(), {"--port", ports.back()});
+  }
+  ChildProcess updater(VOROBSL_PROGRAM, arguments);
+  const int status = updater.Wait();
+  for (auto& simulator : simulators)
+    simulator->Stop();
+
+  EXPECT_EQ(status, 1) << updater.Err();
+  const std::string& out = updater.Out();
+  for (size_t i = 0; i < ports.size(); ++i) {
+    const std::string mark = "[" + ports[i] + "] ";
+    EXPECT_NE(out.find(mark + "Connecting to Tz3k...\n"), std::string::npos) << out;
+    const std::string ending = models[i] == "Tz3k" ? "Successfully updated firmware in "
+                                                   : "This updater can not update a Tz30.";
+    EXPECT_NE((out + updater.Err()).find(mark + ending), std::string::npos) << ports[i];
+    const std::regex row(ports[i] + " +" + models[i] + " +(TK-040117|-) +[0-9]+  " +
+                         (models[i] == "Tz3k" ? "updated\n" : "failed \\(error -121\\)\n"));
+    EXPECT_TRUE(std::regex_search(out, row)) << out;
+  }
+  EXPECT_NE(out.find("\nPORT "), std::string::npos);
+  // Each Tz3k got the new firmware and its own settings back; none is left behind.
+  for (size_t i : {0u, 2u}) {
+    sim::InstrumentState after;
+    std::string error;
+    ASSERT_TRUE(sim::LoadStateFile(dir.File("sim" + std::to_string(i)), &after, &error)) << error;
+    EXPECT_EQ(after.flash.Word(0xFFFE), 0xCC00);
+    EXPECT_EQ(after.settings.at("i"), "FIELD01");
+  }
+  for (const auto& file : std::filesystem::directory_iterator(dir.File("data"))) {
+    EXPECT_EQ(file.path().string().find(".settings.txt"), std::string::npos) << file.path();
+  }
+}
+
 TEST(UpdateEndToEndTest, UsageErrorsExitWithTwo) {
   ChildProcess updater(VOROBSL_PROGRAM, {"update", "--port", "ttyUSB0", "--new-serial", "X"});
   EXPECT_EQ(updater.Wait(), 2);
-  EXPECT_EQ(updater.Err().rfind("vorobsl: --new-serial needs --factory\n", 0), 0u);
+  EXPECT_EQ(updater.Err().rfind("vorobsl: --new-serial requires --factory\n", 0), 0u);
 }
 
 }  // namespace

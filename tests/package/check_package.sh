@@ -63,8 +63,10 @@ if [ -n "$install" ]; then
     cat "$work/install.txt" >&2
     fail "installing failed"
   }
-  /usr/bin/vorobsl --help | grep -q '^usage: vorobsl' || fail "installed vorobsl does not run"
-  /usr/bin/vorobsl-sim --help >/dev/null || fail "installed vorobsl-sim does not run"
+  version=$(dpkg-deb --field "$deb" Version)
+  [ "$(/usr/bin/vorobsl --version)" = "vorobsl $version" ] || fail "installed vorobsl does not run"
+  [ "$(/usr/bin/vorobsl-sim --version)" = "vorobsl-sim $version" ] ||
+    fail "installed vorobsl-sim does not run"
   apt-get remove -y -q --purge vorobsl >"$work/remove.txt" 2>&1 || fail "removing failed"
   for file in $files; do
     file=${file#.}

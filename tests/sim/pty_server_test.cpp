@@ -76,12 +76,12 @@ TEST(SimProgramTest, StateFileCarriesAnInterruptedUpdateToTheNextRun) {
   EXPECT_EQ(again.Stop(), 0);
 }
 
-TEST(SimProgramTest, RefusesBadOptionsWithTheUsage) {
+TEST(SimProgramTest, RefusesBadOptionsWithAPointerToTheHelp) {
   SimProcess sim({"--model", "Tz4k"});
   EXPECT_EQ(sim.FirstLine(), "");
   EXPECT_EQ(sim.Stop(), 2);
   EXPECT_NE(sim.Errors().find("unknown model \"Tz4k\""), std::string::npos) << sim.Errors();
-  EXPECT_NE(sim.Errors().find("usage: vorobsl-sim --model NAME"), std::string::npos);
+  EXPECT_NE(sim.Errors().find("Run \"vorobsl-sim --help\""), std::string::npos);
 }
 
 TEST(PtyServerTest, SeesThePortClosedAndOpenedAgain) {

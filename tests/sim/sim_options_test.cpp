@@ -4,25 +4,35 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace vorobsl::sim {
 namespace {
 
-ParseOutcome Parse(std::vector<const char*> arguments, SimOptions* options, std::string* error) {
+// Nothing when the simulator is to run, else its exit status; what it said in *said.
+std::optional<int> Parse(std::vector<const char*> arguments, SimOptions* options,
+                         std::string* said) {
   arguments.insert(arguments.begin(), "vorobsl-sim");
-  return ParseSimOptions(static_cast<int>(arguments.size()), arguments.data(), options, error);
+  std::ostringstream out;
+  std::ostringstream err;
+  const std::optional<int> status =
+      ParseSimOptions(static_cast<int>(arguments.size()), arguments.data(), options, out, err);
+  *said = out.str() + err.str();
+  return status;
 }
 
 TEST(SimOptionsTest, ReadsEveryOption) {
   SimOptions options;
   std::string error;
-  ASSERT_EQ(Parse({"--model=hygrometer l", "--version", "1.19", "--state", "active-bootloader",
-                   "--battery", "9", "--fault", "drop=erase", "--fault=echo", "--fault", "corrupt",
-                   "--wire-speed", "--link", "/tmp/tz", "--state-file=s.txt", "--trace"},
-                  &options, &error),
-            ParseOutcome::kRun)
+  ASSERT_EQ(
+      Parse({"--model=hygrometer l", "--firmware-version", "1.19", "--state", "active-bootloader",
+             "--battery", "9", "--fault", "drop=erase", "--fault=echo", "--fault", "corrupt",
+             "--wire-speed", "--link", "/tmp/tz", "--state-file=s.txt", "--trace"},
+            &options, &error),
+      std::nullopt)
       << error;
   EXPECT_EQ(options.model, FindSimModel("Hygrometer L"));
   EXPECT_EQ(options.version, "1.19");
@@ -38,10 +48,13 @@ TEST(SimOptionsTest, ReadsEveryOption) {
   EXPECT_TRUE(options.trace);
 
   SimOptions plain;
-  ASSERT_EQ(Parse({"--model", "TZ3K"}, &plain, &error), ParseOutcome::kRun);
+  ASSERT_EQ(Parse({"--model", "TZ3K"}, &plain, &error), std::nullopt);
   EXPECT_EQ(plain.state, SimMode::kApp);
   EXPECT_EQ(TimingFor(plain).byteMicros, 0u);
-  EXPECT_EQ(Parse({"--help"}, &plain, &error), ParseOutcome::kHelp);
+  EXPECT_EQ(Parse({"--help"}, &plain, &error), 0);
+  EXPECT_NE(error.find("--firmware-version X.YZ"), std::string::npos) << error;
+  EXPECT_EQ(Parse({"--version"}, &plain, &error), 0);
+  EXPECT_EQ(error, "vorobsl-sim " VOROBSL_VERSION "\n");
 }
 
 TEST(SimOptionsTest, RefusesMistakesWithAReason) {
@@ -49,7 +62,9 @@ TEST(SimOptionsTest, RefusesMistakesWithAReason) {
       {},
       {"--model", "Tz4k"},
       {"--model"},
-      {"--model", "Tz3k", "--version", "2.4"},
+      {"--model", "Tz3k", "--firmware-version", "2.4"},
+      {"--model", "Tz3k", "--link"},
+      {"--model", "Tz3k", "--model", "Tz30"},
       {"--model", "Tz3k", "--battery", "101"},
       {"--model", "Tz3k", "--state", "asleep"},
       {"--model", "Tz3k", "--fault", "gremlins"},
@@ -61,9 +76,8 @@ TEST(SimOptionsTest, RefusesMistakesWithAReason) {
   for (const auto& arguments : cases) {
     SimOptions options;
     std::string error;
-    EXPECT_EQ(Parse(arguments, &options, &error), ParseOutcome::kError)
-        << (arguments.empty() ? "" : arguments.back());
-    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(Parse(arguments, &options, &error), 2) << (arguments.empty() ? "" : arguments.back());
+    EXPECT_EQ(error.rfind("vorobsl-sim: ", 0), 0u) << error;
   }
 }
 

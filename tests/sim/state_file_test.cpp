@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 #include "sim/sim_options.h"
@@ -75,7 +76,8 @@ TEST(StateFileTest, AnExistingFileDecidesTheInstrumentButNotItsModel) {
   const char* argv[] = {"vorobsl-sim", "--model", "tz3k", "--state-file", path.c_str()};
   SimOptions options;
   std::string error;
-  ASSERT_EQ(ParseSimOptions(5, argv, &options, &error), ParseOutcome::kRun);
+  std::ostringstream said;
+  ASSERT_EQ(ParseSimOptions(5, argv, &options, said, said), std::nullopt) << said.str();
 
   InstrumentState state = MakeInstrumentState(*options.model, "2.01", SimMode::kBootloader, false);
   ASSERT_TRUE(SaveStateFile(state, path, &error));

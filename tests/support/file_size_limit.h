@@ -1,25 +1,31 @@
 // Makes writes beyond a size fail (EFBIG) for the life of the scope, as a full
 // disk would: a failure in the middle of a file, whatever the user's rights.
-// One file per platform; Windows has no such limit.
 #pragma once
 
-#include <cstdint>
+#include <signal.h>
+#include <sys/resource.h>
 
 namespace vorobsl::testing {
 
-// False where the system cannot limit file sizes: tests that need it skip.
-bool FileSizeLimitsWork();
-
 class FileSizeLimit {
  public:
-  explicit FileSizeLimit(std::uint64_t bytes);
-  ~FileSizeLimit();
+  explicit FileSizeLimit(rlim_t bytes) {
+    previousHandler_ = signal(SIGXFSZ, SIG_IGN);  // a failed write, not a dead process
+    getrlimit(RLIMIT_FSIZE, &previous_);
+    rlimit limit = previous_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &previous_);
+    signal(SIGXFSZ, previousHandler_);
+  }
   FileSizeLimit(const FileSizeLimit&) = delete;
   FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
  private:
-  std::uint64_t previousLimit_ = 0;
-  void (*previousHandler_)(int) = nullptr;
+  rlimit previous_{};
+  sighandler_t previousHandler_;
 };
 
 }  // namespace vorobsl::testing

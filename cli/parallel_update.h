@@ -1,0 +1,22 @@
+// vorobsl update with several ports: the instruments are updated side by side,
+// one thread each with engine objects of its own, each line of output marked
+// with its port, and a summary table at the end.
+#pragma once
+
+#include <functional>
+#include <ostream>
+
+#include "cli/options.h"
+#include "serial/port_source.h"
+
+namespace vorobsl::cli {
+
+// 0 when every instrument was updated, else 1 (3 when all were updated but
+// some settings did not all come back). Questions are answered by --yes, or
+// with Cancel: several at once cannot be asked.
+// columns: the terminal's width for a live line per port; none when out is
+// no terminal (a line per step then).
+int RunParallelUpdate(const Options& options, PortSource& ports, std::ostream& out,
+                      std::ostream& err, std::function<int()> columns);
+
+}  // namespace vorobsl::cli
