@@ -2,8 +2,8 @@
 # The whole test suite: everything in the normal build (the Debian package's
 # contents and lintian among it), then the engine's tests again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target for
-# 20 seconds on its corpus. As root (CI), the package is also installed, run
-# and removed.
+# 20 seconds on its corpus, then the Windows programs under Wine. As root
+# (CI), the package is also installed, run and removed.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/setup.sh default asan
@@ -13,3 +13,4 @@ if [ "$(id -u)" -eq 0 ]; then
 fi
 ctest --preset asan -j2
 scripts/fuzz.sh 20
+scripts/windows.sh

@@ -49,8 +49,13 @@ bool LookUpText(const char* file, const char* key, char* destination, size_t cap
   const char* value = ValueAfter(file, key);
   if (value == nullptr) return false;
   // A damaged file (a quote missing) must not hand a line break, and the line
-  // after it, to a "set" command.
-  size_t length = std::strcspn(value, "\"\r\n");
+  // after it, to a "set" command. Values are written as held, quotes and
+  // all, so the one that closes a value is the last on its line.
+  const size_t line = std::strcspn(value, "\r\n");
+  size_t length = line;
+  while (length > 0 && value[length - 1] != '"')
+    --length;
+  length = length > 0 ? length - 1 : line;
   if (length > capacity - 1) length = capacity - 1;
   std::memcpy(destination, value, length);
   destination[length] = '\0';

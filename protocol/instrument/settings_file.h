@@ -27,9 +27,10 @@ void AppendSetting(std::string* file, const char* key, const uint8_t (&values)[5
 // key is matched whole: "sn" never matches inside "name" or inside a value)
 // and take the value from the double quote after it on that line.
 //
-// A text value runs to the next double quote or line end (it never spans
-// lines), cut to capacity - 1 characters; destination always gets a
-// terminated text. True when the value is not empty.
+// A text value runs to the last double quote of its line (a value may hold
+// quotes: "T30-1"" is T30-1"), or to the line end when that line has none (it
+// never spans lines), cut to capacity - 1 characters; destination always gets
+// a terminated text. True when the value is not empty.
 bool LookUpText(const char* file, const char* key, char* destination, size_t capacity);
 // An unsigned decimal number after the quote (leading white space skipped,
 // no digits give 0). True when key and quote were found, whatever followed.

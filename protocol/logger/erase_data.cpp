@@ -30,7 +30,11 @@ int EraseData(Solum_Protocol* link) {
     r = ParseShowCommand(link, identity);
     terminator = '!';
   }
-  if (r <= 0) {
+  // A logger without a name answers the name query with nothing. When no name
+  // was known for it either (new firmware found in its bootloader, with no
+  // settings to give back), the two agree: it is the logger logged in to.
+  const bool bothNameless = r == kEmptyName && link->settings.deviceName[0] == '\0';
+  if (r <= 0 && !bothNameless) {
     log.Write(VoroLog::kErrors, link->name,
               "EraseData failed checking the identity of device (error %d)", r);
     return kIdentityMismatch;

@@ -5,8 +5,9 @@
 
 namespace vorobsl {
 
-// Checks that the logger is still the one logged in to (its name), then
-// confirms the erasure with "yes". 1 when the logger confirmed;
+// Checks that the logger is still the one logged in to (its name; a logger
+// without a name passes when none was known for it), then confirms the
+// erasure with "yes". 1 when the logger confirmed;
 // kIdentityMismatch when its identity could not be read or differs;
 // kDataFlashFail when its storage reports errors or it did not answer;
 // kNotUnderstood; or DeviceCommand's code.

@@ -329,17 +329,23 @@ TEST_F(UpdateTest, ARunOf73point9SecondsReports73) {
 }
 
 // An instrument found in its bootloader with no settings file left: the one
-// message says so, and the run goes on to set the clock and ends well.
+// message says so, and the run goes on to set the clock, erase the old data
+// of the logger (nameless now, as nothing gave its name back) and ends well.
 TEST_F(UpdateTest, NoSettingsFileToRestoreIsReportedOnceAndTheRunGoesOn) {
-  Connect(MakeInstrument("Tz3k", {}, SimMode::kActiveBootloader));
+  LoadImage("Tz30-1-14.txt", "TZ30 1.14");
+  Connect(MakeInstrument("Tz30", {}, SimMode::kActiveBootloader));
+  ASSERT_GT(instrument_->State().records, 0u);
   ASSERT_FALSE(std::filesystem::exists(SettingsFile()));
   view_.answerOk = true;  // to load the firmware, knowing of no settings to restore
   EXPECT_EQ(updater_.StartUpdate(), 1) << LogText();
   EXPECT_TRUE(updater_.State().settingsIncomplete);
   ExpectOnlyNotice("Settings Error",
-                   "The Tz3k Firmware Updater couldn't find the settings file for your Tz3k.\n\n"
+                   "The Tz3k Firmware Updater couldn't find the settings file for your Tz30.\n\n"
                    "Please try again or contact Halvern for help.");
+  EXPECT_EQ(instrument_->Firmware().identification, "TZ30 1.14");
   EXPECT_TRUE(Heard("set -d 2026-11-30"));
+  EXPECT_EQ(view_.statuses.end()[-2], "Erasing old data...");
+  EXPECT_EQ(instrument_->State().records, 0u);
   EXPECT_EQ(view_.statuses.back().rfind("Successfully updated firmware in ", 0), 0u);
   EXPECT_EQ(view_.progress.back(), 100);
 }

@@ -44,6 +44,8 @@ TEST(SettingsFileTest, TextLookups) {
       {"missing quote", "sn=\"SN-1\r\nwake=\"600\"\r\n", "sn", 16, true, "SN-1"},
       {"missing quote, lone LF", "sn=\"SN-1\nwake=\"600\"\r\n", "sn", 16, true, "SN-1"},
       {"value to the end of the file", "sn=\"SN-1", "sn", 16, true, "SN-1"},
+      // Values are written as held: the quote that closes one is the last on its line.
+      {"quotes in the value", "sn=\"T30-\"1\"\"\r\nwake=\"600\"\r\n", "sn", 16, true, "T30-\"1\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

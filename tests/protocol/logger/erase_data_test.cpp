@@ -57,6 +57,21 @@ TEST_F(EraseDataTest, AnotherOrAnUnreadableIdentityIsNotErased) {
   EXPECT_TRUE(line_.ScriptDone());  // no "yes"
 }
 
+// New firmware found in its bootloader with no settings to give back: the
+// logger has no name, and none is known for it.
+TEST_F(EraseDataTest, ANamelessLoggerIsErasedOnlyWhenNoNameIsKnownForIt) {
+  link_.settings.deviceName[0] = '\0';
+  line_.Expect("get -i\r").Reply("\r\r>");
+  line_.Expect("yes\r").Reply("\rOK\r>");
+  EXPECT_EQ(EraseData(&link_), 1);
+  EXPECT_TRUE(line_.ScriptDone());
+
+  line_.Expect("get -i\r").Reply("\rFIELD42\r>");
+  EXPECT_EQ(EraseData(&link_), kIdentityMismatch);
+  EXPECT_TRUE(Logged("EraseData: Identity mismatch. Class: , Device: FIELD42"));
+  EXPECT_TRUE(line_.ScriptDone());  // no "yes"
+}
+
 TEST_F(EraseDataTest, AnOlderLoggerIsCheckedThroughItsListingAndAnswersWithBang) {
   Identified(kLoggerTz3, 170, 0x331C, false);
   line_.Expect("show\r").Reply("\rID: FIELD42\rVersion: 1.70\r>");
