@@ -86,6 +86,7 @@ void UpdateOne(const Options& options, size_t row, const std::string& portText, 
                PortResult* result) {
   const std::string& port = options.ports[row];
   EngineSession session(options.dataDir, options.verbose);
+  session.log.SetTag("[" + port + "]");
   PortView view(shared, row, options.yes);
   if (!session.Ready()) {
     view.Notice(session.ConstructionReport());
@@ -93,16 +94,17 @@ void UpdateOne(const Options& options, size_t row, const std::string& portText, 
   }
   Updater updater(session, view);
   view.Watch(&updater);
-  UpdateRequest request = RequestFor(options, port, portText);
-  request.savedSettingsFile = session.dataFolder + "/" + updater.State().targetModelName + "." +
-                              FileNamePart(port) + ".settings.txt";
-  updater.SetRequest(request);
   if (!options.firmware.empty()) {
     if (const std::optional<Message> error = updater.LoadFirmwareFile(options.firmware)) {
       view.Notice(*error);
       return;
     }
   }
+  // Named after the model of the image loaded, as the single update's file is.
+  UpdateRequest request = RequestFor(options, port, portText);
+  request.savedSettingsFile = session.dataFolder + "/" + updater.State().targetModelName + "." +
+                              FileNamePart(port) + ".settings.txt";
+  updater.SetRequest(request);
   const uint32_t start = HostMilliseconds();
   result->result = updater.StartUpdate();
   result->seconds = (HostMilliseconds() - start) / 1000;

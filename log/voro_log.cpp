@@ -62,7 +62,8 @@ int VoroLog::Write(uint32_t level, const char* module, const char* format, ...) 
   std::snprintf(stamp, sizeof stamp, "%d %s %d %d:%02d:%02d", local.tm_mday, kMonths[local.tm_mon],
                 local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec);
 
-  int written = std::fprintf(file, "%s - %s: ", stamp, module != nullptr ? module : "");
+  int written =
+      std::fprintf(file, "%s - %s%s: ", stamp, tag_.c_str(), module != nullptr ? module : "");
   std::va_list args;
   va_start(args, format);
   written += std::vfprintf(file, format, args);

@@ -30,6 +30,9 @@ class VoroLog {
   bool SetLevel(uint32_t level);
   uint32_t Level() const { return level_; }
   const std::string& Path() const { return path_; }
+  // Marks every line with tag ("[ttyUSB0]") before its module, so the lines of
+  // updates side by side in one file can be told apart. Empty: no mark.
+  void SetTag(const std::string& tag) { tag_ = tag.empty() ? tag : tag + " "; }
 
   // True when a message of this level would be written: callers test it
   // before formatting anything costly.
@@ -47,6 +50,7 @@ class VoroLog {
   static bool IsLevel(uint32_t level);
 
   std::string path_;
+  std::string tag_;
   uint32_t level_;
 };
 

@@ -153,7 +153,8 @@ TEST(UpdateEndToEndTest, SeveralPortsAreUpdatedSideBySide) {
   TempDir dir;
   const std::vector<std::string> models = {"Tz3k", "Tz30", "Tz3k"};
   std::vector<std::unique_ptr<ChildProcess>> simulators;
-  std::vector<std::string> arguments = {"update", "--yes", "--data-dir", dir.File("data")};
+  std::vector<std::string> arguments = {"update", "--yes", "--verbose", "--data-dir",
+                                        dir.File("data")};
   std::vector<std::string> ports;
   for (size_t i = 0; i < models.size(); ++i) {
     simulators.push_back(std::make_unique<ChildProcess>(
@@ -180,6 +181,13 @@ TEST(UpdateEndToEndTest, SeveralPortsAreUpdatedSideBySide) {
     EXPECT_TRUE(std::regex_search(out, row)) << out;
   }
   EXPECT_NE(out.find("\nPORT "), std::string::npos);
+  // One log for all, each line marked with its port.
+  const std::string log = testing::ReadFileBytes(dir.File("data/frmMain.errors.txt"));
+  for (size_t i : {0u, 2u}) {
+    EXPECT_NE(log.find("[" + ports[i] + "] VoroBSL Host: Finished updating device in "),
+              std::string::npos)
+        << log;
+  }
   // Each Tz3k got the new firmware and its own settings back; none is left behind.
   for (size_t i : {0u, 2u}) {
     sim::InstrumentState after;
