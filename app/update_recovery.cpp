@@ -156,9 +156,11 @@ int Updater::ChooseRecovery(int model) {
 void Updater::ResumeOwnRestore() {
   const std::string serial = SerialOf(state_.model, engine_.protocol);
   if (serial.empty()) return;
+  std::error_code error;
   for (const JournalEntry& e : journal_.OpenEntries()) {
     if (e.modelIndex != state_.model.modelIndex || e.serial != serial ||
-        !e.Passed(kPhaseRestarted) || e.settingsFile.empty()) {
+        !e.Passed(kPhaseRestarted) || e.settingsFile.empty() ||
+        !std::filesystem::exists(e.settingsFile, error)) {
       continue;
     }
     engine_.log.Write(VoroLog::kMilestones, "VoroBSL Host",

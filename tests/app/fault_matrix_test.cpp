@@ -145,6 +145,8 @@ TEST_P(FaultMatrixTest, EndsWithOneMessageLosesNothingAndTheNextRunFinishes) {
   } else {
     ASSERT_EQ(Titles(), std::vector<std::string>{cell.title});
   }
+  // A run that goes on past a message must not be called a success (exit status 3).
+  EXPECT_EQ(updater_.State().settingsIncomplete, cell.result > 0 && cell.title != nullptr);
   if (cell.onLine != nullptr) {
     Connect(MakeInstrument(cell.model));  // the right one is plugged in
   } else {
