@@ -36,6 +36,14 @@ Candidate FromEntry(const JournalEntry& e) {
   return {{e.modelIndex, e.model, e.name, e.serial, e.savedAt}, e.settingsFile, e};
 }
 
+// The serial number the instrument gave, where its kind has one.
+std::string SerialOf(const InstrumentModel& model, const Voro_protocol& protocol) {
+  if (FamilyOf(model.modelIndex) == InstrumentFamily::kLogger)
+    return protocol.settings.serialNumber;
+  if (FamilyOf(model.modelIndex) == InstrumentFamily::kBench) return protocol.info.sn;
+  return "";
+}
+
 }  // namespace
 
 int Updater::ChooseRecovery(int model) {
@@ -142,18 +150,38 @@ int Updater::ChooseRecovery(int model) {
   return 1;
 }
 
+// This very instrument's own update got past its restart but did not see its
+// settings back: what it answers now may hold the new firmware's defaults, so
+// the settings that update saved are the ones to give back, and its entry goes on.
+void Updater::ResumeOwnRestore() {
+  const std::string serial = SerialOf(state_.model, engine_.protocol);
+  if (serial.empty()) return;
+  std::error_code error;
+  for (const JournalEntry& e : journal_.OpenEntries()) {
+    if (e.modelIndex != state_.model.modelIndex || e.serial != serial ||
+        !e.Passed(kPhaseRestarted) || e.settingsFile.empty() ||
+        !std::filesystem::exists(e.settingsFile, error)) {
+      continue;
+    }
+    engine_.log.Write(VoroLog::kMilestones, "VoroBSL Host",
+                      "Restoring the settings of unfinished update %s", e.id.c_str());
+    state_.settingsFileName = e.settingsFile;
+    engine_.protocol.haveSettings = 0;  // the restore reads that file, not what was just read
+    entry_ = e;
+    Phase("recovery started");
+    return;
+  }
+}
+
 int Updater::BeginJournal() {
   const InstrumentModel& model = state_.model;
   const Voro_protocol& protocol = engine_.protocol;
   JournalEntry entry;
   entry.modelIndex = model.modelIndex;
   entry.model = model.modelName;
-  if (FamilyOf(model.modelIndex) == InstrumentFamily::kLogger) {
-    entry.serial = protocol.settings.serialNumber;
+  entry.serial = SerialOf(model, protocol);
+  if (FamilyOf(model.modelIndex) == InstrumentFamily::kLogger)
     entry.name = protocol.settings.deviceName;
-  } else if (FamilyOf(model.modelIndex) == InstrumentFamily::kBench) {
-    entry.serial = protocol.info.sn;
-  }
   entry.firmwareVersion = model.version;
   entry.imageTitle = engine_.host.title;
   entry.imageModel = engine_.host.modelIndex;

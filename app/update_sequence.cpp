@@ -252,6 +252,7 @@ int Updater::SaveSettings() {
   int r = protocol.VPSaveInfo(state_.settingsFileName.c_str());
   if (r >= 0) {
     ownsModelFile_ = true;
+    ResumeOwnRestore();
     return 1;
   }
   // Read but not written: a repair must not go on, the settings would be lost.

@@ -106,6 +106,7 @@ class Updater {
   int SaveSettings();
   // Whose settings an instrument that cannot tell gets back (update_recovery.cpp).
   int ChooseRecovery(int model);
+  void ResumeOwnRestore();
   int BeginJournal();
   void Phase(const std::string& phase);
   void EndJournal(int r);

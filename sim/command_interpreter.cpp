@@ -173,6 +173,9 @@ CommandReply Login(FirmwareContext& context, std::string_view code) {
 CommandReply Respond(FirmwareContext& context, std::string_view line) {
   const SimModel& model = context.model;
   if (line.empty()) return {Prompt(model)};
+  if (context.faults.Mutes(line)) return {};
+  // Noise as a bad cable makes it: nothing a parser can take for an answer.
+  if (context.faults.Garbles(line)) return {Answer(model, "#~\x7F%&")};
   if (context.faults.AnswersError(line)) return {Answer(model, kError)};
   if (line == "get -ver") {
     if (OldFirmware(model)) return {Answer(model, kError)};

@@ -25,14 +25,23 @@ bool ParseCount(std::string_view text, uint32_t* value) {
   return error == std::errc() && end == text.data() + text.size();
 }
 
-}  // namespace
-
-bool FaultSet::AnswersError(std::string_view line) const {
-  if (errorAll) return true;
-  for (const std::string& word : errorWords) {
+bool Contains(const std::vector<std::string>& words, std::string_view line) {
+  for (const std::string& word : words) {
     if (line.find(word) != std::string_view::npos) return true;
   }
   return false;
+}
+
+}  // namespace
+
+bool FaultSet::AnswersError(std::string_view line) const {
+  return errorAll || Contains(errorWords, line);
+}
+bool FaultSet::Mutes(std::string_view line) const {
+  return Contains(muteWords, line);
+}
+bool FaultSet::Garbles(std::string_view line) const {
+  return Contains(garbleWords, line);
 }
 
 bool AddFault(FaultSet* faults, std::string_view spec, std::string* error) {
@@ -72,6 +81,14 @@ bool AddFault(FaultSet* faults, std::string_view spec, std::string* error) {
     } else {
       faults->errorWords.emplace_back(argument);
     }
+    return true;
+  }
+  if (name == "mute" || name == "garble") {
+    if (argument.empty()) {
+      *error = "fault \"" + std::string(name) + "\" needs a word";
+      return false;
+    }
+    (name == "mute" ? faults->muteWords : faults->garbleWords).emplace_back(argument);
     return true;
   }
   if (name == "drop") {

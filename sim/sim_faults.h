@@ -5,6 +5,8 @@
 //   silence             answers nothing at all (dead instrument, wrong port)
 //   echo                repeats every text command before answering (an active relay)
 //   error[=WORD]        answers "ERROR" to every text command, or to those containing WORD
+//   mute=WORD           leaves the text commands containing WORD unanswered
+//   garble=WORD         answers the text commands containing WORD with line noise
 //   no-bootloader       answers the boot request with "VoroBSL MISSING"
 //   dataflash           answers the data erase ("yes") with "DataFlash FAIL"
 //   settings-fail       leaves settings reads ("get -KEY" other than -ver and -batt) unanswered
@@ -36,6 +38,8 @@ struct FaultSet {
   bool echo = false;
   bool errorAll = false;
   std::vector<std::string> errorWords;
+  std::vector<std::string> muteWords;
+  std::vector<std::string> garbleWords;
   bool noBootloader = false;
   bool dataFlash = false;
   bool settingsFail = false;
@@ -46,6 +50,10 @@ struct FaultSet {
 
   // True when a text command line gets "ERROR" by the error fault.
   bool AnswersError(std::string_view line) const;
+  // True when a text command line goes unanswered by the mute fault.
+  bool Mutes(std::string_view line) const;
+  // True when a text command line gets line noise by the garble fault.
+  bool Garbles(std::string_view line) const;
 };
 
 // Adds the fault written spec ("drop=25", "error=post"); false with a message

@@ -67,7 +67,8 @@ std::optional<int> ParseSimOptions(int argc, const char* const* argv, SimOptions
       ->type_name("PCT")
       ->check(CLI::Range(0, 100));
   app.add_option("--fault", faults,
-                 "silence, echo, error[=WORD], no-bootloader, dataflash, settings-fail, "
+                 "silence, echo, error[=WORD], mute=WORD, garble=WORD, no-bootloader, dataflash, "
+                 "settings-fail, "
                  "uninitialized, drop=N, drop=PHASE (boot, version, erase, program, vectors), "
                  "corrupt[=N]; repeat for several")
       ->type_name("NAME[=N]")
