@@ -132,7 +132,8 @@ CommandReply GetSetting(FirmwareContext& context, std::string_view key) {
   return {Answer(model, spec->moduleReply ? "OK\r" + value : value)};
 }
 
-CommandReply SetSetting(FirmwareContext& context, std::string_view assignment) {
+// keep: false for a setting the instrument acknowledges but does not keep.
+CommandReply SetSetting(FirmwareContext& context, std::string_view assignment, bool keep) {
   const SimModel& model = context.model;
   const size_t space = assignment.find(' ');
   const std::string_view key = assignment.substr(0, space);
@@ -144,7 +145,7 @@ CommandReply SetSetting(FirmwareContext& context, std::string_view assignment) {
   if (!writable) return {Answer(model, OldFirmware(model) ? kError : kUnsupported)};
   if (NeedsServiceLogin(model) && !context.loggedIn) return {Answer(model, kError)};
   if (!ValidValue(*spec, value)) return {Answer(model, kError)};
-  context.settings[spec->key] = Stored(*spec, value);
+  if (keep) context.settings[spec->key] = Stored(*spec, value);
   return {OldFirmware(model) ? Prompt(model) : Answer(model, "OK")};
 }
 
@@ -199,7 +200,9 @@ CommandReply Respond(FirmwareContext& context, std::string_view line) {
   if (line.starts_with("login ")) return Login(context, line.substr(6));
   if (line.starts_with("boot ")) return Boot(context, line.substr(5));
   if (line.starts_with("get -")) return GetSetting(context, line.substr(5));
-  if (line.starts_with("set -")) return SetSetting(context, line.substr(5));
+  if (line.starts_with("set -")) {
+    return SetSetting(context, line.substr(5), !context.faults.Forgets(line));
+  }
   return {Answer(model, kError)};
 }
 

@@ -43,6 +43,9 @@ bool FaultSet::Mutes(std::string_view line) const {
 bool FaultSet::Garbles(std::string_view line) const {
   return Contains(garbleWords, line);
 }
+bool FaultSet::Forgets(std::string_view line) const {
+  return Contains(forgetWords, line);
+}
 
 bool AddFault(FaultSet* faults, std::string_view spec, std::string* error) {
   const size_t equals = spec.find('=');
@@ -83,12 +86,22 @@ bool AddFault(FaultSet* faults, std::string_view spec, std::string* error) {
     }
     return true;
   }
-  if (name == "mute" || name == "garble") {
+  struct Words {
+    const char* name;
+    std::vector<std::string> FaultSet::*words;
+  };
+  static const Words kWords[] = {
+      {"mute", &FaultSet::muteWords},
+      {"garble", &FaultSet::garbleWords},
+      {"forget", &FaultSet::forgetWords},
+  };
+  for (const Words& words : kWords) {
+    if (name != words.name) continue;
     if (argument.empty()) {
       *error = "fault \"" + std::string(name) + "\" needs a word";
       return false;
     }
-    (name == "mute" ? faults->muteWords : faults->garbleWords).emplace_back(argument);
+    (faults->*words.words).emplace_back(argument);
     return true;
   }
   if (name == "drop") {

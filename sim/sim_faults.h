@@ -7,6 +7,8 @@
 //   error[=WORD]        answers "ERROR" to every text command, or to those containing WORD
 //   mute=WORD           leaves the text commands containing WORD unanswered
 //   garble=WORD         answers the text commands containing WORD with line noise
+//   forget=WORD         acknowledges the settings written by commands containing
+//                       WORD ("set -w") but keeps the value it had
 //   no-bootloader       answers the boot request with "VoroBSL MISSING"
 //   dataflash           answers the data erase ("yes") with "DataFlash FAIL"
 //   settings-fail       leaves settings reads ("get -KEY" other than -ver and -batt) unanswered
@@ -40,6 +42,7 @@ struct FaultSet {
   std::vector<std::string> errorWords;
   std::vector<std::string> muteWords;
   std::vector<std::string> garbleWords;
+  std::vector<std::string> forgetWords;
   bool noBootloader = false;
   bool dataFlash = false;
   bool settingsFail = false;
@@ -54,6 +57,8 @@ struct FaultSet {
   bool Mutes(std::string_view line) const;
   // True when a text command line gets line noise by the garble fault.
   bool Garbles(std::string_view line) const;
+  // True when a setting written by a text command line is not kept, by the forget fault.
+  bool Forgets(std::string_view line) const;
 };
 
 // Adds the fault written spec ("drop=25", "error=post"); false with a message

@@ -67,10 +67,9 @@ std::optional<int> ParseSimOptions(int argc, const char* const* argv, SimOptions
       ->type_name("PCT")
       ->check(CLI::Range(0, 100));
   app.add_option("--fault", faults,
-                 "silence, echo, error[=WORD], mute=WORD, garble=WORD, no-bootloader, dataflash, "
-                 "settings-fail, "
-                 "uninitialized, drop=N, drop=PHASE (boot, version, erase, program, vectors), "
-                 "corrupt[=N]; repeat for several")
+                 "silence, echo, error[=WORD], mute=WORD, garble=WORD, forget=WORD, "
+                 "no-bootloader, dataflash, settings-fail, uninitialized, drop=N, drop=PHASE "
+                 "(boot, version, erase, program, vectors), corrupt[=N]; repeat for several")
       ->type_name("NAME[=N]")
       ->check(Check(FaultReason));
   app.add_flag("--wire-speed", options->wireSpeed,

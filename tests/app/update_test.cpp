@@ -308,6 +308,21 @@ TEST_F(UpdateTest, ARefusedNewSerialNumberLeavesTheSettingsNotRestored) {
   EXPECT_NE(testing::ReadFileBytes(SettingsFile()).find("sn=\"TK-040117\""), std::string::npos);
 }
 
+// A setting the instrument acknowledges but does not keep is found on reading
+// back: the run succeeds with its settings not all restored, says which one,
+// and keeps the settings file for another try.
+TEST_F(UpdateTest, ASettingTheInstrumentDoesNotKeepIsListedAndItsFileKept) {
+  Connect(MakeInstrument("Tz3k", Faults({"forget=set -w"})));
+  EXPECT_EQ(updater_.StartUpdate(), 1) << LogText();
+  EXPECT_TRUE(updater_.State().settingsIncomplete);
+  ExpectOnlyNotice("Settings Not Restored",
+                   "The Tz3k Firmware Updater restored the settings of your Tz3k, but reading "
+                   "them back shows that it does not hold all of them:\n"
+                   "  wake: restored \"900\", the instrument holds \"60\"\n\n"
+                   "The settings file is kept. Please check these settings.");
+  EXPECT_NE(testing::ReadFileBytes(SettingsFile()).find("wake=\"900\""), std::string::npos);
+}
+
 TEST_F(UpdateTest, ANewSerialNumberIsForOneInstrumentOnly) {
   Connect(MakeInstrument("Tz3k", Faults({"uninitialized"})));
   Request([](UpdateRequest& request) {

@@ -263,6 +263,15 @@ TEST_F(InstrumentTest, TextCommandFaults) {
   }
 }
 
+// A setting that does not take: acknowledged as written, the old value kept.
+TEST_F(InstrumentTest, AForgottenSettingIsAcknowledgedButNotKept) {
+  Start(MakeInstrument("Tz3k", Faults({"forget=set -w"})));
+  EXPECT_EQ(Ask("set -w 120\r", '>'), "\rOK\r>");
+  EXPECT_EQ(Ask("get -w\r", '>'), "\r900\r>");
+  EXPECT_EQ(Ask("set -padc 60\r", '>'), "\rOK\r>");
+  EXPECT_EQ(Ask("get -padc\r", '>'), "\r60\r>");
+}
+
 TEST_F(InstrumentTest, DroppedConnectionIsDeafUntilThePortIsOpenedAgain) {
   Start(MakeInstrument("Tz3k", Faults({"drop=2"}), SimMode::kActiveBootloader));
   EXPECT_EQ(Ask(Frame('g', ""), '\r'), "+3+\r");
