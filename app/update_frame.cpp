@@ -76,6 +76,8 @@ int Updater::StartUpdate() {
   state_.model = InstrumentModel{};
   state_.settingsNotSaved = false;
   state_.settingsIncomplete = false;
+  state_.settingsReadBack = false;
+  state_.settingDifferences.clear();
   state_.pastNoReturn = false;
   state_.quitRefused = false;
   entry_.reset();

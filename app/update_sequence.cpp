@@ -324,13 +324,14 @@ void Updater::RestoreSettings() {
 
 // A restore counts once the instrument is seen to hold what was written.
 void Updater::VerifySettings() {
-  std::vector<std::string> differences;
+  std::vector<SettingDifference>& differences = state_.settingDifferences;
   const int r = engine_.protocol.VPVerifyInfo(&differences);
+  state_.settingsReadBack = r > 0 || r == kPartlyDone;
   if (r > 0 || r == kUnsupportedKind) return;
   state_.settingsIncomplete = true;
   std::string list;
-  for (const std::string& d : differences)
-    list += "\n  " + d;
+  for (const SettingDifference& d : differences)
+    list += "\n  " + SettingDifferenceText(d);
   if (list.empty()) list = "\n  [Error " + Code(r) + "]";
   Error("The " + state_.caption + " restored the settings of your " + state_.targetModelName +
             ", but reading them back shows that it does not hold all of them:" + list +

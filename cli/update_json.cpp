@@ -13,6 +13,38 @@ std::string Setting(const nlohmann::json& settings, const char* key, const char*
   return known;
 }
 
+nlohmann::json DifferenceJson(const std::string& setting, const std::string& saved,
+                              const std::string& restored,
+                              const std::optional<std::string>& readBack) {
+  return {{"setting", setting},
+          {"saved", saved},
+          {"restored", restored},
+          {"readBack", readBack ? nlohmann::json(*readBack) : nlohmann::json(nullptr)}};
+}
+
+// What the instrument holds otherwise than it was saved: a new serial number
+// given on purpose (newSerial, empty for none, in place of savedSerial), and
+// every setting it was found not to hold when read back after the restore.
+nlohmann::json DifferencesJson(const UpdateState& state, const std::string& newSerial,
+                               const std::string& savedSerial) {
+  nlohmann::json differences = nlohmann::json::array();
+  const bool serialReplaced = !newSerial.empty() && newSerial != savedSerial;
+  if (serialReplaced) {
+    // Read back as written unless it is among the settings not held.
+    std::optional<std::string> readBack;
+    if (state.settingsReadBack) readBack = newSerial;
+    for (const SettingDifference& d : state.settingDifferences) {
+      if (d.setting == "sn") readBack = d.readBack;
+    }
+    differences.push_back(DifferenceJson("sn", savedSerial, newSerial, readBack));
+  }
+  for (const SettingDifference& d : state.settingDifferences) {
+    if (serialReplaced && d.setting == "sn") continue;
+    differences.push_back(DifferenceJson(d.setting, d.restored, d.restored, d.readBack));
+  }
+  return differences;
+}
+
 }  // namespace
 
 nlohmann::json UpdateJson(const EngineSession& session, const Updater& updater,
@@ -52,11 +84,7 @@ nlohmann::json UpdateJson(const EngineSession& session, const Updater& updater,
   document["settingsRestored"] = settings.empty() || !reconnected
                                      ? nlohmann::json(nullptr)
                                      : nlohmann::json(!state.settingsIncomplete);
-  nlohmann::json differences = nlohmann::json::array();
-  if (reconnected && !request.newSerial.empty() && serial != request.newSerial) {
-    differences.push_back({{"setting", "sn"}, {"saved", serial}, {"restored", request.newSerial}});
-  }
-  document["differences"] = differences;
+  document["differences"] = DifferencesJson(state, reconnected ? request.newSerial : "", serial);
   document["messages"] = MessagesJson(record.messages);
   document["summary"] = TextOrNull(record.summary);
   document["result"] = r ? nlohmann::json(*r) : nlohmann::json(nullptr);

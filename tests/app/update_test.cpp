@@ -17,6 +17,7 @@ namespace {
 TEST_F(UpdateTest, Tz3kIsUpdatedWithTheBuiltInImageAndKeepsItsSettings) {
   Connect(MakeInstrument("Tz3k"));
   ExpectUpdatedTo("TZ3K 2.04");
+  EXPECT_TRUE(updater_.State().settingsReadBack);
 
   const std::vector<std::string> steps(view_.statuses.begin(), view_.statuses.end() - 1);
   EXPECT_EQ(steps, (std::vector<std::string>{
@@ -320,6 +321,8 @@ TEST_F(UpdateTest, ASettingTheInstrumentDoesNotKeepIsListedAndItsFileKept) {
                    "them back shows that it does not hold all of them:\n"
                    "  wake: restored \"900\", the instrument holds \"60\"\n\n"
                    "The settings file is kept. Please check these settings.");
+  EXPECT_EQ(updater_.State().settingDifferences,
+            (std::vector<SettingDifference>{{"wake", "900", "60"}}));
   EXPECT_NE(testing::ReadFileBytes(SettingsFile()).find("wake=\"900\""), std::string::npos);
 }
 

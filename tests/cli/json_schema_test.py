@@ -103,6 +103,22 @@ with tempfile.TemporaryDirectory() as folder:
                   os.path.join(folder, "none.txt"), "--json", status=1)
     check(missing.get("result") is None and missing.get("steps") == [], "no firmware file")
 
+# A new serial number given on purpose, and a setting the instrument
+# acknowledges but does not keep: both are differences, the second one leaves
+# the settings not all restored.
+with tempfile.TemporaryDirectory() as folder:
+    with Simulator(folder, "--model", "Tz3k", "--fault", "forget=set -w") as port:
+        kept = run("update", "--port", port, "--factory", "--new-serial", "TK-100200",
+                   "--data-dir", os.path.join(folder, "data"), "--yes", "--json", status=3)
+    check(kept.get("result") == 1 and kept.get("settingsRestored") is False,
+          "settings not all restored: result")
+    check(kept.get("differences") == [
+        {"setting": "sn", "saved": "TK-040117", "restored": "TK-100200", "readBack": "TK-100200"},
+        {"setting": "wake", "saved": "900", "restored": "900", "readBack": "60"},
+    ], f"settings not all restored: differences {kept.get('differences')}")
+    check("Settings Not Restored" in [m["title"] for m in kept.get("messages", [])],
+          "settings not all restored: its message")
+
 # Three instruments at once, one of another model: one document for the run,
 # each port's as an update of that port alone gives it.
 with tempfile.TemporaryDirectory() as folder:
