@@ -72,6 +72,8 @@ bool IsPrintable(std::string_view text) {
   return true;
 }
 
+}  // namespace
+
 bool ValidValue(const SettingSpec& spec, std::string_view value) {
   if (value.size() > spec.maxLength || !IsPrintable(value)) return false;
   switch (spec.type) {
@@ -97,6 +99,8 @@ bool ValidValue(const SettingSpec& spec, std::string_view value) {
   }
   return false;
 }
+
+namespace {
 
 // How the instrument keeps a value: hexadecimal settings as the number they
 // are, in upper case without leading zeros; everything else as written.

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "sim/command_interpreter.h"
 #include "sim/state_file.h"
 
 namespace vorobsl::sim {
@@ -63,6 +64,10 @@ std::optional<int> ParseSimOptions(int argc, const char* const* argv, SimOptions
                  "connection is open: an interrupted update)")
       ->type_name("MODE")
       ->check(Check(ModeReason));
+  app.add_option("--serial", options->serial,
+                 "the serial number a new instrument holds (default: the model's), so that "
+                 "instruments side by side differ")
+      ->type_name("SN");
   app.add_option("--battery", options->battery, "battery charge, 0 to 100 (default 85)")
       ->type_name("PCT")
       ->check(CLI::Range(0, 100));
@@ -111,6 +116,15 @@ bool PrepareInstrumentState(const SimOptions& options, InstrumentState* state, s
   *state =
       MakeInstrumentState(*options.model, version, options.state, options.faults.uninitialized);
   state->battery = options.battery;
+  if (!options.serial.empty()) {
+    const SettingSpec* spec = FindSetting(*options.model, "sn");
+    if (spec == nullptr || !ValidValue(*spec, options.serial)) {
+      *error = std::string("a ") + ModelName(*options.model) + " cannot hold the serial number \"" +
+               options.serial + "\"";
+      return false;
+    }
+    state->settings["sn"] = options.serial;
+  }
   return true;
 }
 

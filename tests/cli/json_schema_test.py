@@ -123,7 +123,7 @@ with tempfile.TemporaryDirectory() as folder:
 # each port's as an update of that port alone gives it.
 with tempfile.TemporaryDirectory() as folder:
     models = ["Tz3k", "Tz30", "Tz3k"]
-    instruments = [Simulator(folder, "--model", model, link=f"port{i}")
+    instruments = [Simulator(folder, "--model", model, "--serial", f"SN-{i}", link=f"port{i}")
                    for i, model in enumerate(models)]
     try:
         ports = [instrument.link for instrument in instruments]
@@ -137,6 +137,8 @@ with tempfile.TemporaryDirectory() as folder:
     check([d.get("port") for d in documents] == ports, f"several: the ports {documents}")
     check([(d.get("result"), d.get("exitStatus")) for d in documents]
           == [(1, 0), (-121, 1), (1, 0)], "several: each port's result and exit status")
+    check([documents[i].get("serialNumber") for i in (0, 2)] == ["SN-0", "SN-2"],
+          "several: each instrument's own serial number")
     if len(documents) == 3:
         check(documents[1].get("steps") == [{"status": "Connecting to Tz3k...", "code": -121}]
               and [m["title"] for m in documents[1].get("messages", [])] == ["Wrong Device"],

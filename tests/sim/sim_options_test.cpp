@@ -27,12 +27,12 @@ std::optional<int> Parse(std::vector<const char*> arguments, SimOptions* options
 TEST(SimOptionsTest, ReadsEveryOption) {
   SimOptions options;
   std::string error;
-  ASSERT_EQ(
-      Parse({"--model=hygrometer l", "--firmware-version", "1.19", "--state", "active-bootloader",
-             "--battery", "9", "--fault", "drop=erase", "--fault=echo", "--fault", "corrupt",
-             "--wire-speed", "--link", "/tmp/tz", "--state-file=s.txt", "--trace"},
-            &options, &error),
-      std::nullopt)
+  ASSERT_EQ(Parse({"--model=hygrometer l", "--firmware-version", "1.19", "--state",
+                   "active-bootloader", "--battery", "9", "--fault", "drop=erase", "--fault=echo",
+                   "--fault", "corrupt", "--wire-speed", "--link", "/tmp/tz", "--state-file=s.txt",
+                   "--trace", "--serial", "HL-7"},
+                  &options, &error),
+            std::nullopt)
       << error;
   EXPECT_EQ(options.model, FindSimModel("Hygrometer L"));
   EXPECT_EQ(options.version, "1.19");
@@ -46,6 +46,7 @@ TEST(SimOptionsTest, ReadsEveryOption) {
   EXPECT_EQ(options.link, "/tmp/tz");
   EXPECT_EQ(options.stateFile, "s.txt");
   EXPECT_TRUE(options.trace);
+  EXPECT_EQ(options.serial, "HL-7");
 
   SimOptions plain;
   ASSERT_EQ(Parse({"--model", "TZ3K"}, &plain, &error), std::nullopt);
@@ -79,6 +80,26 @@ TEST(SimOptionsTest, RefusesMistakesWithAReason) {
     EXPECT_EQ(Parse(arguments, &options, &error), 2) << (arguments.empty() ? "" : arguments.back());
     EXPECT_EQ(error.rfind("vorobsl-sim: ", 0), 0u) << error;
   }
+}
+
+// Instruments side by side each get a serial number of their own; a model
+// that keeps none, or a number it would refuse, is said to be so.
+TEST(SimOptionsTest, ANewInstrumentTakesTheSerialNumberGiven) {
+  SimOptions options;
+  options.model = FindSimModel("Tz3k");
+  options.serial = "TK-000002";
+  InstrumentState state;
+  std::string error;
+  ASSERT_TRUE(PrepareInstrumentState(options, &state, &error)) << error;
+  EXPECT_EQ(state.settings.at("sn"), "TK-000002");
+  EXPECT_EQ(state.settings.at("i"), "FIELD01");
+
+  options.serial = "TK-0000000000002";  // 16 characters
+  EXPECT_FALSE(PrepareInstrumentState(options, &state, &error));
+  EXPECT_EQ(error, "a Tz3k cannot hold the serial number \"TK-0000000000002\"");
+  options.model = FindSimModel("Solum-TE");
+  options.serial = "S-1";
+  EXPECT_FALSE(PrepareInstrumentState(options, &state, &error));
 }
 
 }  // namespace
