@@ -210,6 +210,17 @@ int Updater::RunUpdate() {
     HostWait(kReconnectPauseMs);
   }
   if (r < 0) return LoaderFailed(r, "Connection Error");
+  // Another instrument plugged in during the restart, or firmware built for
+  // other hardware: it must not get this one's settings, nor lose its data.
+  if (model.modelIndex != host.modelIndex) {
+    const std::string found = model.modelName;
+    Error("The " + caption + " loaded new firmware into your " + m + ",\nbut after its restart a " +
+              found + " answers on Comm Port \"" + request_.portText + "\".\n\nThe settings of " +
+              "your " + m + " were not restored: they are kept for the next run.\nPlease " +
+              "connect your " + m + " and start the update again.",
+          "Wrong Device");
+    return kWrongModel;
+  }
   Phase("reconnected");
 
   // 15. Has the new firmware check itself.

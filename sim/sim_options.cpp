@@ -74,8 +74,10 @@ std::optional<int> ParseSimOptions(int argc, const char* const* argv, SimOptions
   app.add_option("--fault", faults,
                  "silence, echo, error[=WORD], mute=WORD, garble=WORD, forget=WORD, "
                  "no-bootloader, dataflash, settings-fail, uninitialized, drop=N, drop=PHASE "
-                 "(boot, version, erase, program, vectors), corrupt[=N]; repeat for several")
-      ->type_name("NAME[=N]")
+                 "(boot, version, erase, program, vectors, restart, restore), cut=N, "
+                 "cut=PHASE (for good), refuse=PHASE (version, erase, program, vectors), "
+                 "corrupt[=N], restart-as=MODEL; repeat for several")
+      ->type_name("NAME[=ARG]")
       ->check(Check(FaultReason));
   app.add_flag("--wire-speed", options->wireSpeed,
                "9600 baud 8N1 character timing and real erase and write times");

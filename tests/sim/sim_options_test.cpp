@@ -38,7 +38,7 @@ TEST(SimOptionsTest, ReadsEveryOption) {
   EXPECT_EQ(options.version, "1.19");
   EXPECT_EQ(options.state, SimMode::kActiveBootloader);
   EXPECT_EQ(options.battery, 9);
-  EXPECT_EQ(options.faults.dropPhase, DropPhase::kErase);
+  EXPECT_EQ(options.faults.drop.phase, FaultPhase::kErase);
   EXPECT_TRUE(options.faults.echo);
   EXPECT_EQ(options.faults.corruptWriteFrame, 1u);
   EXPECT_TRUE(options.wireSpeed);
@@ -47,6 +47,16 @@ TEST(SimOptionsTest, ReadsEveryOption) {
   EXPECT_EQ(options.stateFile, "s.txt");
   EXPECT_TRUE(options.trace);
   EXPECT_EQ(options.serial, "HL-7");
+
+  SimOptions later;
+  ASSERT_EQ(Parse({"--model", "Tz3k", "--fault", "cut=restart", "--fault=refuse=vectors", "--fault",
+                   "restart-as=tz30"},
+                  &later, &error),
+            std::nullopt)
+      << error;
+  EXPECT_EQ(later.faults.cut.phase, FaultPhase::kRestart);
+  EXPECT_EQ(later.faults.refusePhase, FaultPhase::kVectors);
+  EXPECT_EQ(later.faults.restartAs, FindSimModel("Tz30"));
 
   SimOptions plain;
   ASSERT_EQ(Parse({"--model", "TZ3K"}, &plain, &error), std::nullopt);
@@ -70,6 +80,9 @@ TEST(SimOptionsTest, RefusesMistakesWithAReason) {
       {"--model", "Tz3k", "--state", "asleep"},
       {"--model", "Tz3k", "--fault", "gremlins"},
       {"--model", "Tz3k", "--fault", "drop=later"},
+      {"--model", "Tz3k", "--fault", "cut"},
+      {"--model", "Tz3k", "--fault", "refuse=restore"},
+      {"--model", "Tz3k", "--fault", "restart-as=Tz4k"},
       {"--model", "Tz3k", "--fault", "corrupt=0"},
       {"--model", "Tz3k", "--fault", "echo=2"},
       {"--model", "Tz3k", "--frobnicate", "x"},
