@@ -142,6 +142,12 @@ int Updater::ChooseRecovery(int model) {
           "Wrong Device");
     return kWrongModel;
   }
+  // Another port's update may have taken it while the question was open.
+  if (chosen->entry && !journal_.Take(*chosen->entry)) {
+    Error(situation + "\n\nThe update of the " + Describe(*chosen) + " is running on another port.",
+          "Recovery Error");
+    return kCancelled;
+  }
   state_.settingsFileName = chosen->file;
   state_.settingsNotSaved = chosen->file.empty();
   ownsModelFile_ = chosen->file == modelFile;
@@ -160,7 +166,7 @@ void Updater::ResumeOwnRestore() {
   for (const JournalEntry& e : journal_.OpenEntries()) {
     if (e.modelIndex != state_.model.modelIndex || e.serial != serial ||
         !e.Passed(kPhaseRestarted) || e.settingsFile.empty() ||
-        !std::filesystem::exists(e.settingsFile, error)) {
+        !std::filesystem::exists(e.settingsFile, error) || !journal_.Take(e)) {
       continue;
     }
     engine_.log.Write(VoroLog::kMilestones, "VoroBSL Host",
@@ -207,11 +213,13 @@ int Updater::BeginJournal() {
     if (r < 0) return r;
   }
   // An earlier unfinished update of this very instrument is over: it was
-  // found running and its settings were read again.
+  // found running and its settings were read again. Never one running beside
+  // this one, whatever serial number its instrument gave.
   for (JournalEntry& earlier : journal_.OpenEntries()) {
     if (!entry.serial.empty() && earlier.modelIndex == entry.modelIndex &&
-        earlier.serial == entry.serial) {
+        earlier.serial == entry.serial && journal_.Take(earlier)) {
       journal_.Close(&earlier, "superseded", entry.savedAt);
+      journal_.LetGo(earlier);
     }
   }
   entry.phases.emplace_back(state_.settingsNotSaved ? "started without settings" : "settings saved",
@@ -239,6 +247,7 @@ void Updater::EndJournal(int r) {
   } else if (entry_) {
     journal_.Close(&*entry_, "finished", HostCalendarTime());
   }
+  if (entry_) journal_.LetGo(*entry_);
   entry_.reset();
 }
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -22,12 +23,15 @@ namespace vorobsl::cli {
 
 namespace {
 
-// What the ports' threads share: the board and Ctrl-C.
+// What the ports' threads share: the board, Ctrl-C, and the warning shown
+// once for all (every port's JSON document lists it, as an update of one
+// port does).
 struct Shared {
   StatusBoard& board;
   std::ostream& out;
   std::ostream& err;
   std::atomic<bool> interrupted{false};
+  std::optional<Message> eraseWarning;
 };
 
 // One port's view: its row of the board, and its messages above it.
@@ -94,6 +98,7 @@ void UpdateOne(const Options& options, size_t row, const std::string& portText, 
   session.log.SetTag("[" + port + "]");
   PortView view(shared, row, options.yes);
   UpdateRecord record(view);
+  if (shared.eraseWarning) record.messages.push_back(*shared.eraseWarning);
   if (!session.Ready()) {
     record.Notice(session.ConstructionReport());
     if (options.json) result->document = NoUpdateJson(port, record);
@@ -170,7 +175,7 @@ void PrintSummary(const std::vector<PortResult>& results, std::ostream& out) {
 int RunParallelUpdate(const Options& options, PortSource& ports, std::ostream& out,
                       std::ostream& err, std::function<int()> columns, std::ostream* json) {
   StatusBoard board(out, options.ports, std::move(columns));
-  Shared shared{board, out, err, {}};
+  Shared shared{board, out, err, {}, std::nullopt};
   // A closed terminal or Ctrl-C must never leave an instrument without firmware.
   HostCatchInterrupts();
   std::vector<PortResult> results(options.ports.size());
@@ -184,7 +189,8 @@ int RunParallelUpdate(const Options& options, PortSource& ports, std::ostream& o
     TerminalView lines({&out, &err, nullptr, false, false, true});
     Updater first(names, lines);
     first.SetRequest(RequestFor(options, "", ""));
-    if (const std::optional<Message> warning = first.DataEraseWarning()) lines.Notice(*warning);
+    shared.eraseWarning = first.DataEraseWarning();
+    if (shared.eraseWarning) lines.Notice(*shared.eraseWarning);
   }
   std::vector<std::thread> threads;
   for (size_t i = 0; i < options.ports.size(); ++i) {

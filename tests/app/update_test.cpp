@@ -663,6 +663,34 @@ TEST_F(JournalTest, TwoInterruptedInstrumentsAreNeverMixedUp) {
   EXPECT_EQ(Open()[0].serial, "TK-2");
 }
 
+// An update running beside this one in the same program, of an instrument
+// holding the same serial number, past its restart: its entry is its own, so
+// this update neither closes it as an earlier one of its instrument nor
+// restores the settings it saved.
+TEST_F(JournalTest, TheEntryOfAnUpdateRunningBesideIsNeverTaken) {
+  Connect(MakeInstrument("Tz3k"));
+  const std::string othersSettings = dir_.File("others.settings.txt");
+  testing::WriteFileBytes(othersSettings, "type=\"Tz3k\"\nname=\"OTHER\"\nsn=\"TK-040117\"\n");
+  UpdateJournal beside(dir_.Path().string());
+  JournalEntry running;
+  running.modelIndex = kModelTz3k;
+  running.model = "Tz3k";
+  running.serial = "TK-040117";
+  running.port = "/dev/ttyUSB9";
+  running.settingsFile = othersSettings;
+  running.savedAt = clock_->CalendarTime();
+  running.phases = {{"settings saved", running.savedAt}, {kPhaseRestarted, running.savedAt}};
+  ASSERT_EQ(beside.Begin(&running), 1);
+
+  ExpectUpdatedTo("TZ3K 2.04");
+  ExpectSettings({{"i", "FIELD01"}});
+  beside.LetGo(running);
+  const std::vector<JournalEntry> open = Open();
+  ASSERT_EQ(open.size(), 1u);
+  EXPECT_EQ(open[0].id, running.id);
+  EXPECT_EQ(open[0].phases.size(), 2u);
+}
+
 // Point 4: cut off after the restart (here: new firmware failing its
 // self-check), the instrument runs with factory settings; the rerun offers
 // its saved settings instead of failing for want of a name.

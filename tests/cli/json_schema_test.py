@@ -137,12 +137,16 @@ with tempfile.TemporaryDirectory() as folder:
     check([d.get("port") for d in documents] == ports, f"several: the ports {documents}")
     check([(d.get("result"), d.get("exitStatus")) for d in documents]
           == [(1, 0), (-121, 1), (1, 0)], "several: each port's result and exit status")
-    check([documents[i].get("serialNumber") for i in (0, 2)] == ["SN-0", "SN-2"],
-          "several: each instrument's own serial number")
     if len(documents) == 3:
+        check([documents[i].get("serialNumber") for i in (0, 2)] == ["SN-0", "SN-2"],
+              "several: each instrument's own serial number")
         check(documents[1].get("steps") == [{"status": "Connecting to Tz3k...", "code": -121}]
-              and [m["title"] for m in documents[1].get("messages", [])] == ["Wrong Device"],
+              and [m["title"] for m in documents[1].get("messages", [])]
+              == ["Data Erase Warning", "Wrong Device"],
               f"several: the failed port's document {documents[1]}")
+        # The warning shown once for all is in each port's document, as alone.
+        check(all([m["title"] for m in d.get("messages", [])][:1] == ["Data Erase Warning"]
+                  for d in documents), "several: the warning in every document")
         check(documents[0].get("settingsRestored") is True
               and str(documents[2].get("summary")).startswith("Successfully updated firmware"),
               "several: the updated ports' documents")
