@@ -4,6 +4,7 @@
 // entry every update writes before the bootloader starts.
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "app/settings_history.h"
 #include "app/updater.h"
 #include "host/clock.h"
+#include "host/files.h"
 #include "host/result_codes.h"
 
 namespace vorobsl {
@@ -26,6 +28,14 @@ struct Candidate {
   std::string file;  // empty: its update saved no settings
   std::optional<JournalEntry> entry;
 };
+
+// True when both files can be read and hold the same text.
+bool SameText(const std::string& a, const std::string& b) {
+  std::unique_ptr<char[]> first;
+  std::unique_ptr<char[]> second;
+  return LoadWholeFile(a.c_str(), &first) >= 0 && LoadWholeFile(b.c_str(), &second) >= 0 &&
+         std::strcmp(first.get(), second.get()) == 0;
+}
 
 std::string Describe(const Candidate& c) {
   return c.who.model + " \"" + c.who.name + "\", serial number " +
@@ -148,9 +158,15 @@ int Updater::ChooseRecovery(int model) {
           "Recovery Error");
     return kCancelled;
   }
+  // What the interrupted run saved is still in the data folder: once its
+  // settings are back it goes, never to be offered to another instrument.
+  if (chosen->file == modelFile) {
+    ownFile_ = modelFile;
+  } else if (!chosen->file.empty() && SameText(state_.settingsFileName, chosen->file)) {
+    ownFile_ = state_.settingsFileName;
+  }
   state_.settingsFileName = chosen->file;
   state_.settingsNotSaved = chosen->file.empty();
-  ownsModelFile_ = chosen->file == modelFile;
   entry_ = chosen->entry;
   Phase("recovery started");
   return 1;

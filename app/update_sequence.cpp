@@ -262,7 +262,7 @@ int Updater::SaveSettings() {
   }
   int r = protocol.VPSaveInfo(state_.settingsFileName.c_str());
   if (r >= 0) {
-    ownsModelFile_ = true;
+    ownFile_ = state_.settingsFileName;
     ResumeOwnRestore();
     return 1;
   }

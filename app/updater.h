@@ -123,7 +123,9 @@ class Updater {
   UpdateState state_;
   UpdateJournal journal_;
   std::optional<JournalEntry> entry_;  // this run's journal entry
-  bool ownsModelFile_ = false;  // <model>.settings.txt holds what this run saved or recovered from
+  // The settings file in the data folder that this run saved, or that the
+  // interrupted run it finishes left: removed once every setting is back.
+  std::string ownFile_;
 };
 
 }  // namespace vorobsl

@@ -182,6 +182,7 @@ TEST_P(FaultMatrixTest, EndsWithOneMessageLosesNothingAndTheNextRunFinishes) {
   ExpectPortLetGo(next->session);
   ExpectSettings(original);
   EXPECT_TRUE(Open().empty());
+  EXPECT_FALSE(std::filesystem::exists(SettingsFile()));
 }
 
 INSTANTIATE_TEST_SUITE_P(PhasesTimesFaults, FaultMatrixTest, ::testing::ValuesIn(kCells), CellName);

@@ -727,5 +727,24 @@ TEST_F(JournalTest, AnInstrumentRunningNewFirmwareWithFactorySettingsGetsItsOwnB
   EXPECT_TRUE(Open().empty());
 }
 
+// A finished repair leaves nothing another instrument could be given: a
+// factory-fresh Tz3k waiting in its bootloader, unknown to the journal, is not
+// offered the settings (and serial number) of the one repaired before it.
+TEST_F(JournalTest, ARepairedUpdateLeavesNoSettingsForTheNextInstrument) {
+  Connect(MakeInstrument("Tz3k", Faults({"drop=program"})));
+  EXPECT_LT(updater_.StartUpdate(), 0);
+  Heal();
+  const auto withYes = [](UpdateRequest& r) { r.assumeYes = true; };
+  ASSERT_EQ(Next(withYes)->updater.StartUpdate(), 1) << LogText();
+  EXPECT_FALSE(std::filesystem::exists(SettingsFile()));
+
+  Connect(MakeInstrument("Tz3k", Faults({"uninitialized"}), SimMode::kBootloader));
+  auto next = Next(withYes);
+  EXPECT_EQ(next->updater.StartUpdate(), kCancelled);
+  ASSERT_EQ(next->view.notices.size(), 1u);
+  EXPECT_EQ(next->view.notices[0].title, "Recovery Error");
+  EXPECT_TRUE(next->view.questions.empty());
+}
+
 }  // namespace
 }  // namespace vorobsl
