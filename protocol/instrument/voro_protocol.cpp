@@ -122,7 +122,7 @@ int Voro_protocol::VPDisconnect() {
     Ask(link.get(), "logout\r", '>', kLoginTimeoutMs, &answer);  // leaving anyway
   }
   const int r = DisconnectDevice(link.get());
-  HostWait(kDisconnectSettleMs);
+  HostPause(kDisconnectSettleMs);
   return r;
 }
 
