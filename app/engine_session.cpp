@@ -47,4 +47,13 @@ std::string EngineSession::PortText(const std::string& port, PortSource& source)
   return port;
 }
 
+LineTally EngineSession::Traffic() const {
+  LineTally total = host.port.tally;
+  if (protocol.link) {
+    total.written += protocol.link->tally.written;
+    total.read += protocol.link->tally.read;
+  }
+  return total;
+}
+
 }  // namespace vorobsl

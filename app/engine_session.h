@@ -39,6 +39,10 @@ class EngineSession {
   // it, else the name as given.
   std::string PortText(const std::string& port, PortSource& source);
 
+  // What the bootloader host's and the instrument link's ports have carried
+  // so far (the port list's record never opens).
+  LineTally Traffic() const;
+
   // Released in reverse: the port list's record, the protocol, the host, the log.
   const std::string dataFolder;
   VoroLog log;

@@ -15,6 +15,7 @@
 #include "bootloader/bsl_operations.h"
 #include "bootloader/ti_txt_reader.h"
 #include "host/clock.h"
+#include "host/wait.h"
 
 namespace vorobsl {
 
@@ -84,8 +85,19 @@ int Updater::StartUpdate() {
   ownFile_.clear();
 
   view_.ShowStatus("Connecting to " + state_.targetModelName + "...");
+  const LineTally before = engine_.Traffic();
+  const uint64_t pausedBefore = HostPausedMs();
   const uint32_t start = HostMilliseconds();
   const int r = RunUpdate();
+  // What the wire-time benchmark weighs the run's time against.
+  const LineTally after = engine_.Traffic();
+  engine_.log.Write(VoroLog::kVerbose, "VoroBSL Host",
+                    "Update took %lu ms: %llu bytes to the instrument, %llu bytes from it, "
+                    "%llu ms in the sequence's own pauses",
+                    static_cast<unsigned long>(HostMilliseconds() - start),
+                    static_cast<unsigned long long>(after.written - before.written),
+                    static_cast<unsigned long long>(after.read - before.read),
+                    static_cast<unsigned long long>(HostPausedMs() - pausedBefore));
   if (r < 0) {
     view_.HideStatus();
     SetProgress(0);

@@ -201,13 +201,13 @@ int Updater::RunUpdate() {
   SetProgress(92);
   view_.Pump();
   BSLDisconnect(&host);
-  HostWait(model.restartDelayMs);
+  HostPause(model.restartDelayMs);
 
   // 14. Reconnect to the new firmware.
   for (int attempt = 0; attempt < kReconnects; ++attempt) {
     r = protocol.VPConnect(port, kConnectBaudCode, kConnectAttempts, &model);
     if (r > 0) break;
-    HostWait(kReconnectPauseMs);
+    HostWait(kReconnectPauseMs);  // time lost to a failed attempt: no pause of the sequence's own
   }
   if (r < 0) return LoaderFailed(r, "Connection Error");
   // Another instrument plugged in during the restart, or firmware built for

@@ -49,7 +49,7 @@ int Exchange(VoroSerial* port, const char* message, bool purge, uint32_t waitMs,
   size_t written = 0;
   int r = VSWrite(port, message, std::strlen(message), &written);
   if (r < 0) return r;
-  HostWait(waitMs);
+  HostPause(waitMs);
   size_t got = 0;
   r = VSRead(port, answer, sizeof answer - 1, &got);
   return r < 0 ? r : static_cast<int>(got);
@@ -105,7 +105,7 @@ int BSLConnect(VoroBSLHost* host, const char* portName, bool showProgress, uint3
     return r;
   }
   host->connected = true;
-  HostWait(1000);
+  HostPause(1000);
 
   int result = 1;
   char answer[kBslAnswerSize];
@@ -258,7 +258,7 @@ int BSLSendFirmware(VoroBSLHost* host) {
 }
 
 int BSLSendVectors(VoroBSLHost* host) {
-  HostWait(50);
+  HostPause(50);
   char answer[kBslAnswerSize];
   uint32_t totalMs = 0;
   const int result = Retried(host, [&] {

@@ -48,7 +48,7 @@ int BSLDisconnect(VoroBSLHost* host) {
   if (!host->connected) return 0;
   const int r = VSClose(&host->port);
   host->connected = false;
-  HostWait(100);
+  HostPause(100);
   return r;
 }
 

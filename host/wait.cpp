@@ -9,6 +9,7 @@ namespace vorobsl {
 namespace {
 
 HostPump gPump;
+thread_local uint64_t tPausedMs = 0;
 
 }  // namespace
 
@@ -36,6 +37,15 @@ void HostWait(uint32_t ms) {
     remaining -= passed;
     start = now;
   }
+}
+
+void HostPause(uint32_t ms) {
+  tPausedMs += ms;
+  HostWait(ms);
+}
+
+uint64_t HostPausedMs() {
+  return tPausedMs;
 }
 
 }  // namespace vorobsl

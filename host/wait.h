@@ -19,4 +19,14 @@ void HostSetPump(HostPump pump);
 // Never returns before ms milliseconds have passed.
 void HostWait(uint32_t ms);
 
+// A delay the update sequence itself orders (the line settling after an open,
+// the boot request's answer time, a restart), as opposed to polling for an
+// answer or waiting out a time-out or a failure: waits like HostWait and adds
+// ms to this thread's total, so the wire-time accounting can tell the
+// conversation's own pauses from time lost.
+void HostPause(uint32_t ms);
+// This thread's HostPause milliseconds so far (each update has a thread of its own
+// or runs one after the other: the caller takes differences).
+uint64_t HostPausedMs();
+
 }  // namespace vorobsl

@@ -71,7 +71,7 @@ int VSOpen(VoroSerial* port, const char* name, uint32_t baud) {
               static_cast<long long>(port->handle->Id()));
     VSClose(port);
     port->handle.reset();
-    HostWait(100);
+    HostPause(100);
   }
   std::strncpy(port->name, name != nullptr ? name : "", kPortNameMax);
   port->name[kPortNameMax] = '\0';
@@ -140,6 +140,7 @@ int VSWrite(VoroSerial* port, const void* bytes, size_t count, size_t* written) 
     return r;
   }
   if (written != nullptr) *written = static_cast<size_t>(r);
+  port->tally.written += static_cast<uint64_t>(r);
   port->log.Write(VoroLog::kTraces, port->name, "VSWrite wrote %d bytes", r);
   return r;
 }
@@ -177,6 +178,7 @@ int VSWait(VoroSerial* port, uint32_t timeoutMs, char terminator) {
     }
     const uint32_t elapsed = HostMilliseconds() - start;
     if (r > 0) {
+      port->tally.read += static_cast<uint64_t>(r);
       collected += static_cast<size_t>(r);
       port->readBuffer[collected] = '\0';
       if (std::memchr(port->readBuffer.get(), terminator, collected) != nullptr) {
@@ -228,6 +230,7 @@ int VSRead(VoroSerial* port, void* destination, size_t capacity, size_t* got) {
     return r;
   }
   *got += static_cast<size_t>(r);
+  port->tally.read += static_cast<uint64_t>(r);
   port->log.Write(VoroLog::kTraces, port->name, "VSRead read %zu btyes", *got);
   return static_cast<int>(*got);
 }

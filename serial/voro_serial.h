@@ -20,6 +20,13 @@ inline constexpr size_t kReadBufferSize = 2048;
 inline constexpr size_t kPortNameSize = 68;
 inline constexpr size_t kPortNameMax = 64;  // characters copied into name
 
+// Bytes a port record has carried each way, for the wire-time accounting.
+// Input a purge threw away unread is not counted.
+struct LineTally {
+  uint64_t written = 0;
+  uint64_t read = 0;
+};
+
 struct VoroSerial {
   const VoroLog& log;  // not owned
   // Null when closed. After a failed open it holds a device that is not open
@@ -35,6 +42,8 @@ struct VoroSerial {
   // The buffered text is a whole answer (terminator seen, or cut to the
   // caller's capacity): the next VSRead must not go to the port.
   bool answerComplete = false;
+  // Kept over every open and close: callers take differences.
+  LineTally tally;
 
   explicit VoroSerial(const VoroLog& portLog) : log(portLog) {}
   ~VoroSerial();

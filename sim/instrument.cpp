@@ -53,6 +53,7 @@ void Instrument::PortClosed(uint32_t nowMs) {
 
 void Instrument::Receive(std::string_view bytes, uint32_t nowMs) {
   if (bytes.empty()) return;
+  tally_.heard += bytes.size();
   const bool heard = !faults_.silence && !dropped_ && !cut_ && Ahead(restartUntil_, nowMs) == 0;
   if (trace_) trace_(heard ? TraceKind::kHeard : TraceKind::kUnheard, nowMs, bytes);
   for (size_t i = 0; i < bytes.size(); ++i) {
@@ -74,8 +75,7 @@ void Instrument::HandleByte(char c, uint32_t atMs) {
       return;
     case SimMode::kBootloader: {
       bool connect = false;
-      Send(StartOfWork(atMs) + timing_.frameMs,
-           bootloader_.WaitingByte(c, line_.empty(), &connect));
+      Reply(atMs, timing_.frameMs, 0, bootloader_.WaitingByte(c, line_.empty(), &connect));
       // Only whether a line has begun matters here.
       if (c == '\r' || connect) {
         line_.clear();
@@ -132,7 +132,7 @@ void Instrument::HandleAppLine(uint32_t atMs) {
                           state_.settings, state_.records, loggedIn_, state_.battery};
   const CommandReply reply = InterpretCommand(context, line);
   Changed();
-  Send(StartOfWork(atMs) + timing_.answerMs + reply.workMs, reply.text);
+  Reply(atMs, timing_.answerMs, reply.workMs, reply.text);
   if (reply.enterBootloader) {
     state_.mode = SimMode::kBootloader;
     bootloader_.Reset();
@@ -150,7 +150,7 @@ void Instrument::HandleSensorCommand(uint32_t atMs) {
                                   : kCommDeviceSensorVersion;
   const std::string reply = SensorAnswer(&state_.settings, version, command);
   Changed();
-  Send(StartOfWork(atMs) + timing_.sensorMs, reply);
+  Reply(atMs, timing_.sensorMs, 0, reply);
 }
 
 void Instrument::HandleBootLine(uint32_t atMs) {
@@ -176,7 +176,7 @@ void Instrument::HandleBootLine(uint32_t atMs) {
   }
   const BootReply reply = bootloader_.HandleLine(line);
   Changed();
-  const uint32_t arrived = Send(StartOfWork(atMs) + timing_.frameMs + reply.workMs, reply.text);
+  const uint32_t arrived = Reply(atMs, timing_.frameMs, reply.workMs, reply.text);
   if (reply.restart) Restart(arrived);
 }
 
@@ -225,8 +225,16 @@ void Instrument::Restart(uint32_t atMs) {
                   (firmware_.startable ? firmware_.identification : std::string("the bootloader")));
 }
 
+uint32_t Instrument::Reply(uint32_t atMs, uint32_t delayMs, uint32_t workMs,
+                           const std::string& bytes) {
+  tally_.workMs += workMs;
+  if (!bytes.empty()) tally_.delayMs += delayMs;
+  return Send(StartOfWork(atMs) + delayMs + workMs, bytes);
+}
+
 uint32_t Instrument::Send(uint32_t readyMs, const std::string& bytes) {
   if (bytes.empty()) return readyMs;
+  tally_.sent += bytes.size();
   const uint32_t startMs = readyMs + static_cast<uint32_t>(Ahead(busyUntil_, readyMs));
   const uint32_t endMs = startMs + LineMs(timing_, bytes.size());
   busyUntil_ = endMs;

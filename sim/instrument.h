@@ -43,6 +43,19 @@ struct SimOutput {
   std::string bytes;
 };
 
+// What the instrument has done on the line and in itself, for the wire-time
+// accounting: every byte the host sent (heard or not), every byte of its
+// answers, the time its own work kept it busy before an answer (erasing and
+// programming flash, the self-check, wiping the measurement memory) and the
+// usual delays before answers (its turnaround, SimTiming's answerMs, frameMs
+// and sensorMs).
+struct SimTally {
+  uint64_t heard = 0;
+  uint64_t sent = 0;
+  uint64_t workMs = 0;
+  uint64_t delayMs = 0;
+};
+
 enum class TraceKind {
   kHeard,    // host bytes the instrument took in
   kUnheard,  // host bytes lost: silence, a dropped connection, a restart
@@ -75,6 +88,7 @@ class Instrument {
   const FirmwareVerdict& Firmware() const { return firmware_; }
   // Changes whenever something worth saving changed.
   uint64_t Revision() const { return revision_; }
+  const SimTally& Tally() const { return tally_; }
 
  private:
   void HandleByte(char c, uint32_t atMs);
@@ -88,6 +102,9 @@ class Instrument {
   // frame or a text command of phase).
   bool LineDies(FaultPhase phase, bool frame, uint32_t atMs);
   void Restart(uint32_t atMs);
+  // Answers a command heard at atMs after the usual delay and the work it
+  // took (both tallied); returns when the answer has arrived.
+  uint32_t Reply(uint32_t atMs, uint32_t delayMs, uint32_t workMs, const std::string& bytes);
   // Queues an answer that is ready at readyMs; returns when it has arrived.
   uint32_t Send(uint32_t readyMs, const std::string& bytes);
   uint32_t StartOfWork(uint32_t atMs) const;
@@ -118,6 +135,7 @@ class Instrument {
   uint32_t frames_ = 0;
   uint32_t writeFrames_ = 0;
   uint64_t revision_ = 0;
+  SimTally tally_;
 };
 
 }  // namespace vorobsl::sim

@@ -1,8 +1,9 @@
 // vorobsl-sim: one simulated instrument on a pseudo-terminal.
 //
 // Prints the terminal's path as its first line, serves until SIGTERM or
-// SIGINT, and keeps the state file (when given) up to date after every
-// change, so whatever stops it leaves an instrument a second run can pick up.
+// SIGINT (then, with --totals, prints what went over the line), and keeps the
+// state file (when given) up to date after every change, so whatever stops it
+// leaves an instrument a second run can pick up.
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -116,5 +117,13 @@ int main(int argc, char** argv) {
   });
   if (keepState) Save(instrument, options.stateFile);
   if (!options.link.empty()) RemoveLink(options.link, server.Path());
+  if (options.totals) {
+    const SimTally& tally = instrument.Tally();
+    std::printf("{\"heard\": %llu, \"sent\": %llu, \"work_ms\": %llu, \"delay_ms\": %llu}\n",
+                static_cast<unsigned long long>(tally.heard),
+                static_cast<unsigned long long>(tally.sent),
+                static_cast<unsigned long long>(tally.workMs),
+                static_cast<unsigned long long>(tally.delayMs));
+  }
   return 0;
 }

@@ -87,6 +87,9 @@ std::optional<int> ParseSimOptions(int argc, const char* const* argv, SimOptions
                  "start from FILE when it exists, and keep it up to date")
       ->type_name("FILE");
   app.add_flag("--trace", options->trace, "print every exchange on stderr");
+  app.add_flag("--totals", options->totals,
+               "at exit, print on stdout one JSON line: bytes heard and sent, milliseconds of "
+               "work of its own (erasing, programming, checks) and of delays before answers");
   try {
     app.parse(argc, argv);
   } catch (const CLI::Success& done) {  // --help, --version

@@ -23,6 +23,7 @@ struct SimOptions {
   std::string link;
   std::string stateFile;
   bool trace = false;
+  bool totals = false;  // at exit, one JSON line of what went over the line (SimTally)
 };
 
 // Reads the command line (CLI11) into options. Nothing when the simulator is

@@ -131,7 +131,7 @@ int Voro_protocol::VPDisconnect() {
     VSClose(link.get());
     link->params.kind = kLinkNotConnected;
   }
-  HostWait(kDisconnectSettleMs);
+  HostPause(kDisconnectSettleMs);
   return r;
 }
 

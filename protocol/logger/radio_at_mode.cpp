@@ -147,7 +147,7 @@ int Rq7Config(Solum_Protocol* link, int32_t* channel, int32_t* subChannel, char*
               run.result, run.failures, HostMilliseconds() - start);
   }
   *bits = run.done;
-  HostWait(kAtLeavePauseMs);
+  HostPause(kAtLeavePauseMs);
   return run.result;
 }
 

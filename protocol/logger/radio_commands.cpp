@@ -157,9 +157,9 @@ int MSRadioCommand(Solum_Protocol* link, int32_t* channel, int32_t* subChannel, 
     }
     size_t written = 0;
     VSWrite(link, "term\r", 5, &written);  // into pass-through; the module does not answer it
-    HostWait(kPassThroughPauseMs);
+    HostPause(kPassThroughPauseMs);
     const int result = Rq7Config(link, channel, subChannel, version, mode, bits);
-    HostWait(kPassThroughPauseMs);
+    HostPause(kPassThroughPauseMs);
     DeviceCommand(link, "term\r", '>', kTermTimeoutMs, nullptr, nullptr, nullptr);
     return result;
   }

@@ -77,7 +77,7 @@ int VoroSDI12::SDISendCommand(const char* command, char* callerAnswer, size_t* c
   size_t written = 0;
   for (int pass = 0;; ++pass) {
     VSWrite(link, "|", 1, &written);  // wakes the comm device; its answer does not matter
-    HostWait(kLeadInPauseMs);
+    HostPause(kLeadInPauseMs);
     VSPurge(link, 1);
     answer[0] = '\0';
     result = SendOnce(command, kReplyTimeoutMs, SentLine::kLogged, &received);
