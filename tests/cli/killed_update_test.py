@@ -24,6 +24,7 @@ import time
 
 vorobsl, simulator = sys.argv[1:3]
 failures = []
+children = []  # every process started, stopped at the end whatever happened
 
 # The settings a Tz3k keeps, as the settings file and the simulator name them.
 KEPT = {"name": "i", "sn": "sn", "wake": "w", "padc": "padc", "ports": "ports"}
@@ -75,6 +76,7 @@ class Simulator:
             arguments += ["--fault", fault]
         self.process = subprocess.Popen([simulator, *arguments], stdout=subprocess.PIPE,
                                         stderr=subprocess.PIPE, text=True)
+        children.append(self.process)
         self.process.stdout.readline()  # the terminal's path: the link is in place
         self.trace = Lines(self.process.stderr)
 
@@ -94,6 +96,7 @@ class Update:
         self.process = subprocess.Popen(
             [vorobsl, "update", "--yes", "--json", "--data-dir", data, "--port", link],
             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        children.append(self.process)
         self.status = Lines(self.process.stderr)
 
     def kill(self):
@@ -103,12 +106,12 @@ class Update:
     def finish(self):
         """The document of a run that ended by itself ({} when there is none)."""
         try:
-            out = self.process.stdout.read()
-            self.process.wait(timeout=120)
+            self.process.wait(timeout=120)  # the document is far smaller than the pipe
         except subprocess.TimeoutExpired:
             self.kill()
             failures.append("vorobsl did not end within two minutes")
             return {}
+        out = self.process.stdout.read()
         try:
             return json.loads(out)
         except json.JSONDecodeError:
@@ -255,11 +258,24 @@ SCENARIOS = [
 ]
 # Side by side: each has its own instrument, link and data folder, and spends
 # most of its time waiting for the other program.
-runs = [threading.Thread(target=scenario, args=arguments) for arguments in SCENARIOS]
+
+
+def guarded(name, *rest):
+    try:
+        scenario(name, *rest)
+    except Exception as error:  # a scenario that breaks fails the test, not just its thread
+        failures.append(f"{name}: {error!r}")
+
+
+runs = [threading.Thread(target=guarded, args=arguments) for arguments in SCENARIOS]
 for run in runs:
     run.start()
 for run in runs:
     run.join()
+for child in children:
+    if child.poll() is None:
+        child.kill()
+        child.wait()
 
 for failure in failures:
     print("FAILED:", failure)
