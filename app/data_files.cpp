@@ -19,6 +19,24 @@ std::string SettingsFileName(const std::string& folder, const std::string& model
   return (std::filesystem::path(folder) / (model + ".settings.txt")).string();
 }
 
+std::string ClaimNewFile(const std::string& folder, const std::string& stem,
+                         const std::string& suffix, int* r) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (error) {
+    *r = -error.value();
+    return "";
+  }
+  for (int n = 1;; ++n) {
+    const std::string name = n == 1 ? stem + suffix : stem + "-" + std::to_string(n) + suffix;
+    const std::string path = (fs::path(folder) / name).string();
+    *r = CreateNewFile(path.c_str());
+    if (*r > 0) return path;
+    if (*r < 0) return "";
+  }
+}
+
 int CheckFolderWritable(const std::string& folder) {
   namespace fs = std::filesystem;
   std::error_code error;

@@ -10,6 +10,13 @@ std::string ErrorsFileName(const std::string& folder);
 // The settings file an update of model saves to and restores from.
 std::string SettingsFileName(const std::string& folder, const std::string& model);
 
+// A new file of its own in folder (made when missing): stem + suffix, else
+// stem-2 + suffix, stem-3 ..., the first name nothing has, created empty in
+// one step so that no other thread or program takes it too. Its path, or ""
+// with the negated system error in *r (1 otherwise).
+std::string ClaimNewFile(const std::string& folder, const std::string& stem,
+                         const std::string& suffix, int* r);
+
 // Whether the updater can keep its files in folder: made when missing, and a
 // file written there and removed again. 1, or the negated system error.
 int CheckFolderWritable(const std::string& folder);

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "app/data_files.h"
 #include "host/files.h"
 
 namespace vorobsl {
@@ -116,26 +117,22 @@ std::string UpdateJournal::PathOf(const std::string& id) const {
 }
 
 int UpdateJournal::Begin(JournalEntry* entry) {
-  std::error_code error;
-  fs::create_directories(folder_, error);
-  if (error) return -error.value();
   const std::string stem = FileNamePart(entry->model) + "-" + FileNamePart(entry->serial) + "-" +
                            UtcStamp(entry->savedAt);
   // Two updates of one instrument within a second still get entries of their own.
-  entry->id = stem;
-  for (int n = 2;; ++n) {
-    const int created = CreateNewFile(PathOf(entry->id).c_str());
-    if (created < 0) return created;
-    if (created > 0) break;
-    entry->id = stem + "-" + std::to_string(n);
-  }
+  int r = 0;
+  const std::string path = ClaimNewFile(folder_, stem, ".json", &r);
+  if (r < 0) return r;
+  entry->id = fs::path(path).stem().string();
   entry->open = true;
-  const int r = Write(*entry);
-  if (r < 0) {
-    fs::remove(PathOf(entry->id), error);
-    return r;
-  }
+  // Taken before it can be read: no other update sees it as an earlier one's.
   Take(*entry);
+  r = Write(*entry);
+  if (r < 0) {
+    LetGo(*entry);
+    std::error_code error;
+    fs::remove(path, error);
+  }
   return r;
 }
 

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +20,9 @@
 namespace vorobsl {
 
 namespace {
+
+// How every settings file's name ends.
+constexpr const char* kSettingsSuffix = ".settings.txt";
 
 // One instrument whose settings might be given back.
 struct Candidate {
@@ -210,23 +212,25 @@ int Updater::BeginJournal() {
   entry.imageVersion = state_.imageVersion;
   entry.port = request_.commPortName;
   entry.savedAt = HostCalendarTime();
-  // Updates side by side name their history copies and journal entries one
-  // at a time: two instruments without a serial number (or of one serial
-  // number) in the same second would otherwise share a name and one would get
-  // the other's settings back.
-  static std::mutex naming;
-  const std::lock_guard<std::mutex> oneAtATime(naming);
   if (model.saveSettings != 0 && !state_.settingsNotSaved) {
-    const std::string first =
+    // The name is claimed on disk: two instruments without a serial number
+    // (or of one serial number) saved in the same second, by threads side by
+    // side or by two programs, would otherwise share it and one would get the
+    // other's settings back.
+    const std::filesystem::path first =
         HistoryFileName(engine_.dataFolder, entry.model, entry.serial, entry.savedAt);
-    entry.settingsFile = first;
-    std::error_code error;
-    for (int n = 2; std::filesystem::exists(entry.settingsFile, error); ++n) {
-      entry.settingsFile = first.substr(0, first.size() - std::strlen(".settings.txt")) + "-" +
-                           std::to_string(n) + ".settings.txt";
-    }
-    const int r = CopySettingsFile(state_.settingsFileName, entry.settingsFile);
+    const std::string name = first.filename().string();
+    int r = 0;
+    entry.settingsFile = ClaimNewFile(first.parent_path().string(),
+                                      name.substr(0, name.size() - std::strlen(kSettingsSuffix)),
+                                      kSettingsSuffix, &r);
     if (r < 0) return r;
+    r = CopySettingsFile(state_.settingsFileName, entry.settingsFile);
+    if (r < 0) {
+      std::error_code error;
+      std::filesystem::remove(entry.settingsFile, error);
+      return r;
+    }
   }
   // An earlier unfinished update of this very instrument is over: it was
   // found running and its settings were read again. Never one running beside

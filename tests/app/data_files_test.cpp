@@ -18,6 +18,25 @@ TEST(DataFilesTest, FileNamesInTheFolder) {
   EXPECT_EQ(SettingsFileName("/d", "Tz3k"), folder + "Tz3k.settings.txt");
 }
 
+// A name taken is never handed out again, whoever took it; the folder is made
+// when missing, and a folder that cannot be is said to be so.
+TEST(DataFilesTest, ANewFileClaimsTheFirstFreeName) {
+  testing::TempDir dir;
+  const std::string folder = dir.File("history");
+  int r = 0;
+  const auto in = [&](const char* name) { return (std::filesystem::path(folder) / name).string(); };
+  EXPECT_EQ(ClaimNewFile(folder, "Tz3k-none-1", ".settings.txt", &r),
+            in("Tz3k-none-1.settings.txt"));
+  EXPECT_EQ(r, 1);
+  testing::WriteFileBytes(dir.File("history/Tz3k-none-1-2.settings.txt"), "kept");
+  EXPECT_EQ(ClaimNewFile(folder, "Tz3k-none-1", ".settings.txt", &r),
+            in("Tz3k-none-1-3.settings.txt"));
+  EXPECT_EQ(testing::ReadFileBytes(dir.File("history/Tz3k-none-1-2.settings.txt")), "kept");
+  testing::WriteFileBytes(dir.File("file"), "");
+  EXPECT_EQ(ClaimNewFile(dir.File("file/sub"), "x", ".json", &r), "");
+  EXPECT_LT(r, 0);
+}
+
 // At exit an empty log goes; a missing one is left missing and one with
 // lines in it stays.
 TEST(DataFilesTest, TheLogAtExitIsDeletedOnlyWhenEmpty) {
