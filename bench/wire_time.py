@@ -62,6 +62,8 @@ def measure():
             [simulator, "--model", MODEL, "--wire-speed", "--link", port, "--totals"],
             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         while not os.path.exists(port):
+            if sim.poll() is not None:
+                sys.exit(f"wire_time.py: {simulator} ended before it made {port}")
             time.sleep(0.05)
         start = time.monotonic()
         done = subprocess.run([vorobsl, "update", "--yes", "--verbose", "--data-dir", data,
