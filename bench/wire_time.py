@@ -10,7 +10,7 @@ pseudo-terminal, updated by `vorobsl update`, its time against the lower bound
   + the instrument's own work (erasing and programming flash, the self-check)
 
 What lies above the bound is the instrument's turnaround (the simulator's
-usual delay before each answer, shown apart) and the host's.
+usual delay before each answer, shown apart) and the host's own time.
 
 The simulator counts the bytes on the line and its work (--totals); the
 updater logs its pauses and the update's time at the end of the run
@@ -111,7 +111,8 @@ print(f"  lower bound      {result['bound_s']:8.2f} s")
 print(f"  ratio            {result['ratio']:8.3f}   (update time / lower bound)")
 rest = result["update_s"] - result["bound_s"]
 print(f"  above the bound  {rest:8.2f} s   of which {result['answer_delays_s']:.2f} s the "
-      f"instrument's delays before its answers, the rest the host's turnaround")
+      f"instrument's delays before its answers, the rest the host's (polling, "
+      f"opening ports, writing its files)")
 history = os.path.join(build, "wire_time.jsonl")
 before = previous_line(history)
 if before is not None:
