@@ -77,10 +77,12 @@ int Updater::StartUpdate() {
   state_.model = InstrumentModel{};
   state_.settingsNotSaved = false;
   state_.settingsIncomplete = false;
+  state_.settingsReadBack = false;
+  state_.settingDifferences.clear();
   state_.pastNoReturn = false;
   state_.quitRefused = false;
   entry_.reset();
-  ownsModelFile_ = false;
+  ownFile_.clear();
 
   view_.ShowStatus("Connecting to " + state_.targetModelName + "...");
   const LineTally before = engine_.Traffic();
@@ -115,9 +117,7 @@ int Updater::StartUpdate() {
                       seconds);
     // The model's file was only the fallback for an interrupted update (its
     // copy in history stays); while the settings are not all back it is kept.
-    if (!state_.settingsIncomplete && ownsModelFile_) {
-      std::remove(state_.settingsFileName.c_str());
-    }
+    if (!state_.settingsIncomplete && !ownFile_.empty()) std::remove(ownFile_.c_str());
   }
   EndJournal(r);
   // A new serial number is for one instrument only.

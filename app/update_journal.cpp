@@ -4,7 +4,9 @@
 #include <cctype>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "host/files.h"
 
@@ -64,6 +66,17 @@ JournalEntry FromJson(const json& j, const std::string& id) {
   return e;
 }
 
+// The entries of the updates running in this program, by path.
+struct TakenEntries {
+  std::mutex lock;
+  std::set<std::string> paths;
+};
+
+TakenEntries& Taken() {
+  static TakenEntries taken;
+  return taken;
+}
+
 }  // namespace
 
 bool JournalEntry::Passed(const std::string& phase) const {
@@ -91,7 +104,16 @@ std::string FileNamePart(const std::string& text) {
 }
 
 UpdateJournal::UpdateJournal(const std::string& dataFolder)
-    : folder_((fs::path(dataFolder) / "journal").string()) {}
+    : folder_((fs::path(dataFolder) / "journal").string()) {
+  // One spelling of each entry's path for what running updates have taken.
+  std::error_code error;
+  const fs::path absolute = fs::absolute(folder_, error);
+  if (!error) folder_ = absolute.lexically_normal().string();
+}
+
+std::string UpdateJournal::PathOf(const std::string& id) const {
+  return (fs::path(folder_) / (id + ".json")).string();
+}
 
 int UpdateJournal::Begin(JournalEntry* entry) {
   std::error_code error;
@@ -101,10 +123,32 @@ int UpdateJournal::Begin(JournalEntry* entry) {
                            UtcStamp(entry->savedAt);
   // Two updates of one instrument within a second still get entries of their own.
   entry->id = stem;
-  for (int n = 2; fs::exists(fs::path(folder_) / (entry->id + ".json"), error); ++n)
+  for (int n = 2;; ++n) {
+    const int created = CreateNewFile(PathOf(entry->id).c_str());
+    if (created < 0) return created;
+    if (created > 0) break;
     entry->id = stem + "-" + std::to_string(n);
+  }
   entry->open = true;
-  return Write(*entry);
+  const int r = Write(*entry);
+  if (r < 0) {
+    fs::remove(PathOf(entry->id), error);
+    return r;
+  }
+  Take(*entry);
+  return r;
+}
+
+bool UpdateJournal::Take(const JournalEntry& entry) {
+  TakenEntries& taken = Taken();
+  const std::lock_guard<std::mutex> hold(taken.lock);
+  return taken.paths.insert(PathOf(entry.id)).second;
+}
+
+void UpdateJournal::LetGo(const JournalEntry& entry) {
+  TakenEntries& taken = Taken();
+  const std::lock_guard<std::mutex> hold(taken.lock);
+  taken.paths.erase(PathOf(entry.id));
 }
 
 int UpdateJournal::Pass(JournalEntry* entry, const std::string& phase, std::time_t now) {
@@ -118,7 +162,7 @@ int UpdateJournal::Close(JournalEntry* entry, const std::string& phase, std::tim
 }
 
 int UpdateJournal::Write(const JournalEntry& entry) const {
-  const std::string path = (fs::path(folder_) / (entry.id + ".json")).string();
+  const std::string path = PathOf(entry.id);
   FileReplacement file;
   const int r = file.Open(path.c_str());
   if (r < 0) return r;
@@ -136,6 +180,12 @@ std::vector<JournalEntry> UpdateJournal::OpenEntries() const {
     if (!j.is_object()) continue;
     JournalEntry entry = FromJson(j, file.path().stem().string());
     if (entry.open) entries.push_back(std::move(entry));
+  }
+  {
+    TakenEntries& taken = Taken();
+    const std::lock_guard<std::mutex> hold(taken.lock);
+    std::erase_if(entries,
+                  [&](const JournalEntry& e) { return taken.paths.count(PathOf(e.id)) != 0; });
   }
   std::sort(entries.begin(), entries.end(), [](const JournalEntry& a, const JournalEntry& b) {
     return a.savedAt != b.savedAt ? a.savedAt < b.savedAt : a.id < b.id;

@@ -8,6 +8,10 @@
 // written before the bootloader starts and rewritten (write, fsync, rename)
 // at every phase the update passes; success closes it. An open entry is an
 // update that did not finish.
+//
+// While an update runs its entry is its own: updates side by side in one
+// program never close, resume or offer another's entry, whatever serial
+// number their instruments give.
 #pragma once
 
 #include <cstdint>
@@ -44,18 +48,27 @@ class UpdateJournal {
  public:
   explicit UpdateJournal(const std::string& dataFolder);
 
-  // Makes entry's id from its model, serial and savedAt and writes it. 1, or
-  // the negated system error.
+  // Makes entry's id from its model, serial and savedAt, the first such name
+  // no other entry has (claimed on disk in one step, so two programs never
+  // share one), writes it and takes it for the caller's update. 1, or the
+  // negated system error.
   int Begin(JournalEntry* entry);
+  // Takes an entry read from the journal for the caller's update: false when
+  // an update running in this program has it.
+  bool Take(const JournalEntry& entry);
+  // The update that took entry is over; the entry may stay open for a later one.
+  void LetGo(const JournalEntry& entry);
   // Records a phase passed at now and writes the entry again.
   int Pass(JournalEntry* entry, const std::string& phase, std::time_t now);
   // Records the last phase and closes the entry.
   int Close(JournalEntry* entry, const std::string& phase, std::time_t now);
 
-  // The entries still open, oldest first. Files that cannot be read are skipped.
+  // The entries still open and taken by no running update, oldest first.
+  // Files that cannot be read are skipped.
   std::vector<JournalEntry> OpenEntries() const;
 
  private:
+  std::string PathOf(const std::string& id) const;
   int Write(const JournalEntry& entry) const;
 
   std::string folder_;

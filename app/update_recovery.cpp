@@ -4,6 +4,7 @@
 // entry every update writes before the bootloader starts.
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "app/settings_history.h"
 #include "app/updater.h"
 #include "host/clock.h"
+#include "host/files.h"
 #include "host/result_codes.h"
 
 namespace vorobsl {
@@ -26,6 +28,14 @@ struct Candidate {
   std::string file;  // empty: its update saved no settings
   std::optional<JournalEntry> entry;
 };
+
+// True when both files can be read and hold the same text.
+bool SameText(const std::string& a, const std::string& b) {
+  std::unique_ptr<char[]> first;
+  std::unique_ptr<char[]> second;
+  return LoadWholeFile(a.c_str(), &first) >= 0 && LoadWholeFile(b.c_str(), &second) >= 0 &&
+         std::strcmp(first.get(), second.get()) == 0;
+}
 
 std::string Describe(const Candidate& c) {
   return c.who.model + " \"" + c.who.name + "\", serial number " +
@@ -142,9 +152,21 @@ int Updater::ChooseRecovery(int model) {
           "Wrong Device");
     return kWrongModel;
   }
+  // Another port's update may have taken it while the question was open.
+  if (chosen->entry && !journal_.Take(*chosen->entry)) {
+    Error(situation + "\n\nThe update of the " + Describe(*chosen) + " is running on another port.",
+          "Recovery Error");
+    return kCancelled;
+  }
+  // What the interrupted run saved is still in the data folder: once its
+  // settings are back it goes, never to be offered to another instrument.
+  if (chosen->file == modelFile) {
+    ownFile_ = modelFile;
+  } else if (!chosen->file.empty() && SameText(state_.settingsFileName, chosen->file)) {
+    ownFile_ = state_.settingsFileName;
+  }
   state_.settingsFileName = chosen->file;
   state_.settingsNotSaved = chosen->file.empty();
-  ownsModelFile_ = chosen->file == modelFile;
   entry_ = chosen->entry;
   Phase("recovery started");
   return 1;
@@ -160,7 +182,7 @@ void Updater::ResumeOwnRestore() {
   for (const JournalEntry& e : journal_.OpenEntries()) {
     if (e.modelIndex != state_.model.modelIndex || e.serial != serial ||
         !e.Passed(kPhaseRestarted) || e.settingsFile.empty() ||
-        !std::filesystem::exists(e.settingsFile, error)) {
+        !std::filesystem::exists(e.settingsFile, error) || !journal_.Take(e)) {
       continue;
     }
     engine_.log.Write(VoroLog::kMilestones, "VoroBSL Host",
@@ -207,11 +229,13 @@ int Updater::BeginJournal() {
     if (r < 0) return r;
   }
   // An earlier unfinished update of this very instrument is over: it was
-  // found running and its settings were read again.
+  // found running and its settings were read again. Never one running beside
+  // this one, whatever serial number its instrument gave.
   for (JournalEntry& earlier : journal_.OpenEntries()) {
     if (!entry.serial.empty() && earlier.modelIndex == entry.modelIndex &&
-        earlier.serial == entry.serial) {
+        earlier.serial == entry.serial && journal_.Take(earlier)) {
       journal_.Close(&earlier, "superseded", entry.savedAt);
+      journal_.LetGo(earlier);
     }
   }
   entry.phases.emplace_back(state_.settingsNotSaved ? "started without settings" : "settings saved",
@@ -239,6 +263,7 @@ void Updater::EndJournal(int r) {
   } else if (entry_) {
     journal_.Close(&*entry_, "finished", HostCalendarTime());
   }
+  if (entry_) journal_.LetGo(*entry_);
   entry_.reset();
 }
 

@@ -210,6 +210,17 @@ int Updater::RunUpdate() {
     HostWait(kReconnectPauseMs);  // time lost to a failed attempt: no pause of the sequence's own
   }
   if (r < 0) return LoaderFailed(r, "Connection Error");
+  // Another instrument plugged in during the restart, or firmware built for
+  // other hardware: it must not get this one's settings, nor lose its data.
+  if (model.modelIndex != host.modelIndex) {
+    const std::string found = model.modelName;
+    Error("The " + caption + " loaded new firmware into your " + m + ",\nbut after its restart a " +
+              found + " answers on Comm Port \"" + request_.portText + "\".\n\nThe settings of " +
+              "your " + m + " were not restored: they are kept for the next run.\nPlease " +
+              "connect your " + m + " and start the update again.",
+          "Wrong Device");
+    return kWrongModel;
+  }
   Phase("reconnected");
 
   // 15. Has the new firmware check itself.
@@ -251,7 +262,7 @@ int Updater::SaveSettings() {
   }
   int r = protocol.VPSaveInfo(state_.settingsFileName.c_str());
   if (r >= 0) {
-    ownsModelFile_ = true;
+    ownFile_ = state_.settingsFileName;
     ResumeOwnRestore();
     return 1;
   }
@@ -324,13 +335,14 @@ void Updater::RestoreSettings() {
 
 // A restore counts once the instrument is seen to hold what was written.
 void Updater::VerifySettings() {
-  std::vector<std::string> differences;
+  std::vector<SettingDifference>& differences = state_.settingDifferences;
   const int r = engine_.protocol.VPVerifyInfo(&differences);
+  state_.settingsReadBack = r > 0 || r == kPartlyDone;
   if (r > 0 || r == kUnsupportedKind) return;
   state_.settingsIncomplete = true;
   std::string list;
-  for (const std::string& d : differences)
-    list += "\n  " + d;
+  for (const SettingDifference& d : differences)
+    list += "\n  " + SettingDifferenceText(d);
   if (list.empty()) list = "\n  [Error " + Code(r) + "]";
   Error("The " + state_.caption + " restored the settings of your " + state_.targetModelName +
             ", but reading them back shows that it does not hold all of them:" + list +

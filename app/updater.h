@@ -10,12 +10,14 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/message.h"
 #include "app/update_journal.h"
 #include "app/update_request.h"
 #include "app/update_view.h"
 #include "model/instrument_model.h"
+#include "protocol/instrument/setting_difference.h"
 
 namespace vorobsl {
 
@@ -36,6 +38,10 @@ struct UpdateState {
   // The firmware was updated but its settings did not all come back: the
   // settings file stays for another try.
   bool settingsIncomplete = false;
+  // The restored settings were read back from the instrument: it holds all
+  // of them but those in settingDifferences.
+  bool settingsReadBack = false;
+  std::vector<SettingDifference> settingDifferences;
   // From leaving the firmware on, the update must be seen to its end.
   bool pastNoReturn = false;
   bool quitRefused = false;  // "Don't Quit Now!" was shown in this run
@@ -117,7 +123,9 @@ class Updater {
   UpdateState state_;
   UpdateJournal journal_;
   std::optional<JournalEntry> entry_;  // this run's journal entry
-  bool ownsModelFile_ = false;  // <model>.settings.txt holds what this run saved or recovered from
+  // The settings file in the data folder that this run saved, or that the
+  // interrupted run it finishes left: removed once every setting is back.
+  std::string ownFile_;
 };
 
 }  // namespace vorobsl

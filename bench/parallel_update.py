@@ -25,8 +25,10 @@ def run(instruments):
         ports = []
         for i in range(instruments):
             port = os.path.join(folder, f"port{i}")
+            # Each with a serial number of its own, as real instruments have.
             sims.append(subprocess.Popen(
-                [simulator, "--model", "Tz3k", "--wire-speed", "--link", port],
+                [simulator, "--model", "Tz3k", "--serial", f"TK-{i + 1:06d}", "--wire-speed",
+                 "--link", port],
                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
             ports.append(port)
         while not all(os.path.exists(port) for port in ports):

@@ -25,14 +25,16 @@ int main(int argc, char** argv) {
   const std::unique_ptr<PortSource> ports = MakeSystemPortSource();
   switch (options.command) {
     case Command::kUpdate: {
-      if (options.ports.size() > 1) {
-        std::function<int()> columns;
-        if (IsTerminal(Stream::kOut)) columns = [] { return TerminalColumns(Stream::kOut); };
-        QuietKeys quietKeys;
-        return RunParallelUpdate(options, *ports, std::cout, std::cerr, columns);
-      }
       // With --json, stdout holds the document alone: the progress goes to stderr.
       const Stream shown = options.json ? Stream::kErr : Stream::kOut;
+      std::ostream* const json = options.json ? &std::cout : nullptr;
+      if (options.ports.size() > 1) {
+        std::function<int()> columns;
+        if (IsTerminal(shown)) columns = [shown] { return TerminalColumns(shown); };
+        QuietKeys quietKeys;
+        return RunParallelUpdate(options, *ports, options.json ? std::cerr : std::cout, std::cerr,
+                                 columns, json);
+      }
       QuietKeys quietKeys;
       TerminalView::Setup terminal{options.json ? &std::cerr : &std::cout,
                                    &std::cerr,
@@ -42,7 +44,7 @@ int main(int argc, char** argv) {
                                    options.yes};
       terminal.columns = [shown] { return TerminalColumns(shown); };
       terminal.quietKeys = &quietKeys;
-      return RunUpdateCommand(options, terminal, *ports, options.json ? &std::cout : nullptr);
+      return RunUpdateCommand(options, terminal, *ports, json);
     }
     case Command::kPorts:
       return RunPorts(options, *ports, std::cout);

@@ -124,7 +124,6 @@ std::string CollectPorts(const std::string& portsFile, Options* o) {
     if (!o->recoverSerial.empty() || !o->settingsFile.empty()) {
       return "--recover-serial and --settings are for one instrument: give one port";
     }
-    if (o->json) return "--json reports one instrument: give one port";
   }
   o->port = o->ports.front();
   return "";

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -9,9 +10,12 @@
 #include "app/engine_session.h"
 #include "app/update_journal.h"
 #include "app/updater.h"
+#include "cli/json_report.h"
 #include "cli/status_board.h"
 #include "cli/terminal_view.h"
 #include "cli/update_command.h"
+#include "cli/update_json.h"
+#include "cli/update_record.h"
 #include "host/clock.h"
 #include "host/signals.h"
 
@@ -19,12 +23,15 @@ namespace vorobsl::cli {
 
 namespace {
 
-// What the ports' threads share: the board and Ctrl-C.
+// What the ports' threads share: the board, Ctrl-C, and the warning shown
+// once for all (every port's JSON document lists it, as an update of one
+// port does).
 struct Shared {
   StatusBoard& board;
   std::ostream& out;
   std::ostream& err;
   std::atomic<bool> interrupted{false};
+  std::optional<Message> eraseWarning;
 };
 
 // One port's view: its row of the board, and its messages above it.
@@ -80,6 +87,8 @@ struct PortResult {
   int result = 0;  // StartUpdate's, or 0 when no update started
   bool settingsIncomplete = false;
   uint32_t seconds = 0;
+  int exitStatus = 1;
+  nlohmann::json document;  // with --json: the port's update document
 };
 
 void UpdateOne(const Options& options, size_t row, const std::string& portText, Shared& shared,
@@ -88,32 +97,45 @@ void UpdateOne(const Options& options, size_t row, const std::string& portText, 
   EngineSession session(options.dataDir, options.verbose);
   session.log.SetTag("[" + port + "]");
   PortView view(shared, row, options.yes);
+  UpdateRecord record(view);
+  if (shared.eraseWarning) record.messages.push_back(*shared.eraseWarning);
   if (!session.Ready()) {
-    view.Notice(session.ConstructionReport());
+    record.Notice(session.ConstructionReport());
+    if (options.json) result->document = NoUpdateJson(port, record);
     return;
   }
-  Updater updater(session, view);
+  Updater updater(session, record);
+  record.Watch(&updater.State());
   view.Watch(&updater);
-  if (!options.firmware.empty()) {
-    if (const std::optional<Message> error = updater.LoadFirmwareFile(options.firmware)) {
-      view.Notice(*error);
-      return;
-    }
-  }
+  const uint32_t start = HostMilliseconds();
+  std::optional<Message> fileError;
+  if (!options.firmware.empty()) fileError = updater.LoadFirmwareFile(options.firmware);
   // Named after the model of the image loaded, as the single update's file is.
   UpdateRequest request = RequestFor(options, port, portText);
   request.savedSettingsFile = session.dataFolder + "/" + updater.State().targetModelName + "." +
                               FileNamePart(port) + ".settings.txt";
   updater.SetRequest(request);
-  const uint32_t start = HostMilliseconds();
-  result->result = updater.StartUpdate();
-  result->seconds = (HostMilliseconds() - start) / 1000;
+  // No update starts with a firmware file that cannot be loaded: no result then.
+  std::optional<int> r;
+  if (fileError) {
+    record.Notice(*fileError);
+  } else {
+    r = updater.StartUpdate();
+    record.End(*r);
+  }
+  const uint32_t durationMs = HostMilliseconds() - start;
+  result->result = r.value_or(0);
+  result->seconds = durationMs / 1000;
   const InstrumentModel& model = updater.State().model;
   result->model = model.modelName;
   result->serial = session.protocol.settings.serialNumber[0] != '\0'
                        ? session.protocol.settings.serialNumber
                        : session.protocol.info.sn;
   result->settingsIncomplete = updater.State().settingsIncomplete;
+  result->exitStatus = UpdateExitStatus(r, updater.State());
+  if (options.json) {
+    result->document = UpdateJson(session, updater, record, r, result->exitStatus, durationMs);
+  }
 }
 
 std::string Outcome(const PortResult& result) {
@@ -151,9 +173,9 @@ void PrintSummary(const std::vector<PortResult>& results, std::ostream& out) {
 }  // namespace
 
 int RunParallelUpdate(const Options& options, PortSource& ports, std::ostream& out,
-                      std::ostream& err, std::function<int()> columns) {
+                      std::ostream& err, std::function<int()> columns, std::ostream* json) {
   StatusBoard board(out, options.ports, std::move(columns));
-  Shared shared{board, out, err, {}};
+  Shared shared{board, out, err, {}, std::nullopt};
   // A closed terminal or Ctrl-C must never leave an instrument without firmware.
   HostCatchInterrupts();
   std::vector<PortResult> results(options.ports.size());
@@ -167,7 +189,8 @@ int RunParallelUpdate(const Options& options, PortSource& ports, std::ostream& o
     TerminalView lines({&out, &err, nullptr, false, false, true});
     Updater first(names, lines);
     first.SetRequest(RequestFor(options, "", ""));
-    if (const std::optional<Message> warning = first.DataEraseWarning()) lines.Notice(*warning);
+    shared.eraseWarning = first.DataEraseWarning();
+    if (shared.eraseWarning) lines.Notice(*shared.eraseWarning);
   }
   std::vector<std::thread> threads;
   for (size_t i = 0; i < options.ports.size(); ++i) {
@@ -186,8 +209,14 @@ int RunParallelUpdate(const Options& options, PortSource& ports, std::ostream& o
     allUpdated = allUpdated && r.result > 0;
     allRestored = allRestored && !r.settingsIncomplete;
   }
-  if (!allUpdated) return 1;
-  return allRestored ? 0 : kSettingsNotRestored;
+  const int status = !allUpdated ? 1 : allRestored ? 0 : kSettingsNotRestored;
+  if (json != nullptr) {
+    nlohmann::json documents = nlohmann::json::array();
+    for (const PortResult& r : results)
+      documents.push_back(r.document);
+    PrintJson({{"command", "update"}, {"ports", documents}, {"exitStatus", status}}, *json);
+  }
+  return status;
 }
 
 }  // namespace vorobsl::cli

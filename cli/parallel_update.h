@@ -15,8 +15,11 @@ namespace vorobsl::cli {
 // some settings did not all come back). Questions are answered by --yes, or
 // with Cancel: several at once cannot be asked.
 // columns: the terminal's width for a live line per port; none when out is
-// no terminal (a line per step then).
+// no terminal (a line per step then). json (null: none) receives one document
+// for the run: every port's update document, as an update of one port gives
+// it, and the exit status.
 int RunParallelUpdate(const Options& options, PortSource& ports, std::ostream& out,
-                      std::ostream& err, std::function<int()> columns);
+                      std::ostream& err, std::function<int()> columns,
+                      std::ostream* json = nullptr);
 
 }  // namespace vorobsl::cli

@@ -12,6 +12,11 @@ namespace vorobsl {
 // negated system error when it cannot be opened or read; kOutOfMemory.
 int LoadWholeFile(const char* path, std::unique_ptr<char[]>* text);
 
+// Creates path as a new, empty file unless something already has that name,
+// in one step: two programs never both create it. 1 created; 0 the name is
+// taken; or the negated system error.
+int CreateNewFile(const char* path);
+
 // A new version of a file, written beside it as path + ".tmp" and renamed over
 // it by Commit; dropped (the old file untouched) when Commit is never reached
 // or fails. A file holding a user's only copy of something takes the old one's

@@ -70,6 +70,13 @@ void FileReplacement::Drop() {
   unlink(temporary_.c_str());
 }
 
+int CreateNewFile(const char* path) {
+  const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return errno == EEXIST ? 0 : -errno;
+  close(fd);
+  return 1;
+}
+
 int FileReplacement::Open(const char* path) {
   Drop();
   path_ = path;

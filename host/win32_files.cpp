@@ -67,6 +67,18 @@ int LoadWholeFile(const char* path, std::unique_ptr<char[]>* text) {
   return result;
 }
 
+int CreateNewFile(const char* path) {
+  const HANDLE file =
+      CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? 0
+                                                                       : -static_cast<int>(error);
+  }
+  CloseHandle(file);
+  return 1;
+}
+
 FileReplacement::~FileReplacement() {
   Drop();
 }

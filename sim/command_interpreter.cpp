@@ -72,6 +72,8 @@ bool IsPrintable(std::string_view text) {
   return true;
 }
 
+}  // namespace
+
 bool ValidValue(const SettingSpec& spec, std::string_view value) {
   if (value.size() > spec.maxLength || !IsPrintable(value)) return false;
   switch (spec.type) {
@@ -97,6 +99,8 @@ bool ValidValue(const SettingSpec& spec, std::string_view value) {
   }
   return false;
 }
+
+namespace {
 
 // How the instrument keeps a value: hexadecimal settings as the number they
 // are, in upper case without leading zeros; everything else as written.
@@ -132,7 +136,8 @@ CommandReply GetSetting(FirmwareContext& context, std::string_view key) {
   return {Answer(model, spec->moduleReply ? "OK\r" + value : value)};
 }
 
-CommandReply SetSetting(FirmwareContext& context, std::string_view assignment) {
+// keep: false for a setting the instrument acknowledges but does not keep.
+CommandReply SetSetting(FirmwareContext& context, std::string_view assignment, bool keep) {
   const SimModel& model = context.model;
   const size_t space = assignment.find(' ');
   const std::string_view key = assignment.substr(0, space);
@@ -144,7 +149,7 @@ CommandReply SetSetting(FirmwareContext& context, std::string_view assignment) {
   if (!writable) return {Answer(model, OldFirmware(model) ? kError : kUnsupported)};
   if (NeedsServiceLogin(model) && !context.loggedIn) return {Answer(model, kError)};
   if (!ValidValue(*spec, value)) return {Answer(model, kError)};
-  context.settings[spec->key] = Stored(*spec, value);
+  if (keep) context.settings[spec->key] = Stored(*spec, value);
   return {OldFirmware(model) ? Prompt(model) : Answer(model, "OK")};
 }
 
@@ -199,7 +204,9 @@ CommandReply Respond(FirmwareContext& context, std::string_view line) {
   if (line.starts_with("login ")) return Login(context, line.substr(6));
   if (line.starts_with("boot ")) return Boot(context, line.substr(5));
   if (line.starts_with("get -")) return GetSetting(context, line.substr(5));
-  if (line.starts_with("set -")) return SetSetting(context, line.substr(5));
+  if (line.starts_with("set -")) {
+    return SetSetting(context, line.substr(5), !context.faults.Forgets(line));
+  }
   return {Answer(model, kError)};
 }
 

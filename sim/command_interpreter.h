@@ -53,4 +53,7 @@ struct CommandReply {
 
 CommandReply InterpretCommand(FirmwareContext& context, std::string_view line);
 
+// True when value keeps spec's rule: what "set -KEY value" takes.
+bool ValidValue(const SettingSpec& spec, std::string_view value);
+
 }  // namespace vorobsl::sim

@@ -54,11 +54,11 @@ void Instrument::PortClosed(uint32_t nowMs) {
 void Instrument::Receive(std::string_view bytes, uint32_t nowMs) {
   if (bytes.empty()) return;
   tally_.heard += bytes.size();
-  const bool heard = !faults_.silence && !dropped_ && Ahead(restartUntil_, nowMs) == 0;
+  const bool heard = !faults_.silence && !dropped_ && !cut_ && Ahead(restartUntil_, nowMs) == 0;
   if (trace_) trace_(heard ? TraceKind::kHeard : TraceKind::kUnheard, nowMs, bytes);
   for (size_t i = 0; i < bytes.size(); ++i) {
     const uint32_t atMs = nowMs + LineMs(timing_, i + 1);
-    if (faults_.silence || dropped_) return;
+    if (faults_.silence || dropped_ || cut_) return;
     if (restarting_ && Ahead(restartUntil_, atMs) > 0) continue;
     if (restarting_) {
       restarting_ = false;
@@ -127,7 +127,7 @@ void Instrument::HandleAppLine(uint32_t atMs) {
     Event(atMs, "line too long for the input buffer, thrown away");
     return;
   }
-  if (line.starts_with("boot ") && Drops(DropPhase::kBoot, false, atMs)) return;
+  if (LineDies(TextPhase(line), false, atMs)) return;
   FirmwareContext context{*state_.model,   firmware_,      faults_,   timing_,
                           state_.settings, state_.records, loggedIn_, state_.battery};
   const CommandReply reply = InterpretCommand(context, line);
@@ -163,7 +163,13 @@ void Instrument::HandleBootLine(uint32_t atMs) {
   BslFrame frame;
   const bool isFrame = ParseBslFrame(line, &frame) != FrameCheck::kNotAFrame;
   const char letter = line.empty() ? 0 : line[0];
-  if (Drops(isFrame ? PhaseOfLetter(letter) : DropPhase::kNone, isFrame, atMs)) return;
+  const FaultPhase phase = isFrame ? PhaseOfLetter(letter) : FaultPhase::kNone;
+  if (LineDies(phase, isFrame, atMs)) return;
+  if (phase != FaultPhase::kNone && phase == faults_.refusePhase) {
+    Event(atMs, "frame refused");
+    Send(StartOfWork(atMs) + timing_.frameMs, "?\r");  // the bootloader's refusal
+    return;
+  }
   if (isFrame && letter == 'W' && ++writeFrames_ == faults_.corruptWriteFrame) {
     line[1] = static_cast<char>(line[1] ^ 0x01);
     Event(atMs, "write frame damaged on the line");
@@ -174,16 +180,26 @@ void Instrument::HandleBootLine(uint32_t atMs) {
   if (reply.restart) Restart(arrived);
 }
 
-bool Instrument::Drops(DropPhase phase, bool frame, uint32_t atMs) {
-  if (dropSpent_) return false;
+FaultPhase Instrument::TextPhase(std::string_view line) {
+  if (line.starts_with("boot ")) return FaultPhase::kBoot;
+  if (!restarted_) return FaultPhase::kNone;
+  if (!std::exchange(reconnected_, true)) return FaultPhase::kRestart;
+  return line.starts_with("set ") ? FaultPhase::kRestore : FaultPhase::kNone;
+}
+
+bool Instrument::LineDies(FaultPhase phase, bool frame, uint32_t atMs) {
   if (frame) ++frames_;
-  const bool byCount = frame && faults_.dropAfterFrames && frames_ > *faults_.dropAfterFrames;
-  const bool byPhase = phase != DropPhase::kNone && phase == faults_.dropPhase;
-  if (!byCount && !byPhase) return false;
-  dropped_ = true;
-  dropSpent_ = true;
+  if (!dropSpent_ && faults_.drop.Strikes(phase, frame, frames_)) {
+    dropped_ = true;
+    dropSpent_ = true;
+    Event(atMs, "connection dropped");
+  } else if (!cut_ && faults_.cut.Strikes(phase, frame, frames_)) {
+    cut_ = true;
+    Event(atMs, "line cut for good");
+  } else {
+    return false;
+  }
   line_.clear();
-  Event(atMs, "connection dropped");
   return true;
 }
 
@@ -192,6 +208,12 @@ void Instrument::Restart(uint32_t atMs) {
   restarting_ = true;
   restartUntil_ = atMs + restartMs;
   firmware_ = CheckFirmware(state_.flash, *state_.model, state_.version);
+  if (faults_.restartAs != nullptr && firmware_.startable) {
+    firmware_.identification =
+        std::string(ModelCode(*faults_.restartAs)) + " " + faults_.restartAs->version;
+  }
+  restarted_ = true;
+  reconnected_ = false;
   state_.mode = firmware_.startable ? SimMode::kApp : SimMode::kBootloader;
   state_.settings = DefaultSettings(*state_.model);
   loggedIn_ = false;

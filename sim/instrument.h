@@ -96,8 +96,11 @@ class Instrument {
   void HandleAppLine(uint32_t atMs);
   void HandleSensorCommand(uint32_t atMs);
   void HandleBootLine(uint32_t atMs);
-  // True when the drop fault cuts the line at this command (a frame or the boot request).
-  bool Drops(DropPhase phase, bool frame, uint32_t atMs);
+  // The phase of a text command for the line faults.
+  FaultPhase TextPhase(std::string_view line);
+  // True when the drop or the cut fault kills the line at this command (a
+  // frame or a text command of phase).
+  bool LineDies(FaultPhase phase, bool frame, uint32_t atMs);
   void Restart(uint32_t atMs);
   // Answers a command heard at atMs after the usual delay and the work it
   // took (both tallied); returns when the answer has arrived.
@@ -126,6 +129,9 @@ class Instrument {
   uint32_t restartUntil_ = 0;
   bool dropped_ = false;
   bool dropSpent_ = false;
+  bool cut_ = false;
+  bool restarted_ = false;    // in this run of the simulation
+  bool reconnected_ = false;  // the restarted firmware heard its first command
   uint32_t frames_ = 0;
   uint32_t writeFrames_ = 0;
   uint64_t revision_ = 0;

@@ -8,15 +8,24 @@ namespace {
 
 struct PhaseName {
   const char* name;
-  DropPhase phase;
-  char letter;
+  FaultPhase phase;
+  char letter;  // of its bootloader frames; 0 for a phase of text commands
 };
 
 constexpr PhaseName kPhases[] = {
-    {"boot", DropPhase::kBoot, 0},         {"version", DropPhase::kVersion, 'g'},
-    {"erase", DropPhase::kErase, 'X'},     {"program", DropPhase::kProgram, 'W'},
-    {"vectors", DropPhase::kVectors, 'V'},
+    {"boot", FaultPhase::kBoot, 0},         {"version", FaultPhase::kVersion, 'g'},
+    {"erase", FaultPhase::kErase, 'X'},     {"program", FaultPhase::kProgram, 'W'},
+    {"vectors", FaultPhase::kVectors, 'V'}, {"restart", FaultPhase::kRestart, 0},
+    {"restore", FaultPhase::kRestore, 0},
 };
+
+// The phase named text; only those of bootloader frames when framesOnly.
+std::optional<FaultPhase> FindPhase(std::string_view text, bool framesOnly) {
+  for (const PhaseName& phase : kPhases) {
+    if (text == phase.name && (!framesOnly || phase.letter != 0)) return phase.phase;
+  }
+  return std::nullopt;
+}
 
 // A decimal count with nothing around it.
 bool ParseCount(std::string_view text, uint32_t* value) {
@@ -34,6 +43,11 @@ bool Contains(const std::vector<std::string>& words, std::string_view line) {
 
 }  // namespace
 
+bool LineFault::Strikes(FaultPhase at, bool frame, uint32_t frames) const {
+  return (frame && afterFrames && frames > *afterFrames) ||
+         (at != FaultPhase::kNone && at == phase);
+}
+
 bool FaultSet::AnswersError(std::string_view line) const {
   return errorAll || Contains(errorWords, line);
 }
@@ -42,6 +56,9 @@ bool FaultSet::Mutes(std::string_view line) const {
 }
 bool FaultSet::Garbles(std::string_view line) const {
   return Contains(garbleWords, line);
+}
+bool FaultSet::Forgets(std::string_view line) const {
+  return Contains(forgetWords, line);
 }
 
 bool AddFault(FaultSet* faults, std::string_view spec, std::string* error) {
@@ -83,28 +100,52 @@ bool AddFault(FaultSet* faults, std::string_view spec, std::string* error) {
     }
     return true;
   }
-  if (name == "mute" || name == "garble") {
+  struct Words {
+    const char* name;
+    std::vector<std::string> FaultSet::*words;
+  };
+  static const Words kWords[] = {
+      {"mute", &FaultSet::muteWords},
+      {"garble", &FaultSet::garbleWords},
+      {"forget", &FaultSet::forgetWords},
+  };
+  for (const Words& words : kWords) {
+    if (name != words.name) continue;
     if (argument.empty()) {
       *error = "fault \"" + std::string(name) + "\" needs a word";
       return false;
     }
-    (name == "mute" ? faults->muteWords : faults->garbleWords).emplace_back(argument);
+    (faults->*words.words).emplace_back(argument);
     return true;
   }
-  if (name == "drop") {
+  if (name == "drop" || name == "cut") {
+    LineFault& line = name == "drop" ? faults->drop : faults->cut;
     uint32_t count = 0;
     if (ParseCount(argument, &count)) {
-      faults->dropAfterFrames = count;
+      line.afterFrames = count;
       return true;
     }
-    for (const PhaseName& phase : kPhases) {
-      if (argument == phase.name) {
-        faults->dropPhase = phase.phase;
-        return true;
-      }
+    if (const std::optional<FaultPhase> phase = FindPhase(argument, false)) {
+      line.phase = *phase;
+      return true;
     }
-    *error =
-        "fault \"drop\" needs a frame count or a phase (boot, version, erase, program, vectors)";
+    *error = "fault \"" + std::string(name) +
+             "\" needs a frame count or a phase (boot, version, erase, program, vectors, "
+             "restart, restore)";
+    return false;
+  }
+  if (name == "refuse") {
+    if (const std::optional<FaultPhase> phase = FindPhase(argument, true)) {
+      faults->refusePhase = *phase;
+      return true;
+    }
+    *error = "fault \"refuse\" needs a phase of frames (version, erase, program, vectors)";
+    return false;
+  }
+  if (name == "restart-as") {
+    faults->restartAs = FindSimModel(argument);
+    if (faults->restartAs != nullptr) return true;
+    *error = "fault \"restart-as\" needs a model (Tz30, Tz3k ...)";
     return false;
   }
   if (name == "corrupt") {
@@ -120,11 +161,11 @@ bool AddFault(FaultSet* faults, std::string_view spec, std::string* error) {
   return false;
 }
 
-DropPhase PhaseOfLetter(char letter) {
+FaultPhase PhaseOfLetter(char letter) {
   for (const PhaseName& entry : kPhases) {
     if (entry.letter != 0 && entry.letter == letter) return entry.phase;
   }
-  return letter == '@' ? DropPhase::kProgram : DropPhase::kNone;
+  return letter == '@' ? FaultPhase::kProgram : FaultPhase::kNone;
 }
 
 }  // namespace vorobsl::sim

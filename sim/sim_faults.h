@@ -7,6 +7,8 @@
 //   error[=WORD]        answers "ERROR" to every text command, or to those containing WORD
 //   mute=WORD           leaves the text commands containing WORD unanswered
 //   garble=WORD         answers the text commands containing WORD with line noise
+//   forget=WORD         acknowledges the settings written by commands containing
+//                       WORD ("set -w") but keeps the value it had
 //   no-bootloader       answers the boot request with "VoroBSL MISSING"
 //   dataflash           answers the data erase ("yes") with "DataFlash FAIL"
 //   settings-fail       leaves settings reads ("get -KEY" other than -ver and -batt) unanswered
@@ -14,13 +16,23 @@
 //                       name and no serial number
 //   drop=N              the connection drops after N bootloader frames
 //   drop=PHASE          ... at the first command of PHASE: boot (the boot request),
-//                       version ('g'), erase ('X'), program ('@' or 'W'), vectors ('V')
+//                       version ('g'), erase ('X'), program ('@' or 'W'), vectors ('V'),
+//                       restart (the first command the restarted firmware hears: the
+//                       updater reconnecting), restore (the first "set" after the restart)
+//   cut=N, cut=PHASE    as drop, but for good: opening the port again does not bring
+//                       the line back (a cable that broke)
+//   refuse=PHASE        the bootloader answers every frame of PHASE (version, erase,
+//                       program, vectors) with the refusal "?" (flash it cannot change)
 //   corrupt[=N]         the N-th write frame (default the first) arrives with a
 //                       damaged character, so its checksum fails once
-// Frames are counted from the simulation's start, retries included. A dropped
-// connection leaves the instrument deaf and silent until the port is closed
-// and opened again (a cable pulled and plugged back); it drops once. The
-// command that met the drop was not heard and changed nothing.
+//   restart-as=MODEL    after its restart the firmware identifies as MODEL (its code and
+//                       version): an image built for other hardware, or another
+//                       instrument plugged in while the updater waits
+// Frames are counted from the simulation's start, retries included; restart and
+// restore mean a restart in this run of the simulator. A dropped connection
+// leaves the instrument deaf and silent until the port is closed and opened
+// again (a cable pulled and plugged back); it drops once. The command that met
+// the drop or the cut was not heard and changed nothing.
 #pragma once
 
 #include <cstdint>
@@ -29,9 +41,21 @@
 #include <string_view>
 #include <vector>
 
+#include "sim/sim_model.h"
+
 namespace vorobsl::sim {
 
-enum class DropPhase { kNone, kBoot, kVersion, kErase, kProgram, kVectors };
+enum class FaultPhase { kNone, kBoot, kVersion, kErase, kProgram, kVectors, kRestart, kRestore };
+
+// Where the line dies: after a count of bootloader frames, or at a phase.
+struct LineFault {
+  std::optional<uint32_t> afterFrames;
+  FaultPhase phase = FaultPhase::kNone;
+
+  // True at a command of phase, frames being the bootloader frames counted so
+  // far with this one (when it is one).
+  bool Strikes(FaultPhase at, bool frame, uint32_t frames) const;
+};
 
 struct FaultSet {
   bool silence = false;
@@ -40,13 +64,16 @@ struct FaultSet {
   std::vector<std::string> errorWords;
   std::vector<std::string> muteWords;
   std::vector<std::string> garbleWords;
+  std::vector<std::string> forgetWords;
   bool noBootloader = false;
   bool dataFlash = false;
   bool settingsFail = false;
   bool uninitialized = false;
-  std::optional<uint32_t> dropAfterFrames;
-  DropPhase dropPhase = DropPhase::kNone;
-  uint32_t corruptWriteFrame = 0;  // 1-based; 0 none
+  LineFault drop;  // heals when the port is opened again
+  LineFault cut;   // for good
+  FaultPhase refusePhase = FaultPhase::kNone;
+  uint32_t corruptWriteFrame = 0;       // 1-based; 0 none
+  const SimModel* restartAs = nullptr;  // the model identified after a restart
 
   // True when a text command line gets "ERROR" by the error fault.
   bool AnswersError(std::string_view line) const;
@@ -54,6 +81,8 @@ struct FaultSet {
   bool Mutes(std::string_view line) const;
   // True when a text command line gets line noise by the garble fault.
   bool Garbles(std::string_view line) const;
+  // True when a setting written by a text command line is not kept, by the forget fault.
+  bool Forgets(std::string_view line) const;
 };
 
 // Adds the fault written spec ("drop=25", "error=post"); false with a message
@@ -61,6 +90,6 @@ struct FaultSet {
 bool AddFault(FaultSet* faults, std::string_view spec, std::string* error);
 
 // The phase a bootloader frame with this command letter belongs to ('X' erase ...).
-DropPhase PhaseOfLetter(char letter);
+FaultPhase PhaseOfLetter(char letter);
 
 }  // namespace vorobsl::sim

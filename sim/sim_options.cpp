@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "sim/command_interpreter.h"
 #include "sim/state_file.h"
 
 namespace vorobsl::sim {
@@ -63,15 +64,20 @@ std::optional<int> ParseSimOptions(int argc, const char* const* argv, SimOptions
                  "connection is open: an interrupted update)")
       ->type_name("MODE")
       ->check(Check(ModeReason));
+  app.add_option("--serial", options->serial,
+                 "the serial number a new instrument holds (default: the model's), so that "
+                 "instruments side by side differ")
+      ->type_name("SN");
   app.add_option("--battery", options->battery, "battery charge, 0 to 100 (default 85)")
       ->type_name("PCT")
       ->check(CLI::Range(0, 100));
   app.add_option("--fault", faults,
-                 "silence, echo, error[=WORD], mute=WORD, garble=WORD, no-bootloader, dataflash, "
-                 "settings-fail, "
-                 "uninitialized, drop=N, drop=PHASE (boot, version, erase, program, vectors), "
-                 "corrupt[=N]; repeat for several")
-      ->type_name("NAME[=N]")
+                 "silence, echo, error[=WORD], mute=WORD, garble=WORD, forget=WORD, "
+                 "no-bootloader, dataflash, settings-fail, uninitialized, drop=N, drop=PHASE "
+                 "(boot, version, erase, program, vectors, restart, restore), cut=N, "
+                 "cut=PHASE (for good), refuse=PHASE (version, erase, program, vectors), "
+                 "corrupt[=N], restart-as=MODEL; repeat for several")
+      ->type_name("NAME[=ARG]")
       ->check(Check(FaultReason));
   app.add_flag("--wire-speed", options->wireSpeed,
                "9600 baud 8N1 character timing and real erase and write times");
@@ -115,6 +121,15 @@ bool PrepareInstrumentState(const SimOptions& options, InstrumentState* state, s
   *state =
       MakeInstrumentState(*options.model, version, options.state, options.faults.uninitialized);
   state->battery = options.battery;
+  if (!options.serial.empty()) {
+    const SettingSpec* spec = FindSetting(*options.model, "sn");
+    if (spec == nullptr || !ValidValue(*spec, options.serial)) {
+      *error = std::string("a ") + ModelName(*options.model) + " cannot hold the serial number \"" +
+               options.serial + "\"";
+      return false;
+    }
+    state->settings["sn"] = options.serial;
+  }
   return true;
 }
 

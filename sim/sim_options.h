@@ -17,6 +17,7 @@ struct SimOptions {
   std::string version;  // empty: the model's own
   SimMode state = SimMode::kApp;
   int battery = 85;
+  std::string serial;  // empty: the model's own
   FaultSet faults;
   bool wireSpeed = false;
   std::string link;
@@ -33,7 +34,8 @@ std::optional<int> ParseSimOptions(int argc, const char* const* argv, SimOptions
 
 // The instrument the options describe: the one in the state file when that
 // exists (it must be of the same model; the file decides version, mode,
-// battery, flash and settings), otherwise a new one.
+// battery, flash and settings), otherwise a new one, with the serial number
+// given (false with a reason when its model keeps none or refuses it).
 bool PrepareInstrumentState(const SimOptions& options, InstrumentState* state, std::string* error);
 
 SimTiming TimingFor(const SimOptions& options);

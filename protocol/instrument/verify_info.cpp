@@ -8,6 +8,7 @@
 #include "host/result_codes.h"
 #include "log/voro_log.h"
 #include "model/instrument_model.h"
+#include "protocol/instrument/setting_difference.h"
 #include "protocol/instrument/voro_protocol.h"
 #include "protocol/logger/answer_text.h"
 #include "protocol/logger/settings_transfer.h"
@@ -54,18 +55,23 @@ const LoggerField kLoggerFields[] = {
 };
 
 void Compare(const char* key, const std::string& wanted, const std::string& found, bool read,
-             std::vector<std::string>* differences) {
+             std::vector<SettingDifference>* differences) {
   if (!read) {
-    differences->push_back(std::string(key) + ": \"" + wanted + "\" could not be read back");
+    differences->push_back({key, wanted, std::nullopt});
   } else if (wanted != found) {
-    differences->push_back(std::string(key) + ": restored \"" + wanted +
-                           "\", the instrument holds \"" + found + "\"");
+    differences->push_back({key, wanted, found});
   }
 }
 
 }  // namespace
 
-int Voro_protocol::VPVerifyInfo(std::vector<std::string>* differences) {
+std::string SettingDifferenceText(const SettingDifference& d) {
+  if (!d.readBack) return d.setting + ": \"" + d.restored + "\" could not be read back";
+  return d.setting + ": restored \"" + d.restored + "\", the instrument holds \"" + *d.readBack +
+         "\"";
+}
+
+int Voro_protocol::VPVerifyInfo(std::vector<SettingDifference>* differences) {
   differences->clear();
   if (!link) return kOutOfMemory;
   switch (FamilyOf(kind)) {
@@ -114,8 +120,9 @@ int Voro_protocol::VPVerifyInfo(std::vector<std::string>* differences) {
     case InstrumentFamily::kNone:
       return kUnsupportedKind;
   }
-  for (const std::string& d : *differences)
-    log.Write(VoroLog::kErrors, kProtocolModule, "VPVerifyInfo: %s", d.c_str());
+  for (const SettingDifference& d : *differences)
+    log.Write(VoroLog::kErrors, kProtocolModule, "VPVerifyInfo: %s",
+              SettingDifferenceText(d).c_str());
   if (differences->empty()) {
     log.Write(VoroLog::kMilestones, kProtocolModule,
               "VPVerifyInfo read back every restored setting");

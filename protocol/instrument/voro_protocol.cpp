@@ -10,6 +10,7 @@
 #include "protocol/logger/connection.h"
 #include "protocol/logger/model_lookup.h"
 #include "protocol/logger/settings_transfer.h"
+#include "serial/voro_serial.h"
 
 namespace vorobsl {
 
@@ -122,6 +123,14 @@ int Voro_protocol::VPDisconnect() {
     Ask(link.get(), "logout\r", '>', kLoginTimeoutMs, &answer);  // leaving anyway
   }
   const int r = DisconnectDevice(link.get());
+  // A logger that stopped answering in the middle of a settings transfer lost
+  // its identification to the failed login that followed, and DisconnectDevice
+  // leaves such a link's port open: once the conversation is over nothing may
+  // keep holding the port.
+  if (r == 0 && VSIsOpen(link.get())) {
+    VSClose(link.get());
+    link->params.kind = kLinkNotConnected;
+  }
   HostPause(kDisconnectSettleMs);
   return r;
 }

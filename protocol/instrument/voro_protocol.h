@@ -18,6 +18,7 @@
 
 #include "model/instrument_model.h"
 #include "protocol/instrument/instrument_info.h"
+#include "protocol/instrument/setting_difference.h"
 #include "protocol/logger/device_command.h"
 #include "protocol/logger/logger_settings.h"
 #include "protocol/logger/solum_protocol.h"
@@ -85,7 +86,7 @@ class Voro_protocol {
   // differences each one the instrument does not hold as written (also
   // logged). 1 all held; kPartlyDone some not; kOutOfMemory; kUnsupportedKind.
   // The settings in memory stay as they were.
-  int VPVerifyInfo(std::vector<std::string>* differences);
+  int VPVerifyInfo(std::vector<SettingDifference>* differences);
   // For an instrument whose settings could not be saved: the next
   // VPRestoreInfo writes its new serial number and nothing else.
   void KeepOnlySerialNumber();

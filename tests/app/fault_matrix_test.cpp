@@ -60,18 +60,27 @@ const Cell kCells[] = {
     {"bootloader start", "no loader", "Tz3k", {"no-bootloader"}, nullptr, 0xC000, kNoBootloader, "Firmware Loader Error"},
     {"bootloader start", "line dies at the boot request", "Tz3k", {"drop=boot"}, nullptr, 0xC000, kNoBootloader, "Firmware Loader Error"},
     {"bootloader start", "line dies at the version", "Tz3k", {"drop=version"}, nullptr, 0xC000, kNoBootloader, "Firmware Loader Error"},
+    {"bootloader start", "refused version", "Tz3k", {"refuse=version"}, nullptr, 0xC000, kBootloaderUnexpected, "Firmware Loader Error"},
     {"erase", "line dies", "Tz3k", {"drop=erase"}, nullptr, 0xC000, kNoAnswer, "Firmware Erase Error"},
+    {"erase", "refused frame", "Tz3k", {"refuse=erase"}, nullptr, 0xC000, kNotSupported, "Firmware Erase Error"},
     // A damaged frame is refused once and sent again.
     {"upload", "refused frame", "Tz3k", {"corrupt=5"}, nullptr, 0xC000, 1, nullptr},
+    {"upload", "refused for good", "Tz3k", {"refuse=program"}, nullptr, 0xC000, kNotSupported, "Firmware Upload Error"},
     {"upload", "line dies", "Tz3k", {"drop=program"}, nullptr, 0xC000, kNoAnswer, "Firmware Upload Error"},
     {"vectors", "line dies", "Tz3k", {"drop=vectors"}, nullptr, 0xC000, kNoAnswer, "Firmware Upload Error"},
+    {"vectors", "refused frame", "Tz3k", {"refuse=vectors"}, nullptr, 0xC000, kNotSupported, "Firmware Upload Error"},
     {"restart", "silence", "Tz3k", {}, nullptr, 0xFFFF, kBootloaderWaiting, "Connection Error"},
+    // Opening the port again brings the line back: the reconnect's next try finds the firmware.
+    {"restart", "line drops", "Tz3k", {"drop=restart"}, nullptr, 0xC000, 1, nullptr},
+    {"restart", "line dies", "Tz3k", {"cut=restart"}, nullptr, 0xC000, kNotListening, "Connection Error"},
+    {"restart", "another model", "Tz3k", {"restart-as=Tz30"}, nullptr, 0xC000, kWrongModel, "Wrong Device"},
     {"self-check", "silence", "Tz3k", {"mute=post"}, nullptr, 0xC000, kNoAnswer, "Firmware Error"},
     {"self-check", "garbled", "Tz3k", {"garble=post"}, nullptr, 0xC000, kNotUnderstood, "Firmware Error"},
     {"self-check", "refused", "Tz3k", {"error=post"}, nullptr, 0xC000, kErrorAnswer, "Firmware Error"},
     {"restore", "silence", "Tz3k", {"mute=set -w"}, nullptr, 0xC000, 1, "Settings Error"},
     {"restore", "garbled", "Tz3k", {"garble=set -w"}, nullptr, 0xC000, 1, "Settings Error"},
     {"restore", "refused", "Tz3k", {"error=set -w"}, nullptr, 0xC000, 1, "Settings Error"},
+    {"restore", "line dies", "Tz3k", {"cut=restore"}, nullptr, 0xC000, 1, "Settings Error"},
     {"clock", "silence", "Tz3k", {"mute=set -sec"}, nullptr, 0xC000, 1, nullptr},
     {"clock", "garbled", "Tz3k", {"garble=set -sec"}, nullptr, 0xC000, 1, nullptr},
     {"clock", "refused", "Tz3k", {"error=set -sec"}, nullptr, 0xC000, 1, nullptr},
@@ -104,6 +113,13 @@ class FaultMatrixTest : public JournalTest, public ::testing::WithParamInterface
     const std::string path = dir_.File(std::string(GetParam().model) + "-9-99.txt");
     testing::WriteFileBytes(path, sim::testing::TiTxtOf(image));
     ASSERT_EQ(updater.LoadFirmwareFile(path), std::nullopt);
+  }
+
+  // Once a run is over nothing holds the port: the user may unplug the
+  // instrument, or another program may open it.
+  static void ExpectPortLetGo(const EngineSession& session) {
+    EXPECT_FALSE(VSIsOpen(session.protocol.link.get()));
+    EXPECT_FALSE(session.host.connected);
   }
 
   // Every setting is where it can be had back: still in the instrument, or in
@@ -147,6 +163,7 @@ TEST_P(FaultMatrixTest, EndsWithOneMessageLosesNothingAndTheNextRunFinishes) {
   }
   // A run that goes on past a message must not be called a success (exit status 3).
   EXPECT_EQ(updater_.State().settingsIncomplete, cell.result > 0 && cell.title != nullptr);
+  ExpectPortLetGo(session_);
   if (cell.onLine != nullptr) {
     Connect(MakeInstrument(cell.model));  // the right one is plugged in
   } else {
@@ -162,8 +179,10 @@ TEST_P(FaultMatrixTest, EndsWithOneMessageLosesNothingAndTheNextRunFinishes) {
   EXPECT_TRUE(next->view.notices.empty())
       << next->view.notices[0].title << ": " << next->view.notices[0].text;
   EXPECT_FALSE(next->updater.State().settingsIncomplete);
+  ExpectPortLetGo(next->session);
   ExpectSettings(original);
   EXPECT_TRUE(Open().empty());
+  EXPECT_FALSE(std::filesystem::exists(SettingsFile()));
 }
 
 INSTANTIATE_TEST_SUITE_P(PhasesTimesFaults, FaultMatrixTest, ::testing::ValuesIn(kCells), CellName);

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "tests/support/temp_dir.h"
 
@@ -37,6 +41,13 @@ TEST(UpdateJournalTest, EntriesKeepTheirFieldsAndOnlyOpenOnesAreFound) {
   // A damaged entry is passed over.
   testing::WriteFileBytes(dir.File("journal/broken.json"), "{\"open\": tru");
 
+  // Begun here, the entries are this program's running updates': no other
+  // update finds or takes them until they are let go.
+  EXPECT_TRUE(UpdateJournal(dir.Path().string()).OpenEntries().empty());
+  EXPECT_FALSE(UpdateJournal(dir.File(".")).Take(first));
+  journal.LetGo(first);
+  journal.LetGo(second);
+
   const std::vector<JournalEntry> open = journal.OpenEntries();
   ASSERT_EQ(open.size(), 1u);
   const JournalEntry& e = open[0];
@@ -53,6 +64,42 @@ TEST(UpdateJournalTest, EntriesKeepTheirFieldsAndOnlyOpenOnesAreFound) {
   EXPECT_EQ(UtcText(e.savedAt), "2025-12-13 04:26:40 UTC");
   // Written through a temporary file that never stays behind.
   EXPECT_FALSE(std::filesystem::exists(dir.File("journal/" + first.id + ".json.tmp")));
+}
+
+// Updates of one instrument begun in the same second by separate programs
+// (here: threads with journals of their own, which nothing serializes) each
+// get an entry of their own: a name is claimed on disk, never only looked at.
+TEST(UpdateJournalTest, EntriesBegunAtOnceNeverShareAName) {
+  testing::TempDir dir;
+  constexpr int kCount = 8;
+  std::vector<JournalEntry> entries(kCount);
+  std::vector<int> results(kCount);
+  {
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kCount; ++i) {
+      threads.emplace_back([&, i] {
+        entries[i].model = "Tz3k";
+        entries[i].serial = "TK-040117";
+        entries[i].port = "port" + std::to_string(i);
+        entries[i].savedAt = 1765600000;
+        results[i] = UpdateJournal(dir.Path().string()).Begin(&entries[i]);
+      });
+    }
+    for (std::thread& thread : threads)
+      thread.join();
+  }
+  std::set<std::string> ids;
+  for (int i = 0; i < kCount; ++i) {
+    EXPECT_EQ(results[i], 1);
+    ids.insert(entries[i].id);
+    UpdateJournal(dir.Path().string()).LetGo(entries[i]);
+  }
+  EXPECT_EQ(ids.size(), static_cast<size_t>(kCount));
+  const std::vector<JournalEntry> open = UpdateJournal(dir.Path().string()).OpenEntries();
+  std::set<std::string> ports;
+  for (const JournalEntry& e : open)
+    ports.insert(e.port);
+  EXPECT_EQ(ports.size(), static_cast<size_t>(kCount));
 }
 
 }  // namespace

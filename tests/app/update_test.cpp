@@ -17,6 +17,7 @@ namespace {
 TEST_F(UpdateTest, Tz3kIsUpdatedWithTheBuiltInImageAndKeepsItsSettings) {
   Connect(MakeInstrument("Tz3k"));
   ExpectUpdatedTo("TZ3K 2.04");
+  EXPECT_TRUE(updater_.State().settingsReadBack);
 
   const std::vector<std::string> steps(view_.statuses.begin(), view_.statuses.end() - 1);
   EXPECT_EQ(steps, (std::vector<std::string>{
@@ -306,6 +307,23 @@ TEST_F(UpdateTest, ARefusedNewSerialNumberLeavesTheSettingsNotRestored) {
   EXPECT_TRUE(updater_.State().settingsIncomplete);
   EXPECT_EQ(Titles(), std::vector<std::string>{"Settings Error"});
   EXPECT_NE(testing::ReadFileBytes(SettingsFile()).find("sn=\"TK-040117\""), std::string::npos);
+}
+
+// A setting the instrument acknowledges but does not keep is found on reading
+// back: the run succeeds with its settings not all restored, says which one,
+// and keeps the settings file for another try.
+TEST_F(UpdateTest, ASettingTheInstrumentDoesNotKeepIsListedAndItsFileKept) {
+  Connect(MakeInstrument("Tz3k", Faults({"forget=set -w"})));
+  EXPECT_EQ(updater_.StartUpdate(), 1) << LogText();
+  EXPECT_TRUE(updater_.State().settingsIncomplete);
+  ExpectOnlyNotice("Settings Not Restored",
+                   "The Tz3k Firmware Updater restored the settings of your Tz3k, but reading "
+                   "them back shows that it does not hold all of them:\n"
+                   "  wake: restored \"900\", the instrument holds \"60\"\n\n"
+                   "The settings file is kept. Please check these settings.");
+  EXPECT_EQ(updater_.State().settingDifferences,
+            (std::vector<SettingDifference>{{"wake", "900", "60"}}));
+  EXPECT_NE(testing::ReadFileBytes(SettingsFile()).find("wake=\"900\""), std::string::npos);
 }
 
 TEST_F(UpdateTest, ANewSerialNumberIsForOneInstrumentOnly) {
@@ -645,6 +663,34 @@ TEST_F(JournalTest, TwoInterruptedInstrumentsAreNeverMixedUp) {
   EXPECT_EQ(Open()[0].serial, "TK-2");
 }
 
+// An update running beside this one in the same program, of an instrument
+// holding the same serial number, past its restart: its entry is its own, so
+// this update neither closes it as an earlier one of its instrument nor
+// restores the settings it saved.
+TEST_F(JournalTest, TheEntryOfAnUpdateRunningBesideIsNeverTaken) {
+  Connect(MakeInstrument("Tz3k"));
+  const std::string othersSettings = dir_.File("others.settings.txt");
+  testing::WriteFileBytes(othersSettings, "type=\"Tz3k\"\nname=\"OTHER\"\nsn=\"TK-040117\"\n");
+  UpdateJournal beside(dir_.Path().string());
+  JournalEntry running;
+  running.modelIndex = kModelTz3k;
+  running.model = "Tz3k";
+  running.serial = "TK-040117";
+  running.port = "/dev/ttyUSB9";
+  running.settingsFile = othersSettings;
+  running.savedAt = clock_->CalendarTime();
+  running.phases = {{"settings saved", running.savedAt}, {kPhaseRestarted, running.savedAt}};
+  ASSERT_EQ(beside.Begin(&running), 1);
+
+  ExpectUpdatedTo("TZ3K 2.04");
+  ExpectSettings({{"i", "FIELD01"}});
+  beside.LetGo(running);
+  const std::vector<JournalEntry> open = Open();
+  ASSERT_EQ(open.size(), 1u);
+  EXPECT_EQ(open[0].id, running.id);
+  EXPECT_EQ(open[0].phases.size(), 2u);
+}
+
 // Point 4: cut off after the restart (here: new firmware failing its
 // self-check), the instrument runs with factory settings; the rerun offers
 // its saved settings instead of failing for want of a name.
@@ -679,6 +725,25 @@ TEST_F(JournalTest, AnInstrumentRunningNewFirmwareWithFactorySettingsGetsItsOwnB
   EXPECT_TRUE(run->view.notices.empty());
   ExpectSettings({{"i", "FIELD01"}, {"sn", "TK-040117"}, {"ports", "1 3 5 7 9"}});
   EXPECT_TRUE(Open().empty());
+}
+
+// A finished repair leaves nothing another instrument could be given: a
+// factory-fresh Tz3k waiting in its bootloader, unknown to the journal, is not
+// offered the settings (and serial number) of the one repaired before it.
+TEST_F(JournalTest, ARepairedUpdateLeavesNoSettingsForTheNextInstrument) {
+  Connect(MakeInstrument("Tz3k", Faults({"drop=program"})));
+  EXPECT_LT(updater_.StartUpdate(), 0);
+  Heal();
+  const auto withYes = [](UpdateRequest& r) { r.assumeYes = true; };
+  ASSERT_EQ(Next(withYes)->updater.StartUpdate(), 1) << LogText();
+  EXPECT_FALSE(std::filesystem::exists(SettingsFile()));
+
+  Connect(MakeInstrument("Tz3k", Faults({"uninitialized"}), SimMode::kBootloader));
+  auto next = Next(withYes);
+  EXPECT_EQ(next->updater.StartUpdate(), kCancelled);
+  ASSERT_EQ(next->view.notices.size(), 1u);
+  EXPECT_EQ(next->view.notices[0].title, "Recovery Error");
+  EXPECT_TRUE(next->view.questions.empty());
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The --json documents of vorobsl, checked against the schema the README
-holds: a successful and a failed update of simulated instruments, and the
-other commands' documents.
+holds: a successful and a failed update of simulated instruments, an update
+of several at once, and the other commands' documents.
 
 Usage: json_schema_test.py VOROBSL VOROBSL_SIM README.md
 """
@@ -56,8 +56,8 @@ def run(*arguments, status):
 
 
 class Simulator:
-    def __init__(self, folder, *arguments):
-        self.link = os.path.join(folder, "port")
+    def __init__(self, folder, *arguments, link="port"):
+        self.link = os.path.join(folder, link)
         self.process = subprocess.Popen([simulator, *arguments, "--link", self.link],
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         for _ in range(50):
@@ -102,6 +102,54 @@ with tempfile.TemporaryDirectory() as folder:
     missing = run("update", "--port", "ttyS99", "--rep", "--firmware",
                   os.path.join(folder, "none.txt"), "--json", status=1)
     check(missing.get("result") is None and missing.get("steps") == [], "no firmware file")
+
+# A new serial number given on purpose, and a setting the instrument
+# acknowledges but does not keep: both are differences, the second one leaves
+# the settings not all restored.
+with tempfile.TemporaryDirectory() as folder:
+    with Simulator(folder, "--model", "Tz3k", "--fault", "forget=set -w") as port:
+        kept = run("update", "--port", port, "--factory", "--new-serial", "TK-100200",
+                   "--data-dir", os.path.join(folder, "data"), "--yes", "--json", status=3)
+    check(kept.get("result") == 1 and kept.get("settingsRestored") is False,
+          "settings not all restored: result")
+    check(kept.get("differences") == [
+        {"setting": "sn", "saved": "TK-040117", "restored": "TK-100200", "readBack": "TK-100200"},
+        {"setting": "wake", "saved": "900", "restored": "900", "readBack": "60"},
+    ], f"settings not all restored: differences {kept.get('differences')}")
+    check("Settings Not Restored" in [m["title"] for m in kept.get("messages", [])],
+          "settings not all restored: its message")
+
+# Three instruments at once, one of another model: one document for the run,
+# each port's as an update of that port alone gives it.
+with tempfile.TemporaryDirectory() as folder:
+    models = ["Tz3k", "Tz30", "Tz3k"]
+    instruments = [Simulator(folder, "--model", model, "--serial", f"SN-{i}", link=f"port{i}")
+                   for i, model in enumerate(models)]
+    try:
+        ports = [instrument.link for instrument in instruments]
+        arguments = [word for port in ports for word in ("--port", port)]
+        several = run("update", *arguments, "--data-dir", os.path.join(folder, "data"), "--yes",
+                      "--json", status=1)
+    finally:
+        for instrument in instruments:
+            instrument.__exit__()
+    documents = several.get("ports", [])
+    check([d.get("port") for d in documents] == ports, f"several: the ports {documents}")
+    check([(d.get("result"), d.get("exitStatus")) for d in documents]
+          == [(1, 0), (-121, 1), (1, 0)], "several: each port's result and exit status")
+    if len(documents) == 3:
+        check([documents[i].get("serialNumber") for i in (0, 2)] == ["SN-0", "SN-2"],
+              "several: each instrument's own serial number")
+        check(documents[1].get("steps") == [{"status": "Connecting to Tz3k...", "code": -121}]
+              and [m["title"] for m in documents[1].get("messages", [])]
+              == ["Data Erase Warning", "Wrong Device"],
+              f"several: the failed port's document {documents[1]}")
+        # The warning shown once for all is in each port's document, as alone.
+        check(all([m["title"] for m in d.get("messages", [])][:1] == ["Data Erase Warning"]
+                  for d in documents), "several: the warning in every document")
+        check(documents[0].get("settingsRestored") is True
+              and str(documents[2].get("summary")).startswith("Successfully updated firmware"),
+              "several: the updated ports' documents")
 
 # An update stopped after the erase leaves the instrument in its bootloader:
 # info says so, and what the journal knows of it.

@@ -45,9 +45,10 @@ TEST(OptionsTest, AcceptsTheCommandsAndTheirOptions) {
   p = Parse({"update", "--port=p", "--recover-serial", "TK-1"});
   ASSERT_FALSE(p.status) << p.err;
   EXPECT_EQ(p.options.recoverSerial, "TK-1");
-  p = Parse({"update", "--port", "a", "--port=b", "--yes"});
+  p = Parse({"update", "--port", "a", "--port=b", "--yes", "--json"});
   ASSERT_FALSE(p.status) << p.err;
   EXPECT_EQ(p.options.ports, (std::vector<std::string>{"a", "b"}));
+  EXPECT_TRUE(p.options.json);
   p = Parse({"ports", "--all"});
   ASSERT_FALSE(p.status);
   EXPECT_EQ(p.options.command, Command::kPorts);
@@ -99,7 +100,6 @@ TEST(OptionsTest, RefusesMistakesWithAReason) {
       {{"update", "--port", "p", "--port", "p"}, "port p is given twice"},
       {{"update", "--port", "p", "--port", "q", "--factory", "--new-serial", "SN1"},
        "--new-serial names one instrument"},
-      {{"update", "--port", "p", "--port", "q", "--json"}, "--json reports one instrument"},
       {{"update", "--ports-file", "/nonexistent"}, "cannot read /nonexistent"},
       {{"update", "--port", ""}, "an empty value"},
       {{"update", "--port", "p", "--bogus"}, "--bogus"},

@@ -147,8 +147,8 @@ TEST(UpdateEndToEndTest, APathThatIsNoSerialPortIsSaidToBeNone) {
 }
 
 // Three instruments side by side, one of another model: each port's lines are
-// marked with it, the summary names every one, and the status says not all
-// were updated.
+// marked with it, the summary names every one, each update's journal entry is
+// its own, and the status says not all were updated.
 TEST(UpdateEndToEndTest, SeveralPortsAreUpdatedSideBySide) {
   TempDir dir;
   const std::vector<std::string> models = {"Tz3k", "Tz30", "Tz3k"};
@@ -158,8 +158,9 @@ TEST(UpdateEndToEndTest, SeveralPortsAreUpdatedSideBySide) {
   std::vector<std::string> ports;
   for (size_t i = 0; i < models.size(); ++i) {
     simulators.push_back(std::make_unique<ChildProcess>(
-        VOROBSL_SIM_PROGRAM, std::vector<std::string>{"--model", models[i], "--state-file",
-                                                      dir.File("sim" + std::to_string(i))}));
+        VOROBSL_SIM_PROGRAM,
+        std::vector<std::string>{"--model", models[i], "--serial", "SN-" + std::to_string(i),
+                                 "--state-file", dir.File("sim" + std::to_string(i))}));
     ports.push_back(simulators.back()->FirstLine());
     arguments.insert(arguments.end(), {"--port", ports.back()});
   }
@@ -176,7 +177,8 @@ TEST(UpdateEndToEndTest, SeveralPortsAreUpdatedSideBySide) {
     const std::string ending = models[i] == "Tz3k" ? "Successfully updated firmware in "
                                                    : "This updater can not update a Tz30.";
     EXPECT_NE((out + updater.Err()).find(mark + ending), std::string::npos) << ports[i];
-    const std::regex row(ports[i] + " +" + models[i] + " +(TK-040117|-) +[0-9]+  " +
+    const std::regex row(ports[i] + " +" + models[i] + " +(SN-" + std::to_string(i) +
+                         "|-) +[0-9]+  " +
                          (models[i] == "Tz3k" ? "updated\n" : "failed \\(error -121\\)\n"));
     EXPECT_TRUE(std::regex_search(out, row)) << out;
   }
@@ -195,10 +197,20 @@ TEST(UpdateEndToEndTest, SeveralPortsAreUpdatedSideBySide) {
     ASSERT_TRUE(sim::LoadStateFile(dir.File("sim" + std::to_string(i)), &after, &error)) << error;
     EXPECT_EQ(after.flash.Word(0xFFFE), 0xCC00);
     EXPECT_EQ(after.settings.at("i"), "FIELD01");
+    EXPECT_EQ(after.settings.at("sn"), "SN-" + std::to_string(i));
   }
   for (const auto& file : std::filesystem::directory_iterator(dir.File("data"))) {
     EXPECT_EQ(file.path().string().find(".settings.txt"), std::string::npos) << file.path();
   }
+  // Two entries, each finished by its own update: none took the other for an earlier one.
+  int entries = 0;
+  for (const auto& file : std::filesystem::directory_iterator(dir.File("data/journal"))) {
+    const std::string entry = testing::ReadFileBytes(file.path().string());
+    EXPECT_NE(entry.find("\"finished\""), std::string::npos) << entry;
+    EXPECT_EQ(entry.find("\"superseded\""), std::string::npos) << entry;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 2);
 }
 
 TEST(UpdateEndToEndTest, UsageErrorsExitWithTwo) {

@@ -263,6 +263,15 @@ TEST_F(InstrumentTest, TextCommandFaults) {
   }
 }
 
+// A setting that does not take: acknowledged as written, the old value kept.
+TEST_F(InstrumentTest, AForgottenSettingIsAcknowledgedButNotKept) {
+  Start(MakeInstrument("Tz3k", Faults({"forget=set -w"})));
+  EXPECT_EQ(Ask("set -w 120\r", '>'), "\rOK\r>");
+  EXPECT_EQ(Ask("get -w\r", '>'), "\r900\r>");
+  EXPECT_EQ(Ask("set -padc 60\r", '>'), "\rOK\r>");
+  EXPECT_EQ(Ask("get -padc\r", '>'), "\r60\r>");
+}
+
 TEST_F(InstrumentTest, DroppedConnectionIsDeafUntilThePortIsOpenedAgain) {
   Start(MakeInstrument("Tz3k", Faults({"drop=2"}), SimMode::kActiveBootloader));
   EXPECT_EQ(Ask(Frame('g', ""), '\r'), "+3+\r");
@@ -279,10 +288,18 @@ TEST_F(InstrumentTest, DroppedConnectionIsDeafUntilThePortIsOpenedAgain) {
   EXPECT_EQ(Ask(Frame('X', "1300"), '\r'), "+\r");
 }
 
-TEST_F(InstrumentTest, DropAtAPhaseAndACorruptFrame) {
+TEST_F(InstrumentTest, DropAtAPhaseRefusalsAndACorruptFrame) {
   Start(MakeInstrument("Tz3k", Faults({"drop=erase"}), SimMode::kActiveBootloader));
   EXPECT_EQ(Ask(Frame('g', ""), '\r'), "+3+\r");
   EXPECT_EQ(Ask(Frame('X', "1100"), '\r'), "");
+
+  TearDown();
+  Start(MakeInstrument("Tz3k", Faults({"refuse=erase"}), SimMode::kActiveBootloader));
+  EXPECT_EQ(Ask(Frame('g', ""), '\r'), "+3+\r");
+  EXPECT_EQ(Ask(Frame('X', "1100"), '\r'), "?\r");
+  EXPECT_EQ(Ask(Frame('X', "1100"), '\r'), "?\r") << "every time";
+  EXPECT_NE(instrument_->State().flash.At(0x1100), 0xFF) << "nothing erased";
+  EXPECT_EQ(Ask(Frame('@', "4000"), '\r'), "+\r") << "only the erase is refused";
 
   TearDown();
   Start(MakeInstrument("Tz3k", Faults({"corrupt=2"}), SimMode::kActiveBootloader));
@@ -292,6 +309,37 @@ TEST_F(InstrumentTest, DropAtAPhaseAndACorruptFrame) {
   EXPECT_EQ(Ask(Frame('W', "2222"), '\r'), "-\r") << "damaged on the line";
   EXPECT_EQ(Ask(Frame('W', "2222"), '\r'), "+\r") << "the retry arrives whole";
   EXPECT_EQ(instrument_->State().flash.Word(0x4002), 0x2222);
+}
+
+// After the restart into new firmware: the line lost at the reconnect (once,
+// or for good) or at the first setting written back, and firmware that
+// answers as another model.
+TEST_F(InstrumentTest, FaultsAfterTheRestart) {
+  struct Case {
+    const char* fault;
+    const char* reconnect;  // the first "get -ver" after the restart
+    const char* set;        // then a setting written back
+    const char* reopened;   // "get -ver" after opening the port again
+  };
+  const char* kNew = "\rTZ3K 2.04\r>";
+  const Case cases[] = {
+      {"drop=restart", "", "", kNew},
+      {"cut=restart", "", "", ""},
+      {"drop=restore", kNew, "", kNew},
+      {"cut=restore", kNew, "", ""},
+      {"restart-as=Tz30", "\rTZ30 1.13\r>", "\rOK\r>", "\rTZ30 1.13\r>"},
+  };
+  for (const Case& c : cases) {
+    TearDown();
+    Start(MakeInstrument("Tz3k", Faults({c.fault}), SimMode::kActiveBootloader));
+    EXPECT_EQ(Ask("get -ver\r", '\r'), "+3+\r") << "no restart yet: nothing happens";
+    Program(MakeTestImage("TZ3K 2.04", 0xCC00, 0x2806));
+    WaitForRestart("Tz3k");
+    EXPECT_EQ(Ask("get -ver\r"), c.reconnect) << c.fault;
+    EXPECT_EQ(Ask("set -w 900\r"), c.set) << c.fault;
+    Reopen();
+    EXPECT_EQ(Ask("get -ver\r"), c.reopened) << c.fault;
+  }
 }
 
 }  // namespace

@@ -27,18 +27,18 @@ std::optional<int> Parse(std::vector<const char*> arguments, SimOptions* options
 TEST(SimOptionsTest, ReadsEveryOption) {
   SimOptions options;
   std::string error;
-  ASSERT_EQ(
-      Parse({"--model=hygrometer l", "--firmware-version", "1.19", "--state", "active-bootloader",
-             "--battery", "9", "--fault", "drop=erase", "--fault=echo", "--fault", "corrupt",
-             "--wire-speed", "--link", "/tmp/tz", "--state-file=s.txt", "--trace"},
-            &options, &error),
-      std::nullopt)
+  ASSERT_EQ(Parse({"--model=hygrometer l", "--firmware-version", "1.19", "--state",
+                   "active-bootloader", "--battery", "9", "--fault", "drop=erase", "--fault=echo",
+                   "--fault", "corrupt", "--wire-speed", "--link", "/tmp/tz", "--state-file=s.txt",
+                   "--trace", "--serial", "HL-7"},
+                  &options, &error),
+            std::nullopt)
       << error;
   EXPECT_EQ(options.model, FindSimModel("Hygrometer L"));
   EXPECT_EQ(options.version, "1.19");
   EXPECT_EQ(options.state, SimMode::kActiveBootloader);
   EXPECT_EQ(options.battery, 9);
-  EXPECT_EQ(options.faults.dropPhase, DropPhase::kErase);
+  EXPECT_EQ(options.faults.drop.phase, FaultPhase::kErase);
   EXPECT_TRUE(options.faults.echo);
   EXPECT_EQ(options.faults.corruptWriteFrame, 1u);
   EXPECT_TRUE(options.wireSpeed);
@@ -46,6 +46,17 @@ TEST(SimOptionsTest, ReadsEveryOption) {
   EXPECT_EQ(options.link, "/tmp/tz");
   EXPECT_EQ(options.stateFile, "s.txt");
   EXPECT_TRUE(options.trace);
+  EXPECT_EQ(options.serial, "HL-7");
+
+  SimOptions later;
+  ASSERT_EQ(Parse({"--model", "Tz3k", "--fault", "cut=restart", "--fault=refuse=vectors", "--fault",
+                   "restart-as=tz30"},
+                  &later, &error),
+            std::nullopt)
+      << error;
+  EXPECT_EQ(later.faults.cut.phase, FaultPhase::kRestart);
+  EXPECT_EQ(later.faults.refusePhase, FaultPhase::kVectors);
+  EXPECT_EQ(later.faults.restartAs, FindSimModel("Tz30"));
 
   SimOptions plain;
   ASSERT_EQ(Parse({"--model", "TZ3K"}, &plain, &error), std::nullopt);
@@ -69,6 +80,9 @@ TEST(SimOptionsTest, RefusesMistakesWithAReason) {
       {"--model", "Tz3k", "--state", "asleep"},
       {"--model", "Tz3k", "--fault", "gremlins"},
       {"--model", "Tz3k", "--fault", "drop=later"},
+      {"--model", "Tz3k", "--fault", "cut"},
+      {"--model", "Tz3k", "--fault", "refuse=restore"},
+      {"--model", "Tz3k", "--fault", "restart-as=Tz4k"},
       {"--model", "Tz3k", "--fault", "corrupt=0"},
       {"--model", "Tz3k", "--fault", "echo=2"},
       {"--model", "Tz3k", "--frobnicate", "x"},
@@ -79,6 +93,26 @@ TEST(SimOptionsTest, RefusesMistakesWithAReason) {
     EXPECT_EQ(Parse(arguments, &options, &error), 2) << (arguments.empty() ? "" : arguments.back());
     EXPECT_EQ(error.rfind("vorobsl-sim: ", 0), 0u) << error;
   }
+}
+
+// Instruments side by side each get a serial number of their own; a model
+// that keeps none, or a number it would refuse, is said to be so.
+TEST(SimOptionsTest, ANewInstrumentTakesTheSerialNumberGiven) {
+  SimOptions options;
+  options.model = FindSimModel("Tz3k");
+  options.serial = "TK-000002";
+  InstrumentState state;
+  std::string error;
+  ASSERT_TRUE(PrepareInstrumentState(options, &state, &error)) << error;
+  EXPECT_EQ(state.settings.at("sn"), "TK-000002");
+  EXPECT_EQ(state.settings.at("i"), "FIELD01");
+
+  options.serial = "TK-0000000000002";  // 16 characters
+  EXPECT_FALSE(PrepareInstrumentState(options, &state, &error));
+  EXPECT_EQ(error, "a Tz3k cannot hold the serial number \"TK-0000000000002\"");
+  options.model = FindSimModel("Solum-TE");
+  options.serial = "S-1";
+  EXPECT_FALSE(PrepareInstrumentState(options, &state, &error));
 }
 
 }  // namespace

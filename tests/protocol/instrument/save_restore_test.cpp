@@ -399,10 +399,9 @@ TEST_F(SaveRestoreTest, ReadingBackListsWhatTheInstrumentDoesNotHold) {
   std::strcpy(protocol_.info.sn, "HL-1");
   protocol_.info.lang = 5;
   Play({{"get -lang\r", Line("5")}, {"get -sn\r", Line("HL-2")}});
-  std::vector<std::string> differences;
+  std::vector<SettingDifference> differences;
   EXPECT_EQ(protocol_.VPVerifyInfo(&differences), kPartlyDone);
-  EXPECT_EQ(differences,
-            std::vector<std::string>{"sn: restored \"HL-1\", the instrument holds \"HL-2\""});
+  EXPECT_EQ(differences, (std::vector<SettingDifference>{{"sn", "HL-1", "HL-2"}}));
   EXPECT_STREQ(protocol_.info.sn, "HL-1");  // memory keeps what was restored
   EXPECT_TRUE(Logged("VPVerifyInfo: sn: restored \"HL-1\", the instrument holds \"HL-2\""));
 
@@ -414,6 +413,16 @@ TEST_F(SaveRestoreTest, ReadingBackListsWhatTheInstrumentDoesNotHold) {
   EXPECT_EQ(protocol_.VPVerifyInfo(&differences), 1);
   EXPECT_TRUE(differences.empty());
   EXPECT_TRUE(line_.ScriptDone());
+
+  // A setting the instrument will not give back, at any of the three tries,
+  // is no proof it holds it.
+  Play({{"get -i\r", "\rFIELD7\r>"},
+        {"get -w\r", "\rERROR\r>"},
+        {"get -w\r", "\rERROR\r>"},
+        {"get -w\r", "\rERROR\r>"}});
+  EXPECT_EQ(protocol_.VPVerifyInfo(&differences), kPartlyDone);
+  EXPECT_EQ(differences, (std::vector<SettingDifference>{{"wake", "60", std::nullopt}}));
+  EXPECT_TRUE(Logged("VPVerifyInfo: wake: \"60\" could not be read back"));
 }
 
 }  // namespace
