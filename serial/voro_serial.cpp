@@ -71,7 +71,7 @@ int VSOpen(VoroSerial* port, const char* name, uint32_t baud) {
               static_cast<long long>(port->handle->Id()));
     VSClose(port);
     port->handle.reset();
-    HostPause(100);
+    HostWait(100);  // a port left open is a slip to recover from, no pause of the sequence's own
   }
   std::strncpy(port->name, name != nullptr ? name : "", kPortNameMax);
   port->name[kPortNameMax] = '\0';

@@ -167,7 +167,7 @@ void Instrument::HandleBootLine(uint32_t atMs) {
   if (LineDies(phase, isFrame, atMs)) return;
   if (phase != FaultPhase::kNone && phase == faults_.refusePhase) {
     Event(atMs, "frame refused");
-    Send(StartOfWork(atMs) + timing_.frameMs, "?\r");  // the bootloader's refusal
+    Reply(atMs, timing_.frameMs, 0, "?\r");  // the bootloader's refusal
     return;
   }
   if (isFrame && letter == 'W' && ++writeFrames_ == faults_.corruptWriteFrame) {

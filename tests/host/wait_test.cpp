@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 #include "host/clock.h"
@@ -47,6 +48,20 @@ TEST(HostWaitTest, WithoutAPumpALongWaitIsOneSleep) {
   clock->RecordSleeps();
   HostWait(1000);
   EXPECT_EQ(clock->Sleeps(), std::vector<uint32_t>{1000});
+}
+
+// Updates side by side each run on a thread of their own: each one's log
+// line must count only its own pauses, and a plain wait is no pause.
+TEST(HostWaitTest, PausesAddUpPerThreadAndPlainWaitsDoNotCount) {
+  const uint64_t before = HostPausedMs();
+  HostPause(3);
+  HostWait(2);
+  std::thread other([] {
+    HostPause(5);
+    EXPECT_EQ(HostPausedMs(), 5u);
+  });
+  other.join();
+  EXPECT_EQ(HostPausedMs() - before, 3u);
 }
 
 TEST(HostWaitTest, SystemClockNeverReturnsEarly) {
