@@ -10,6 +10,7 @@
 
 #include "app/data_files.h"
 #include "host/files.h"
+#include "host/local_time.h"
 
 namespace vorobsl {
 
@@ -19,9 +20,11 @@ using nlohmann::json;
 namespace {
 
 std::string FormatUtc(std::time_t when, const char* format) {
-  const std::tm* utc = std::gmtime(&when);
+  // Through the host: std::gmtime's one shared result is not safe while
+  // updates side by side write their journals.
+  std::tm utc{};
   char text[40] = "";
-  if (utc != nullptr) std::strftime(text, sizeof text, format, utc);
+  if (HostUtcTime(when, &utc)) std::strftime(text, sizeof text, format, &utc);
   return text;
 }
 
