@@ -69,24 +69,28 @@ nlohmann::json PortJson(const CommPortEntry& entry, const PortCandidate* details
           {"inUse", entry.inUse != 0}};
 }
 
+// A rack of adapters outgrows the window's list of 8: the command line lists
+// every port the system has (more than this is no rack we know of).
+constexpr int kPortsListed = 256;
+
 }  // namespace
 
 int RunPorts(const Options& options, PortSource& source, std::ostream& out) {
-  PortSelector selector;
-  selector.findAllComms = options.all;
-  PortSelectorDropDown(&selector, nullptr, source);
-  if (selector.count == 0 && !options.json) {
+  std::vector<CommPortEntry> table(kPortsListed);
+  int count = kPortsListed;
+  if (CommPortEnum(nullptr, table.data(), &count, options.all, source) < 0) count = 0;
+  if (count == 0 && !options.json) {
     out << kNoCommPortsFound << "\n";
     return 0;
   }
-  // The list keeps what the window shows; the adapters' identities come from
-  // the source itself.
+  // The list is what the window would show; the adapters' identities come
+  // from the source itself.
   std::vector<PortCandidate> candidates;
   source.List(&candidates);
   std::vector<Row> rows = {kHeader};
   nlohmann::json listed = nlohmann::json::array();
-  for (int i = 0; i < selector.count; ++i) {
-    const CommPortEntry& entry = selector.portTable[i];
+  for (int i = 0; i < count; ++i) {
+    const CommPortEntry& entry = table[static_cast<size_t>(i)];
     const auto found = std::find_if(candidates.begin(), candidates.end(),
                                     [&](const PortCandidate& c) { return c.name == entry.name; });
     const PortCandidate* details = found != candidates.end() ? &*found : nullptr;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <sstream>
+#include <string>
 
 #include "host/result_codes.h"
 #include "tests/support/scripted_port_source.h"
@@ -28,6 +30,20 @@ TEST(PortsCommandTest, ListsPortsUnderHeadersWithTheAdaptersIdentity) {
             "ttyS0    Serial Port           -          -         free    -\n"
             "ttyUSB0  FTDI FT232R USB UART  0403:6001  A50285BI  in use  "
             "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0\n");
+}
+
+// The window offers 8 ports; a rack of adapters has more, and every one is listed.
+TEST(PortsCommandTest, ListsEveryPortOfARack) {
+  ScriptedPortSource source;
+  for (int i = 0; i < 12; ++i)
+    source.Add("ttyUSB" + std::to_string(i), "USB Serial", true);
+  std::ostringstream out;
+  Options json;
+  json.json = true;
+  RunPorts(json, source, out);
+  const nlohmann::json listed = nlohmann::json::parse(out.str())["ports"];
+  ASSERT_EQ(listed.size(), 12u);
+  EXPECT_EQ(listed[11]["port"], "ttyUSB11");
 }
 
 TEST(PortsCommandTest, SaysSoWhenThereAreNone) {
