@@ -127,7 +127,7 @@ void Instrument::HandleAppLine(uint32_t atMs) {
     Event(atMs, "line too long for the input buffer, thrown away");
     return;
   }
-  if (LineDies(TextPhase(line), false, atMs)) return;
+  if (LineDies(TextPhase(line), false, line, atMs)) return;
   FirmwareContext context{*state_.model,   firmware_,      faults_,   timing_,
                           state_.settings, state_.records, loggedIn_, state_.battery};
   const CommandReply reply = InterpretCommand(context, line);
@@ -164,7 +164,7 @@ void Instrument::HandleBootLine(uint32_t atMs) {
   const bool isFrame = ParseBslFrame(line, &frame) != FrameCheck::kNotAFrame;
   const char letter = line.empty() ? 0 : line[0];
   const FaultPhase phase = isFrame ? PhaseOfLetter(letter) : FaultPhase::kNone;
-  if (LineDies(phase, isFrame, atMs)) return;
+  if (LineDies(phase, isFrame, {}, atMs)) return;
   if (phase != FaultPhase::kNone && phase == faults_.refusePhase) {
     Event(atMs, "frame refused");
     Reply(atMs, timing_.frameMs, 0, "?\r");  // the bootloader's refusal
@@ -187,13 +187,13 @@ FaultPhase Instrument::TextPhase(std::string_view line) {
   return line.starts_with("set ") ? FaultPhase::kRestore : FaultPhase::kNone;
 }
 
-bool Instrument::LineDies(FaultPhase phase, bool frame, uint32_t atMs) {
+bool Instrument::LineDies(FaultPhase phase, bool frame, std::string_view command, uint32_t atMs) {
   if (frame) ++frames_;
-  if (!dropSpent_ && faults_.drop.Strikes(phase, frame, frames_)) {
+  if (!dropSpent_ && faults_.drop.Strikes(phase, frame, frames_, command)) {
     dropped_ = true;
     dropSpent_ = true;
     Event(atMs, "connection dropped");
-  } else if (!cut_ && faults_.cut.Strikes(phase, frame, frames_)) {
+  } else if (!cut_ && faults_.cut.Strikes(phase, frame, frames_, command)) {
     cut_ = true;
     Event(atMs, "line cut for good");
   } else {

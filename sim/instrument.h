@@ -99,8 +99,8 @@ class Instrument {
   // The phase of a text command for the line faults.
   FaultPhase TextPhase(std::string_view line);
   // True when the drop or the cut fault kills the line at this command (a
-  // frame or a text command of phase).
-  bool LineDies(FaultPhase phase, bool frame, uint32_t atMs);
+  // frame, or the text command line, of phase).
+  bool LineDies(FaultPhase phase, bool frame, std::string_view command, uint32_t atMs);
   void Restart(uint32_t atMs);
   // Answers a command heard at atMs after the usual delay and the work it
   // took (both tallied); returns when the answer has arrived.

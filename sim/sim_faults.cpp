@@ -19,6 +19,9 @@ constexpr PhaseName kPhases[] = {
     {"restore", FaultPhase::kRestore, 0},
 };
 
+// Before the word of a line fault that strikes at a text command.
+constexpr std::string_view kCommandPrefix = "cmd:";
+
 // The phase named text; only those of bootloader frames when framesOnly.
 std::optional<FaultPhase> FindPhase(std::string_view text, bool framesOnly) {
   for (const PhaseName& phase : kPhases) {
@@ -43,9 +46,11 @@ bool Contains(const std::vector<std::string>& words, std::string_view line) {
 
 }  // namespace
 
-bool LineFault::Strikes(FaultPhase at, bool frame, uint32_t frames) const {
+bool LineFault::Strikes(FaultPhase at, bool frame, uint32_t frames,
+                        std::string_view command) const {
   return (frame && afterFrames && frames > *afterFrames) ||
-         (at != FaultPhase::kNone && at == phase);
+         (at != FaultPhase::kNone && at == phase) ||
+         (!word.empty() && command.find(word) != std::string_view::npos);
 }
 
 bool FaultSet::AnswersError(std::string_view line) const {
@@ -129,9 +134,13 @@ bool AddFault(FaultSet* faults, std::string_view spec, std::string* error) {
       line.phase = *phase;
       return true;
     }
+    if (argument.starts_with(kCommandPrefix) && argument.size() > kCommandPrefix.size()) {
+      line.word = argument.substr(kCommandPrefix.size());
+      return true;
+    }
     *error = "fault \"" + std::string(name) +
-             "\" needs a frame count or a phase (boot, version, erase, program, vectors, "
-             "restart, restore)";
+             "\" needs a frame count, a phase (boot, version, erase, program, vectors, "
+             "restart, restore) or cmd:WORD";
     return false;
   }
   if (name == "refuse") {

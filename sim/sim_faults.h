@@ -47,14 +47,17 @@ namespace vorobsl::sim {
 
 enum class FaultPhase { kNone, kBoot, kVersion, kErase, kProgram, kVectors, kRestart, kRestore };
 
-// Where the line dies: after a count of bootloader frames, or at a phase.
+// Where the line dies: after a count of bootloader frames, at a phase, or at
+// a text command containing a word.
 struct LineFault {
   std::optional<uint32_t> afterFrames;
   FaultPhase phase = FaultPhase::kNone;
+  std::string word;
 
   // True at a command of phase, frames being the bootloader frames counted so
-  // far with this one (when it is one).
-  bool Strikes(FaultPhase at, bool frame, uint32_t frames) const;
+  // far with this one (when it is one), command the text command line (empty
+  // for a frame).
+  bool Strikes(FaultPhase at, bool frame, uint32_t frames, std::string_view command) const;
 };
 
 struct FaultSet {

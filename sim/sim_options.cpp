@@ -74,8 +74,9 @@ std::optional<int> ParseSimOptions(int argc, const char* const* argv, SimOptions
   app.add_option("--fault", faults,
                  "silence, echo, error[=WORD], mute=WORD, garble=WORD, forget=WORD, "
                  "no-bootloader, dataflash, settings-fail, uninitialized, drop=N, drop=PHASE "
-                 "(boot, version, erase, program, vectors, restart, restore), cut=N, "
-                 "cut=PHASE (for good), refuse=PHASE (version, erase, program, vectors), "
+                 "(boot, version, erase, program, vectors, restart, restore), drop=cmd:WORD "
+                 "(a text command), cut=N, cut=PHASE, cut=cmd:WORD (for good), refuse=PHASE "
+                 "(version, erase, program, vectors), "
                  "corrupt[=N], restart-as=MODEL; repeat for several")
       ->type_name("NAME[=ARG]")
       ->check(Check(FaultReason));

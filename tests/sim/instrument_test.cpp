@@ -311,6 +311,25 @@ TEST_F(InstrumentTest, DropAtAPhaseRefusalsAndACorruptFrame) {
   EXPECT_EQ(instrument_->State().flash.Word(0x4002), 0x2222);
 }
 
+// A line that dies at a text command takes everything after it: the logout
+// too, and for a cut also what follows opening the port again.
+TEST_F(InstrumentTest, TheLineDiesAtATextCommand) {
+  struct Case {
+    const char* fault;
+    const char* reopened;  // "get -batt" after opening the port again
+  };
+  const Case cases[] = {{"drop=cmd:-batt", "\r85\r>"}, {"cut=cmd:-batt", ""}};
+  for (const Case& c : cases) {
+    TearDown();
+    Start(MakeInstrument("Tz3k", Faults({c.fault})));
+    EXPECT_EQ(Ask("get -ver\r"), "\rTZ3K 2.03\r>") << c.fault << ": only the word strikes";
+    EXPECT_EQ(Ask("get -batt\r"), "") << c.fault;
+    EXPECT_EQ(Ask("logout\r"), "") << c.fault;
+    Reopen();
+    EXPECT_EQ(Ask("get -batt\r"), c.reopened) << c.fault;
+  }
+}
+
 // After the restart into new firmware: the line lost at the reconnect (once,
 // or for good) or at the first setting written back, and firmware that
 // answers as another model.

@@ -50,13 +50,14 @@ TEST(SimOptionsTest, ReadsEveryOption) {
 
   SimOptions later;
   ASSERT_EQ(Parse({"--model", "Tz3k", "--fault", "cut=restart", "--fault=refuse=vectors", "--fault",
-                   "restart-as=tz30"},
+                   "restart-as=tz30", "--fault", "drop=cmd:get -w"},
                   &later, &error),
             std::nullopt)
       << error;
   EXPECT_EQ(later.faults.cut.phase, FaultPhase::kRestart);
   EXPECT_EQ(later.faults.refusePhase, FaultPhase::kVectors);
   EXPECT_EQ(later.faults.restartAs, FindSimModel("Tz30"));
+  EXPECT_EQ(later.faults.drop.word, "get -w");
 
   SimOptions plain;
   ASSERT_EQ(Parse({"--model", "TZ3K"}, &plain, &error), std::nullopt);
@@ -81,6 +82,7 @@ TEST(SimOptionsTest, RefusesMistakesWithAReason) {
       {"--model", "Tz3k", "--fault", "gremlins"},
       {"--model", "Tz3k", "--fault", "drop=later"},
       {"--model", "Tz3k", "--fault", "cut"},
+      {"--model", "Tz3k", "--fault", "cut=cmd:"},
       {"--model", "Tz3k", "--fault", "refuse=restore"},
       {"--model", "Tz3k", "--fault", "restart-as=Tz4k"},
       {"--model", "Tz3k", "--fault", "corrupt=0"},
