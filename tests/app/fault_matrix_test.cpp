@@ -45,14 +45,18 @@ const Cell kCells[] = {
     {"identify", "silence", "Tz3k", {"silence"}, nullptr, 0xC000, kNotListening, "Connection Error"},
     {"identify", "garbled", "Tz3k", {"garble=get -ver"}, nullptr, 0xC000, kNotListening, "Connection Error"},
     {"identify", "refused", "Tz3k", {"error=get -ver"}, nullptr, 0xC000, kNotListening, "Connection Error"},
+    {"identify", "line dies", "Tz3k", {"cut=cmd:get -ver"}, nullptr, 0xC000, kNotListening, "Connection Error"},
     {"identify", "another model", "Tz3k", {}, "Tz30", 0xC000, kWrongModel, "Wrong Device"},
     // An unreadable battery is no reason to stop: those runs go on and succeed.
     {"battery", "silence", "Tz3k", {"mute=get -batt"}, nullptr, 0xC000, 1, nullptr},
     {"battery", "garbled", "Tz3k", {"garble=get -batt"}, nullptr, 0xC000, 1, nullptr},
     {"battery", "refused", "Tz3k", {"error=get -batt"}, nullptr, 0xC000, 1, nullptr},
+    // ... but a dead line stops the settings save that follows.
+    {"battery", "line dies", "Tz3k", {"cut=cmd:get -batt"}, nullptr, 0xC000, kNoAnswer, "Settings Error"},
     {"save", "silence", "Tz3k", {"settings-fail"}, nullptr, 0xC000, kNoAnswer, "Settings Error"},
     {"save", "garbled", "Tz3k", {"garble=get -w"}, nullptr, 0xC000, 1, nullptr, "w"},
     {"save", "refused", "Tz3k", {"error=get -padc"}, nullptr, 0xC000, 1, nullptr, "padc"},
+    {"save", "line dies", "Tz3k", {"cut=cmd:get -w"}, nullptr, 0xC000, kNoAnswer, "Settings Error"},
     // No "Starting VoroBSL" or no loader behind it: the instrument is taken for one without.
     {"bootloader start", "silence", "Tz3k", {"mute=boot "}, nullptr, 0xC000, kNoBootloader, "Firmware Loader Error"},
     {"bootloader start", "garbled", "Tz3k", {"garble=boot "}, nullptr, 0xC000, kNoBootloader, "Firmware Loader Error"},
@@ -77,17 +81,21 @@ const Cell kCells[] = {
     {"self-check", "silence", "Tz3k", {"mute=post"}, nullptr, 0xC000, kNoAnswer, "Firmware Error"},
     {"self-check", "garbled", "Tz3k", {"garble=post"}, nullptr, 0xC000, kNotUnderstood, "Firmware Error"},
     {"self-check", "refused", "Tz3k", {"error=post"}, nullptr, 0xC000, kErrorAnswer, "Firmware Error"},
+    {"self-check", "line dies", "Tz3k", {"cut=cmd:post"}, nullptr, 0xC000, kNoAnswer, "Firmware Error"},
     {"restore", "silence", "Tz3k", {"mute=set -w"}, nullptr, 0xC000, 1, "Settings Error"},
     {"restore", "garbled", "Tz3k", {"garble=set -w"}, nullptr, 0xC000, 1, "Settings Error"},
     {"restore", "refused", "Tz3k", {"error=set -w"}, nullptr, 0xC000, 1, "Settings Error"},
     {"restore", "line dies", "Tz3k", {"cut=restore"}, nullptr, 0xC000, 1, "Settings Error"},
-    {"clock", "silence", "Tz3k", {"mute=set -sec"}, nullptr, 0xC000, 1, nullptr},
-    {"clock", "garbled", "Tz3k", {"garble=set -sec"}, nullptr, 0xC000, 1, nullptr},
-    {"clock", "refused", "Tz3k", {"error=set -sec"}, nullptr, 0xC000, 1, nullptr},
+    // A logger's clock is set by time ("set -t") and date; "set -sec" is another kind's.
+    {"clock", "silence", "Tz3k", {"mute=set -t "}, nullptr, 0xC000, 1, nullptr},
+    {"clock", "garbled", "Tz3k", {"garble=set -t "}, nullptr, 0xC000, 1, nullptr},
+    {"clock", "refused", "Tz3k", {"error=set -t "}, nullptr, 0xC000, 1, nullptr},
+    {"clock", "line dies", "Tz3k", {"cut=cmd:set -t "}, nullptr, 0xC000, 1, nullptr},
     // A logger busy failing to erase does not answer sensibly: silence counts as a broken chip.
     {"data erase", "silence", "Tz30", {"mute=yes"}, nullptr, 0xC000, kDataFlashFail, "Data Erase Error"},
     {"data erase", "garbled", "Tz30", {"garble=yes"}, nullptr, 0xC000, kNotUnderstood, "Data Erase Error"},
     {"data erase", "refused", "Tz30", {"dataflash"}, nullptr, 0xC000, kDataFlashFail, "Data Erase Error"},
+    {"data erase", "line dies", "Tz30", {"cut=cmd:yes"}, nullptr, 0xC000, kDataFlashFail, "Data Erase Error"},
 };
 // clang-format on
 
