@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/data_files.h"
 #include "app/update_journal.h"
 #include "host/files.h"
 #include "model/instrument_model.h"
@@ -34,24 +35,26 @@ int ModelOfType(const std::string& type) {
 
 }  // namespace
 
-std::string HistoryFileName(const std::string& folder, const std::string& model,
-                            const std::string& serial, std::time_t savedAt) {
-  return (fs::path(folder) / "history" /
-          (FileNamePart(model) + "-" + FileNamePart(serial) + "-" + UtcStamp(savedAt) +
-           ".settings.txt"))
-      .string();
-}
-
-int CopySettingsFile(const std::string& from, const std::string& to) {
+int CopyToHistory(const std::string& folder, const std::string& from, const std::string& model,
+                  const std::string& serial, std::time_t savedAt, std::string* kept) {
   int r = 0;
   const std::string text = ReadText(from, &r);
   if (r < 0) return r;
-  std::error_code error;
-  fs::create_directories(fs::path(to).parent_path(), error);
-  if (error) return -error.value();
+  const std::string path =
+      ClaimNewFile((fs::path(folder) / "history").string(),
+                   FileNamePart(model) + "-" + FileNamePart(serial) + "-" + UtcStamp(savedAt),
+                   ".settings.txt", &r);
+  if (r < 0) return r;
   FileReplacement copy;
-  r = copy.Open(to.c_str());
-  return r < 0 ? r : copy.Commit(text);
+  r = copy.Open(path.c_str());
+  if (r >= 0) r = copy.Commit(text);
+  if (r < 0) {
+    std::error_code error;
+    fs::remove(path, error);
+    return r;
+  }
+  if (kept != nullptr) *kept = path;
+  return 1;
 }
 
 int KeepEarlierSettings(const std::string& folder, const std::string& path) {
@@ -65,8 +68,8 @@ int KeepEarlierSettings(const std::string& folder, const std::string& path) {
   }
   const std::optional<SettingsFileInfo> info = ReadSettingsFileInfo(path);
   const SettingsOwner owner = ReadSettingsOwner(text.c_str());
-  return CopySettingsFile(path, HistoryFileName(folder, owner.type, owner.serial,
-                                                info ? info->savedAt : std::time_t{0}));
+  return CopyToHistory(folder, path, owner.type, owner.serial,
+                       info ? info->savedAt : std::time_t{0}, nullptr);
 }
 
 std::optional<SettingsFileInfo> ReadSettingsFileInfo(const std::string& path) {

@@ -11,13 +11,14 @@
 
 namespace vorobsl {
 
-// The history copy for one save.
-std::string HistoryFileName(const std::string& folder, const std::string& model,
-                            const std::string& serial, std::time_t savedAt);
-
-// Copies the file at from to to (made complete on disk before it appears):
-// 1, or the code of the read or the negated system error.
-int CopySettingsFile(const std::string& from, const std::string& to);
+// Copies the settings file at from to history/<model>-<serial>-<UTC savedAt>
+// .settings.txt (made complete on disk before it appears), under a name
+// claimed on disk: two instruments without a serial number (or of one serial
+// number) saved in the same second, by threads side by side or by two
+// programs, never share a copy. 1 with the copy's path in *kept (when given),
+// or the code of the read or the negated system error.
+int CopyToHistory(const std::string& folder, const std::string& from, const std::string& model,
+                  const std::string& serial, std::time_t savedAt, std::string* kept);
 
 // Before <model>.settings.txt at path is replaced: its settings, unless
 // history holds the same already, are copied there. 1 (also when there was

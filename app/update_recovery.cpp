@@ -21,9 +21,6 @@ namespace vorobsl {
 
 namespace {
 
-// How every settings file's name ends.
-constexpr const char* kSettingsSuffix = ".settings.txt";
-
 // One instrument whose settings might be given back.
 struct Candidate {
   SettingsFileInfo who;
@@ -213,24 +210,9 @@ int Updater::BeginJournal() {
   entry.port = request_.commPortName;
   entry.savedAt = HostCalendarTime();
   if (model.saveSettings != 0 && !state_.settingsNotSaved) {
-    // The name is claimed on disk: two instruments without a serial number
-    // (or of one serial number) saved in the same second, by threads side by
-    // side or by two programs, would otherwise share it and one would get the
-    // other's settings back.
-    const std::filesystem::path first =
-        HistoryFileName(engine_.dataFolder, entry.model, entry.serial, entry.savedAt);
-    const std::string name = first.filename().string();
-    int r = 0;
-    entry.settingsFile = ClaimNewFile(first.parent_path().string(),
-                                      name.substr(0, name.size() - std::strlen(kSettingsSuffix)),
-                                      kSettingsSuffix, &r);
+    const int r = CopyToHistory(engine_.dataFolder, state_.settingsFileName, entry.model,
+                                entry.serial, entry.savedAt, &entry.settingsFile);
     if (r < 0) return r;
-    r = CopySettingsFile(state_.settingsFileName, entry.settingsFile);
-    if (r < 0) {
-      std::error_code error;
-      std::filesystem::remove(entry.settingsFile, error);
-      return r;
-    }
   }
   // An earlier unfinished update of this very instrument is over: it was
   // found running and its settings were read again. Never one running beside
