@@ -28,6 +28,9 @@ void HostCatchInterrupts() {
   Handle(SIGPIPE, SIG_IGN);
   Handle(SIGHUP, SIG_IGN);
   Handle(SIGINT, NoteInterrupt);
+  // A polite request to end (kill, a supervisor, timeout) is Ctrl-C's twin:
+  // ending at once could leave the instrument without firmware.
+  Handle(SIGTERM, NoteInterrupt);
 }
 
 bool HostTakeInterrupt() {

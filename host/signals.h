@@ -6,11 +6,12 @@
 namespace vorobsl {
 
 // From now on a closed terminal or pipe (SIGHUP, SIGPIPE) never ends the
-// program: writes to it are dropped. Ctrl-C (SIGINT) ends nothing either: it
-// is only noted, for HostTakeInterrupt.
+// program: writes to it are dropped. Ctrl-C (SIGINT) and a request to end
+// (SIGTERM) end nothing either: they are only noted, for HostTakeInterrupt.
 void HostCatchInterrupts();
 
-// True when Ctrl-C was pressed since the last call.
+// True when Ctrl-C was pressed (or the program was asked to end) since the
+// last call.
 bool HostTakeInterrupt();
 
 }  // namespace vorobsl

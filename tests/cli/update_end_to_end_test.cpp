@@ -100,11 +100,13 @@ TEST(UpdateEndToEndTest, SettingsNotAllRestoredExitWithThree) {
   EXPECT_TRUE(std::filesystem::exists(settings));
 }
 
-// Ctrl-C, a closed terminal and a closed pipe in the middle of the upload
-// end nothing: the update finishes and the settings come back.
+// Ctrl-C, a request to end, a closed terminal and a closed pipe in the
+// middle of the upload end nothing: the update finishes and the settings
+// come back.
 TEST(UpdateEndToEndTest, SignalsMidUpdateEndNothing) {
-  for (const bool hangUp : {false, true}) {
-    SCOPED_TRACE(hangUp ? "SIGHUP and a closed pipe" : "Ctrl-C twice");
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    const bool hangUp = signal == SIGHUP;
+    SCOPED_TRACE(hangUp ? "SIGHUP and a closed pipe" : "twice: " + std::to_string(signal));
     TempDir dir;
     const std::string state = dir.File("tz3k.state");
     ChildProcess simulator(VOROBSL_SIM_PROGRAM, {"--model", "Tz3k", "--state-file", state});
@@ -116,8 +118,8 @@ TEST(UpdateEndToEndTest, SignalsMidUpdateEndNothing) {
       updater.CloseOut();
       kill(updater.Pid(), SIGHUP);
     } else {
-      kill(updater.Pid(), SIGINT);
-      kill(updater.Pid(), SIGINT);
+      kill(updater.Pid(), signal);
+      kill(updater.Pid(), signal);
     }
     EXPECT_EQ(updater.Wait(), 0) << updater.Err();
     simulator.Stop();

@@ -47,8 +47,10 @@ class ChildProcess {
     out_ = out[0];
     err_ = err[0];
   }
+  // A test that failed part-way leaves nothing running. SIGKILL: the updater
+  // takes SIGTERM as Ctrl-C and would first finish what it is doing.
   ~ChildProcess() {
-    Stop();
+    End(SIGKILL);
     if (out_ >= 0) close(out_);
     if (err_ >= 0) close(err_);
   }
@@ -96,16 +98,18 @@ class ChildProcess {
   }
 
   // Asks it to stop (SIGTERM) and collects what is left: as Wait.
-  int Stop() {
-    if (pid_ <= 0) return status_;
-    kill(pid_, SIGTERM);
-    return Wait();
-  }
+  int Stop() { return End(SIGTERM); }
 
   const std::string& Out() const { return outText_; }
   const std::string& Err() const { return errText_; }
 
  private:
+  int End(int signal) {
+    if (pid_ <= 0) return status_;
+    kill(pid_, signal);
+    return Wait();
+  }
+
   // Reads both pipes until both are closed, so neither can fill and block the child.
   void Drain() {
     pollfd entries[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
