@@ -46,6 +46,10 @@ const Cell kCells[] = {
     {"identify", "garbled", "Tz3k", {"garble=get -ver"}, nullptr, 0xC000, kNotListening, "Connection Error"},
     {"identify", "refused", "Tz3k", {"error=get -ver"}, nullptr, 0xC000, kNotListening, "Connection Error"},
     {"identify", "line dies", "Tz3k", {"cut=cmd:get -ver"}, nullptr, 0xC000, kNotListening, "Connection Error"},
+    // The connect tries again without closing the port, so a line that needs
+    // the port opened again stays deaf to it: the next run finds it well.
+    {"identify", "line drops", "Tz3k", {"drop=cmd:get -ver"}, nullptr, 0xC000, kNotListening,
+     "Connection Error"},
     {"identify", "another model", "Tz3k", {}, "Tz30", 0xC000, kWrongModel, "Wrong Device"},
     // An unreadable battery is no reason to stop: those runs go on and succeed.
     {"battery", "silence", "Tz3k", {"mute=get -batt"}, nullptr, 0xC000, 1, nullptr},
