@@ -197,11 +197,14 @@ int Updater::RunUpdate() {
   Phase(kPhaseRestarted);
 
   // 13. Let the new firmware start. The model record is still zero when the
-  // instrument was found in its bootloader: no delay is known then.
+  // instrument was found in its bootloader; the image then names the model
+  // (recovery made sure it is the instrument's), and its restart takes as
+  // long: reconnecting at once would spend the retries on a booting instrument.
   SetProgress(92);
   view_.Pump();
   BSLDisconnect(&host);
-  HostPause(model.restartDelayMs);
+  HostPause(model.modelIndex != kModelUnknown ? model.restartDelayMs
+                                              : InstrumentModelAt(host.modelIndex).restartDelayMs);
 
   // 14. Reconnect to the new firmware.
   for (int attempt = 0; attempt < kReconnects; ++attempt) {

@@ -126,7 +126,9 @@ TEST_F(UpdateTest, InstrumentLeftInItsBootloaderIsFinishedWithTheEarlierRunsSett
             (std::vector<int>{0, 2, 6, 8}));
   EXPECT_FALSE(Heard("get -batt"));
   EXPECT_EQ(LogText().find("VPSaveInfo"), std::string::npos);
-  EXPECT_EQ(RestartWaitMs(), 100u);  // the port's settling time: no model known, no delay
+  // The port's settling time and the restart delay of the image's model: the
+  // instrument gave no model of its own.
+  EXPECT_EQ(RestartWaitMs(), 100u + InstrumentModelAt(kModelTz3k).restartDelayMs);
   ExpectSettings({{"i", "RESCUED"}, {"sn", "TK-777"}, {"w", "300"}, {"padc", "40"}});
   EXPECT_FALSE(std::filesystem::exists(SettingsFile()));
 }
@@ -151,6 +153,21 @@ TEST_F(UpdateTest, ARunOf73point9SecondsReports73) {
   EXPECT_EQ(view_.statuses.back(), "Successfully updated firmware in 73 seconds.");
   EXPECT_NE(LogText().find("VoroBSL Host: Finished updating device in 73 seconds\r\n"),
             std::string::npos);
+}
+
+// Found in its bootloader, an instrument gives no model record, but the image
+// names its model: the updater lets it restart for as long as that model
+// needs. A Hygrometer L taking its full 8.5 s was reconnected to at once, the
+// retries ran out while it booted, and the recovery failed with -20.
+TEST_F(UpdateTest, AnInstrumentFoundInItsBootloaderIsGivenItsModelsRestartTime) {
+  LoadImage("HYGRL-1-21.txt", "HYGRL 1.21");
+  sim::SimTiming timing = sim::WireTiming();
+  timing.restartMs = InstrumentModelAt(kModelHygrometerL).restartDelayMs;
+  Connect(MakeInstrument("Hygrometer L", {}, SimMode::kActiveBootloader, timing));
+  view_.answerOk = true;  // to load the firmware, knowing of no settings to restore
+  EXPECT_EQ(updater_.StartUpdate(), 1) << LogText();
+  EXPECT_EQ(instrument_->Firmware().identification, "HYGRL 1.21");
+  EXPECT_GE(RestartWaitMs(), timing.restartMs);
 }
 
 // An instrument found in its bootloader with no settings file left: the one
