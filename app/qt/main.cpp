@@ -3,7 +3,6 @@
 // (scripts/run.sh --window offers its simulated instrument that way).
 #include <QApplication>
 #include <QMessageBox>
-#include <cstdlib>
 #include <exception>
 #include <memory>
 
@@ -11,7 +10,6 @@
 #include "app/qt/product_picture.h"
 #include "app/qt/qt_settings_store.h"
 #include "app/window/extra_port_source.h"
-#include "serial/port_source.h"
 
 int main(int argc, char** argv) {
   using namespace vorobsl;
@@ -19,14 +17,12 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(kDesignApplicationTitle);
   QApplication::setWindowIcon(ProductIcon());
   try {
-    const std::unique_ptr<PortSource> systemPorts = MakeSystemPortSource();
-    const char* extra = std::getenv(kExtraPortsVariable);
-    ExtraPortSource ports(systemPorts.get(), extra != nullptr ? extra : "");
+    const std::unique_ptr<PortSource> ports = MakeWindowPortSource();
     QtSettingsStore settings;
     FormSetup setup;
     for (const QString& argument : QApplication::arguments().mid(1))
       setup.arguments.push_back(argument.toStdString());
-    setup.ports = &ports;
+    setup.ports = ports.get();
     setup.settings = &settings;
     setup.version = ReadProgramVersion();
     TfrmMain window(std::move(setup));

@@ -3,26 +3,22 @@
 // besides the system's.
 #include <windows.h>
 
-#include <cstdlib>
 #include <exception>
 #include <memory>
 
 #include "app/win32/frm_main.h"
 #include "app/win32/registry_settings_store.h"
 #include "app/window/extra_port_source.h"
-#include "serial/port_source.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
   using namespace vorobsl;
   try {
-    const std::unique_ptr<PortSource> systemPorts = MakeSystemPortSource();
-    const char* extra = std::getenv(kExtraPortsVariable);
-    ExtraPortSource ports(systemPorts.get(), extra != nullptr ? extra : "");
+    const std::unique_ptr<PortSource> ports = MakeWindowPortSource();
     RegistrySettingsStore settings;
     FormSetup setup;
     for (int i = 1; i < __argc; ++i)
       setup.arguments.emplace_back(__argv[i]);
-    setup.ports = &ports;
+    setup.ports = ports.get();
     setup.settings = &settings;
     setup.version = ReadProgramVersion();
     TfrmMain window(instance, std::move(setup));

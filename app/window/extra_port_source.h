@@ -3,6 +3,7 @@
 // --window). Everything else comes from the system's source unchanged.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,16 +15,19 @@ inline constexpr const char* kExtraPortsVariable = "VOROBSL_EXTRA_PORTS";
 
 class ExtraPortSource final : public PortSource {
  public:
-  // system is not owned. extra: paths separated by ':' (empty: none).
-  ExtraPortSource(PortSource* system, const std::string& extra);
+  // extra: paths separated by ':' (empty: none).
+  ExtraPortSource(std::unique_ptr<PortSource> system, const std::string& extra);
 
   int List(std::vector<PortCandidate>* ports) override;
   int Probe(const std::string& name) override { return system_->Probe(name); }
   std::vector<std::string> ProbeNames() override { return system_->ProbeNames(); }
 
  private:
-  PortSource* system_;
+  std::unique_ptr<PortSource> system_;
   std::vector<std::string> extra_;
 };
+
+// What a window offers: this machine's ports, after those kExtraPortsVariable names.
+std::unique_ptr<PortSource> MakeWindowPortSource();
 
 }  // namespace vorobsl

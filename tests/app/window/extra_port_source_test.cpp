@@ -2,15 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <utility>
+
 #include "tests/support/scripted_port_source.h"
 
 namespace vorobsl {
 namespace {
 
 TEST(ExtraPortSourceTest, NamedPortsComeFirstAndTheSystemsFollowUnchanged) {
-  testing::ScriptedPortSource system;
-  system.Add("ttyUSB0", "FT232R USB UART", true);
-  ExtraPortSource ports(&system, "/tmp/sim/port::/tmp/other");
+  const auto makeSystem = [] {
+    auto system = std::make_unique<testing::ScriptedPortSource>();
+    system->Add("ttyUSB0", "FT232R USB UART", true);
+    return system;
+  };
+  ExtraPortSource ports(makeSystem(), "/tmp/sim/port::/tmp/other");
   std::vector<PortCandidate> listed;
   EXPECT_EQ(ports.List(&listed), 3);
   ASSERT_EQ(listed.size(), 3u);
@@ -20,7 +26,9 @@ TEST(ExtraPortSourceTest, NamedPortsComeFirstAndTheSystemsFollowUnchanged) {
   EXPECT_EQ(listed[2].friendlyName, "FT232R USB UART");
 
   // Without extras the system's list and its failures pass through.
-  ExtraPortSource plain(&system, "");
+  auto owned = makeSystem();
+  testing::ScriptedPortSource& system = *owned;
+  ExtraPortSource plain(std::move(owned), "");
   EXPECT_EQ(plain.List(&listed), 1);
   system.listResult = -13;
   EXPECT_EQ(plain.List(&listed), -13);
