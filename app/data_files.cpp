@@ -22,12 +22,8 @@ std::string SettingsFileName(const std::string& folder, const std::string& model
 std::string ClaimNewFile(const std::string& folder, const std::string& stem,
                          const std::string& suffix, int* r) {
   namespace fs = std::filesystem;
-  std::error_code error;
-  fs::create_directories(folder, error);
-  if (error) {
-    *r = -error.value();
-    return "";
-  }
+  *r = MakeFolder(folder.c_str());
+  if (*r < 0) return "";
   for (int n = 1;; ++n) {
     const std::string name = n == 1 ? stem + suffix : stem + "-" + std::to_string(n) + suffix;
     const std::string path = (fs::path(folder) / name).string();
@@ -42,8 +38,7 @@ int CheckFolderWritable(const std::string& folder) {
   std::error_code error;
   if (!fs::is_directory(folder, error)) {
     if (fs::exists(folder, error)) return -ENOTDIR;
-    fs::create_directories(folder, error);
-    if (error) return -error.value();
+    if (const int r = MakeFolder(folder.c_str()); r < 0) return r;
   }
   // A name of its own: updates running side by side (threads, or the window
   // and the command line) would otherwise remove each other's probe.
@@ -52,8 +47,8 @@ int CheckFolderWritable(const std::string& folder) {
   FileReplacement file;
   int r = file.Open(probe.c_str());
   if (r > 0) r = file.Commit("");
-  if (r > 0) std::remove(probe.c_str());
-  return r;
+  if (r > 0) r = RemoveFile(probe.c_str());
+  return r < 0 ? r : 1;
 }
 
 }  // namespace vorobsl

@@ -1,6 +1,8 @@
 #include "app/engine_session.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "app/data_files.h"
 #include "app/messages.h"
@@ -11,10 +13,16 @@ namespace vorobsl {
 
 namespace {
 
+// Absolute: the journal names the settings files it keeps, and a later run
+// may be started from another folder.
 std::string Folder(const std::string& dataDir) {
   if (dataDir.empty()) return DataFolder();
   MakeDataFolder(dataDir);
-  return dataDir;
+  std::error_code error;
+  std::filesystem::path absolute = std::filesystem::absolute(dataDir, error).lexically_normal();
+  if (error) return dataDir;
+  if (!absolute.has_filename()) absolute = absolute.parent_path();  // "data/"
+  return absolute.string();
 }
 
 }  // namespace

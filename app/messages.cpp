@@ -63,6 +63,26 @@ std::string SystemErrorText(int negatedError) {
   return std::generic_category().message(-negatedError);
 }
 
+Message JournalError(const std::string& caption, const std::string& model,
+                     const std::string& folder, int r) {
+  return {"Data Folder Error",
+          "The " + caption + " could not record the update of your " + model +
+              " in its data folder\n\"" + folder + "\": " + SystemErrorText(r) +
+              ".\n\nNothing was changed in your " + model + ".",
+          NoticeKind::kError};
+}
+
+Message RecordsIncomplete(const std::string& caption, const std::string& model,
+                          const std::string& folder, int r) {
+  return {"Data Folder Error",
+          "The " + caption + " updated your " + model +
+              ", but could not record it in its data folder\n\"" + folder +
+              "\": " + SystemErrorText(r) + ".\n\nIts journal entry may still show the update " +
+              "unfinished, and its settings file may be left there. Please make the folder " +
+              "writable and check the settings of your " + model + ".",
+          NoticeKind::kError};
+}
+
 Message FolderNotFirmware(const std::string& path) {
   return {"File Error",
           "\"" + path + "\" is a folder, not a firmware file.\n" +

@@ -27,6 +27,15 @@ Message DontQuit(const std::string& caption, const std::string& model);
 // The system's words for a negated system error number (-ENOENT ...).
 std::string SystemErrorText(int negatedError);
 
+// "Data Folder Error": the update of model could not be recorded in folder
+// (r: the negated system error) before the instrument was touched.
+Message JournalError(const std::string& caption, const std::string& model,
+                     const std::string& folder, int r);
+// "Data Folder Error": the instrument was updated, but what the data folder
+// keeps of the update could not all be written.
+Message RecordsIncomplete(const std::string& caption, const std::string& model,
+                          const std::string& folder, int r);
+
 // "File Error": path names a folder, where a firmware file was expected.
 Message FolderNotFirmware(const std::string& path);
 

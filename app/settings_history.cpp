@@ -5,8 +5,11 @@
 #include <memory>
 
 #include "app/data_files.h"
+#include "app/messages.h"
 #include "app/update_journal.h"
+#include "app/update_request.h"
 #include "host/files.h"
+#include "host/result_codes.h"
 #include "model/instrument_model.h"
 #include "protocol/instrument/settings_file.h"
 
@@ -33,6 +36,30 @@ int ModelOfType(const std::string& type) {
   return kModelUnknown;
 }
 
+// The first value of the file's key="value" lines that the instrument would
+// not take, as "its KEY": a control character could end a command early and
+// make the rest a second one.
+std::string UnsendableValue(const std::string& text) {
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    start = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const size_t equals = line.find("=\"");
+    if (equals == std::string::npos || line.size() < equals + 3 || line.back() != '"') continue;
+    const std::string key = line.substr(0, equals);
+    const std::string value = line.substr(equals + 2, line.size() - equals - 3);
+    for (char c : value) {
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+        return "its value of \"" + key + "\" holds a control character";
+      }
+    }
+  }
+  return "";
+}
+
 }  // namespace
 
 int CopyToHistory(const std::string& folder, const std::string& from, const std::string& model,
@@ -49,8 +76,7 @@ int CopyToHistory(const std::string& folder, const std::string& from, const std:
   r = copy.Open(path.c_str());
   if (r >= 0) r = copy.Commit(text);
   if (r < 0) {
-    std::error_code error;
-    fs::remove(path, error);
+    RemoveFile(path.c_str());
     return r;
   }
   if (kept != nullptr) *kept = path;
@@ -89,6 +115,26 @@ std::optional<SettingsFileInfo> ReadSettingsFileInfo(const std::string& path) {
     info.savedAt = std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(written));
   }
   return info;
+}
+
+std::string SettingsFileProblem(const std::string& path, int model) {
+  int r = 0;
+  const std::string text = ReadText(path, &r);
+  if (r == kSettingsFileNotFound) return "it is not there";
+  if (r < 0) {
+    return "it cannot be read (" +
+           (r == kSettingsFileDenied ? std::string("permission denied") : SystemErrorText(r)) + ")";
+  }
+  const std::optional<SettingsFileInfo> info = ReadSettingsFileInfo(path);
+  if (!info) return "it holds no settings this updater knows";
+  if (model != kModelUnknown && info->modelIndex != model) {
+    return "it holds the settings of a " + info->model;
+  }
+  if (!info->serial.empty() && !IsValidNewSerial(info->serial)) {
+    return "its serial number is not one the instrument can hold (" + std::string(kNewSerialRule) +
+           ")";
+  }
+  return UnsendableValue(text);
 }
 
 }  // namespace vorobsl

@@ -15,6 +15,7 @@
 #include "bootloader/bsl_operations.h"
 #include "bootloader/ti_txt_reader.h"
 #include "host/clock.h"
+#include "host/files.h"
 #include "host/wait.h"
 
 namespace vorobsl {
@@ -79,9 +80,12 @@ int Updater::StartUpdate() {
   state_.settingsIncomplete = false;
   state_.settingsReadBack = false;
   state_.settingDifferences.clear();
+  state_.recordsIncomplete = false;
+  state_.recordsError = 0;
   state_.pastNoReturn = false;
   state_.quitRefused = false;
   entry_.reset();
+  ownEntry_ = false;
   ownFile_.clear();
 
   view_.ShowStatus("Connecting to " + state_.targetModelName + "...");
@@ -103,28 +107,39 @@ int Updater::StartUpdate() {
     SetProgress(0);
     BSLDisconnect(&engine_.host);
     engine_.protocol.VPDisconnect();
-  } else {
-    const unsigned long seconds = (HostMilliseconds() - start) / 1000;
-    SetProgress(100);
-    // The status line stays after the message: it must not call a restore
-    // that did not finish a success.
-    view_.ShowStatus(state_.settingsIncomplete
-                         ? "Updated firmware in " + std::to_string(seconds) +
-                               " seconds, but the settings were not all restored."
-                         : "Successfully updated firmware in " + std::to_string(seconds) +
-                               " seconds.");
-    engine_.log.Write(VoroLog::kVerbose, "VoroBSL Host", "Finished updating device in %lu seconds",
-                      seconds);
+  } else if (!state_.settingsIncomplete && !ownFile_.empty()) {
     // The model's file was only the fallback for an interrupted update (its
     // copy in history stays); while the settings are not all back it is kept.
-    if (!state_.settingsIncomplete && !ownFile_.empty()) std::remove(ownFile_.c_str());
+    // Gone before the entry closes: a cut between the two leaves an open
+    // entry, which the next run finishes, never a file nobody owns.
+    RecordFailed(RemoveFile(ownFile_.c_str()));
   }
   EndJournal(r);
+  if (r >= 0) ReportSuccess((HostMilliseconds() - start) / 1000);
   // A new serial number is for one instrument only.
   request_.replaceSerial = false;
   request_.newSerial.clear();
   state_.updating = false;
   return r;
+}
+
+void Updater::ReportSuccess(unsigned long seconds) {
+  SetProgress(100);
+  if (state_.recordsIncomplete) {
+    view_.Notice(RecordsIncomplete(state_.caption, state_.targetModelName, engine_.dataFolder,
+                                   state_.recordsError));
+  }
+  // The status line stays after the message: it must not call a restore
+  // that did not finish, or a run the data folder could not record, a success.
+  view_.ShowStatus(
+      state_.settingsIncomplete ? "Updated firmware in " + std::to_string(seconds) +
+                                      " seconds, but the settings were not all restored."
+      : state_.recordsIncomplete
+          ? "Updated firmware in " + std::to_string(seconds) +
+                " seconds, but the data folder could not record it."
+          : "Successfully updated firmware in " + std::to_string(seconds) + " seconds.");
+  engine_.log.Write(VoroLog::kVerbose, "VoroBSL Host", "Finished updating device in %lu seconds",
+                    seconds);
 }
 
 void Updater::Interrupt() {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -11,6 +13,7 @@
 #include "app/data_files.h"
 #include "host/files.h"
 #include "host/local_time.h"
+#include "model/instrument_model.h"
 
 namespace vorobsl {
 
@@ -48,27 +51,76 @@ json ToJson(const JournalEntry& e) {
           {"open", e.open}};
 }
 
-JournalEntry FromJson(const json& j, const std::string& id) {
+// One field of an entry: absent leaves *value as it is (true); present with
+// another type or out of range makes the entry unreadable (false).
+bool Field(const json& j, const char* key, std::string* value) {
+  const auto found = j.find(key);
+  if (found == j.end()) return true;
+  if (!found->is_string()) return false;
+  *value = found->get<std::string>();
+  return true;
+}
+
+template <typename Number>
+bool Field(const json& j, const char* key, Number* value) {
+  const auto found = j.find(key);
+  if (found == j.end()) return true;
+  if (found->is_number_unsigned()) {
+    const uint64_t n = found->get<uint64_t>();
+    if (n > static_cast<uint64_t>(std::numeric_limits<Number>::max())) return false;
+    *value = static_cast<Number>(n);
+    return true;
+  }
+  if (!found->is_number_integer()) return false;
+  const int64_t n = found->get<int64_t>();
+  if (n < static_cast<int64_t>(std::numeric_limits<Number>::min())) return false;
+  *value = static_cast<Number>(n);
+  return true;
+}
+
+bool Field(const json& j, const char* key, bool* value) {
+  const auto found = j.find(key);
+  if (found == j.end()) return true;
+  if (!found->is_boolean()) return false;
+  *value = found->get<bool>();
+  return true;
+}
+
+bool Phases(const json& j, std::vector<std::pair<std::string, std::time_t>>* phases) {
+  const auto found = j.find("phases");
+  if (found == j.end()) return true;
+  if (!found->is_array()) return false;
+  for (const json& p : *found) {
+    std::string phase;
+    std::time_t at = 0;
+    if (!p.is_object() || !Field(p, "phase", &phase) || !Field(p, "time", &at)) return false;
+    phases->emplace_back(std::move(phase), at);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<JournalEntry> ParseJournalEntry(const char* text, const std::string& id) {
+  const json j = json::parse(text, nullptr, false);
+  if (!j.is_object() || !j.contains("model") || !j.contains("open")) return std::nullopt;
   JournalEntry e;
   e.id = id;
-  e.model = j.value("model", "");
-  e.modelIndex = j.value("modelIndex", 0);
-  e.serial = j.value("serial", "");
-  e.name = j.value("name", "");
-  e.firmwareVersion = j.value("firmwareVersion", 0u);
-  e.imageTitle = j.value("imageTitle", "");
-  e.imageModel = j.value("imageModel", 0);
-  e.imageVersion = j.value("imageVersion", 0u);
-  e.port = j.value("port", "");
-  e.settingsFile = j.value("settingsFile", "");
-  e.savedAt = j.value("savedTime", std::time_t{0});
-  if (j.contains("phases") && j["phases"].is_array()) {
-    for (const json& p : j["phases"])
-      e.phases.emplace_back(p.value("phase", ""), p.value("time", std::time_t{0}));
+  const bool read =
+      Field(j, "model", &e.model) && Field(j, "modelIndex", &e.modelIndex) &&
+      Field(j, "serial", &e.serial) && Field(j, "name", &e.name) &&
+      Field(j, "firmwareVersion", &e.firmwareVersion) && Field(j, "imageTitle", &e.imageTitle) &&
+      Field(j, "imageModel", &e.imageModel) && Field(j, "imageVersion", &e.imageVersion) &&
+      Field(j, "port", &e.port) && Field(j, "settingsFile", &e.settingsFile) &&
+      Field(j, "savedTime", &e.savedAt) && Phases(j, &e.phases) && Field(j, "open", &e.open);
+  // An entry must name a model of the table: recovery compares it with the image's.
+  if (!read || e.modelIndex <= kModelUnknown || e.modelIndex >= kInstrumentModelRows) {
+    return std::nullopt;
   }
-  e.open = j.value("open", false);
   return e;
 }
+
+namespace {
 
 // The entries of the updates running in this program, by path.
 struct TakenEntries {
@@ -133,8 +185,7 @@ int UpdateJournal::Begin(JournalEntry* entry) {
   r = Write(*entry);
   if (r < 0) {
     LetGo(*entry);
-    std::error_code error;
-    fs::remove(path, error);
+    RemoveFile(path.c_str());
   }
   return r;
 }
@@ -169,18 +220,26 @@ int UpdateJournal::Write(const JournalEntry& entry) const {
   return file.Commit(ToJson(entry).dump(2) + "\n");
 }
 
-std::vector<JournalEntry> UpdateJournal::OpenEntries() const {
+std::vector<JournalEntry> UpdateJournal::OpenEntries(std::vector<std::string>* unreadable) const {
   std::vector<JournalEntry> entries;
   std::error_code error;
   for (const fs::directory_entry& file : fs::directory_iterator(folder_, error)) {
     if (file.path().extension() != ".json") continue;
     std::unique_ptr<char[]> text;
-    if (LoadWholeFile(file.path().string().c_str(), &text) < 0) continue;
-    const json j = json::parse(text.get(), nullptr, false);
-    if (!j.is_object()) continue;
-    JournalEntry entry = FromJson(j, file.path().stem().string());
-    if (entry.open) entries.push_back(std::move(entry));
+    const std::string path = file.path().string();
+    const int r = LoadWholeFile(path.c_str(), &text);
+    // An empty file is a name claimed by an update cut off before it wrote
+    // its entry, which was before it touched the instrument.
+    if (r > 0 && text[0] == '\0') continue;
+    std::optional<JournalEntry> entry =
+        r > 0 ? ParseJournalEntry(text.get(), file.path().stem().string()) : std::nullopt;
+    if (!entry) {
+      if (unreadable != nullptr) unreadable->push_back(path);
+    } else if (entry->open) {
+      entries.push_back(std::move(*entry));
+    }
   }
+  if (unreadable != nullptr) std::sort(unreadable->begin(), unreadable->end());
   {
     TakenEntries& taken = Taken();
     const std::lock_guard<std::mutex> hold(taken.lock);

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -64,8 +65,10 @@ class UpdateJournal {
   int Close(JournalEntry* entry, const std::string& phase, std::time_t now);
 
   // The entries still open and taken by no running update, oldest first.
-  // Files that cannot be read are skipped.
-  std::vector<JournalEntry> OpenEntries() const;
+  // Files that cannot be read (damaged, or written by something else) are
+  // skipped, their paths added to *unreadable when given: one bad file must
+  // not stop the updates of every instrument.
+  std::vector<JournalEntry> OpenEntries(std::vector<std::string>* unreadable = nullptr) const;
 
  private:
   std::string PathOf(const std::string& id) const;
@@ -73,6 +76,11 @@ class UpdateJournal {
 
   std::string folder_;
 };
+
+// The entry a journal file's text holds: none when it is no JSON object,
+// lacks its model or open flag, names no model of the table, or holds a field
+// of another type than written.
+std::optional<JournalEntry> ParseJournalEntry(const char* text, const std::string& id);
 
 // "2026-12-13 03:30:00 UTC".
 std::string UtcText(std::time_t when);

@@ -11,22 +11,17 @@
 
 #include "app/data_files.h"
 #include "app/engine_session.h"
+#include "app/recovery_policy.h"
 #include "app/settings_history.h"
 #include "app/updater.h"
 #include "host/clock.h"
 #include "host/files.h"
 #include "host/result_codes.h"
+#include "serial/port_device.h"
 
 namespace vorobsl {
 
 namespace {
-
-// One instrument whose settings might be given back.
-struct Candidate {
-  SettingsFileInfo who;
-  std::string file;  // empty: its update saved no settings
-  std::optional<JournalEntry> entry;
-};
 
 // True when both files can be read and hold the same text.
 bool SameText(const std::string& a, const std::string& b) {
@@ -36,108 +31,162 @@ bool SameText(const std::string& a, const std::string& b) {
          std::strcmp(first.get(), second.get()) == 0;
 }
 
-std::string Describe(const Candidate& c) {
+std::string Describe(const RecoveryCandidate& c) {
   return c.who.model + " \"" + c.who.name + "\", serial number " +
-         (c.who.serial.empty() ? "(none)" : c.who.serial) + ", saved " + UtcText(c.who.savedAt);
+         (c.who.serial.empty() ? "(none)" : c.who.serial) + ", saved " + UtcText(c.who.savedAt) +
+         (c.entry ? ", on " + c.entry->port : std::string());
 }
 
-Candidate FromEntry(const JournalEntry& e) {
-  return {{e.modelIndex, e.model, e.name, e.serial, e.savedAt}, e.settingsFile, e};
+std::string List(const std::vector<RecoveryCandidate>& candidates) {
+  std::string list;
+  for (const RecoveryCandidate& c : candidates)
+    list += "\n  " + Describe(c);
+  return list;
 }
 
-// The serial number the instrument gave, where its kind has one.
-std::string SerialOf(const InstrumentModel& model, const Voro_protocol& protocol) {
-  if (FamilyOf(model.modelIndex) == InstrumentFamily::kLogger)
-    return protocol.settings.serialNumber;
-  if (FamilyOf(model.modelIndex) == InstrumentFamily::kBench) return protocol.info.sn;
-  return "";
+// Where an entry's settings are: entries of earlier versions may name them
+// relative to the folder that program was started in; the copy is in history/.
+std::string SettingsPathOf(const JournalEntry& e, const std::string& dataFolder) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  if (e.settingsFile.empty() || fs::path(e.settingsFile).is_absolute() ||
+      fs::exists(e.settingsFile, error)) {
+    return e.settingsFile;
+  }
+  return (fs::path(dataFolder) / "history" / fs::path(e.settingsFile).filename()).string();
 }
 
 }  // namespace
 
+std::string Updater::InstrumentSerial() const {
+  const InstrumentFamily family = FamilyOf(state_.model.modelIndex);
+  if (family == InstrumentFamily::kLogger) return engine_.protocol.settings.serialNumber;
+  if (family == InstrumentFamily::kBench) return engine_.protocol.info.sn;
+  return "";
+}
+
+std::vector<RecoveryCandidate> Updater::KnownCandidates(int model) {
+  std::vector<RecoveryCandidate> known;
+  // A candidate of another model than the image is refused as such once chosen.
+  const auto add = [&](RecoveryCandidate c) {
+    if (!c.file.empty()) c.problem = SettingsFileProblem(c.file, c.who.modelIndex);
+    known.push_back(std::move(c));
+  };
+  if (!request_.settingsFile.empty()) {
+    const std::optional<SettingsFileInfo> who = ReadSettingsFileInfo(request_.settingsFile);
+    add({who.value_or(SettingsFileInfo{}), request_.settingsFile, std::nullopt, {}, ""});
+    return known;
+  }
+  std::vector<std::string> unreadable;
+  for (const JournalEntry& e : journal_.OpenEntries(&unreadable)) {
+    add({{e.modelIndex, e.model, e.name, e.serial, e.savedAt},
+         SettingsPathOf(e, engine_.dataFolder),
+         e,
+         SystemPortIdentity(e.port),
+         ""});
+  }
+  for (const std::string& path : unreadable) {
+    engine_.log.Write(VoroLog::kErrors, "VoroBSL Host",
+                      "Skipped journal entry %s: it cannot be read", path.c_str());
+  }
+  // What an earlier version left: its one file per model, when the journal
+  // knows of nothing.
+  const std::string modelFile = SettingsFileName(engine_.dataFolder, state_.targetModelName);
+  std::error_code error;
+  if (known.empty() && model == kModelUnknown && std::filesystem::exists(modelFile, error)) {
+    const std::optional<SettingsFileInfo> who = ReadSettingsFileInfo(modelFile);
+    add({who.value_or(SettingsFileInfo{engine_.host.modelIndex, state_.targetModelName, "", "", 0}),
+         modelFile,
+         std::nullopt,
+         {},
+         ""});
+  }
+  return known;
+}
+
 int Updater::ChooseRecovery(int model) {
   const std::string& caption = state_.caption;
   const std::string& m = state_.targetModelName;
-  const std::string modelFile = SettingsFileName(engine_.dataFolder, m);
   const std::string situation =
       model == kModelUnknown
           ? "Your instrument is waiting for new firmware: an update did not finish."
           : "Your " + m + " runs new firmware with its settings at their defaults: an update " +
                 "did not finish.";
-  const std::string how = "Choose with --recover-serial SN or --settings FILE.";
+  const std::string noGuess =
+      "\n\nThe " + caption + " does not guess which instrument this is." +
+      (request_.recoveryAdvice.empty() ? "" : " " + request_.recoveryAdvice);
 
-  std::vector<Candidate> candidates;
-  if (!request_.settingsFile.empty()) {
-    const std::optional<SettingsFileInfo> who = ReadSettingsFileInfo(request_.settingsFile);
-    if (!who) {
-      Error("The file \"" + request_.settingsFile + "\" holds no settings this " + caption +
-                " can give back.",
-            "Settings Error");
-      return kNotUnderstood;
-    }
-    candidates.push_back({*who, request_.settingsFile, std::nullopt});
-  } else {
-    // Running firmware is only taken for an interrupted update's when it is
-    // the firmware that update wrote: a new instrument must never get
-    // another's identity.
-    for (const JournalEntry& e : journal_.OpenEntries()) {
-      if (model == kModelUnknown || (e.modelIndex == model && e.Passed(kPhaseRestarted) &&
-                                     e.imageVersion == state_.model.version)) {
-        candidates.push_back(FromEntry(e));
-      }
-    }
-    // What an earlier version left: its one file per model is the one candidate.
-    std::error_code error;
-    if (candidates.empty() && model == kModelUnknown && std::filesystem::exists(modelFile, error)) {
-      const std::optional<SettingsFileInfo> who = ReadSettingsFileInfo(modelFile);
-      candidates.push_back({who.value_or(SettingsFileInfo{engine_.host.modelIndex, m, "", "", 0}),
-                            modelFile, std::nullopt});
-    }
-  }
-  if (!request_.recoverSerial.empty()) {
-    std::erase_if(candidates,
-                  [&](const Candidate& c) { return c.who.serial != request_.recoverSerial; });
-    if (candidates.empty()) {
+  RecoveryQuery query;
+  query.model = model;
+  query.version = model == kModelUnknown ? 0 : state_.model.version;
+  query.port = SystemPortIdentity(request_.commPortName);
+  query.assumeYes = request_.assumeYes;
+  query.recoverSerial = request_.recoverSerial;
+  query.settingsNamed = !request_.settingsFile.empty();
+  const RecoveryVerdict verdict = DecideRecovery(query, KnownCandidates(model));
+  const std::vector<RecoveryCandidate>& candidates = verdict.candidates;
+
+  switch (verdict.outcome) {
+    case RecoveryOutcome::kNone:
+      if (model != kModelUnknown) return 0;  // nothing to give back
+      // Going on, the restore finds no file and says so.
+      return Ask(situation + "\n\nThe " + caption + " has no record of which instrument it is." +
+                     "\n\nClick OK to load the " + m +
+                     " firmware without restoring any settings.\nClick CANCEL to stop.",
+                 "Recover Settings")
+                 ? 1
+                 : kCancelled;
+    case RecoveryOutcome::kStopNoSerial:
       Error(situation + "\n\nNo unfinished update of serial number " + request_.recoverSerial +
                 " is known.",
             "Recovery Error");
       return kCancelled;
-    }
+    case RecoveryOutcome::kStopNoRecord:
+      Error(
+          situation + "\n\nThe " + caption + " has no record of which instrument it is." + noGuess,
+          "Recovery Error");
+      return kCancelled;
+    case RecoveryOutcome::kStopAmbiguous:
+      Error(situation + " More than one update did not finish:" + List(candidates) + noGuess,
+            "Recovery Error");
+      return kCancelled;
+    case RecoveryOutcome::kStopNotHere:
+      Error(situation + "\n\nNo unfinished update was recorded on Comm Port \"" +
+                request_.portText + "\"; those recorded were of" + List(candidates) + noGuess,
+            "Recovery Error");
+      return kCancelled;
+    case RecoveryOutcome::kTake:
+    case RecoveryOutcome::kOffer:
+      break;
   }
-  if (candidates.empty() && model != kModelUnknown) return 0;  // nothing to offer
 
-  const Candidate* chosen = nullptr;
-  if (candidates.empty()) {
-    const std::string unknown =
-        situation + "\n\nThe " + caption + " has no record of which instrument it is.";
-    if (request_.assumeYes) {
-      Error(unknown + "\n\nTo give it settings saved earlier, name their file with --settings " +
-                "FILE; to load the " + m + " firmware without settings, answer the question " +
-                "without --yes.",
+  const RecoveryCandidate* chosen = nullptr;
+  for (const RecoveryCandidate& c : candidates) {
+    if (query.settingsNamed && !c.problem.empty()) {
+      Error("The settings file \"" + c.file + "\" cannot be used: " + c.problem + ".",
+            "Settings Error");
+      return kNotUnderstood;
+    }
+    const std::string others =
+        candidates.size() > 1 ? "if this is another instrument." : "to stop.";
+    // Saved settings that cannot be given back are said to be so before
+    // anything is erased: the firmware alone, or nothing.
+    const std::string question =
+        c.problem.empty()
+            ? situation + "\n\nThe settings to give back are those of\n  " + Describe(c) +
+                  "\n\nClick OK to finish the update with these settings.\nClick CANCEL " + others
+            : situation + "\n\nIt may be the\n  " + Describe(c) +
+                  "\nbut the settings saved for it cannot be used: " + c.problem + ".\n\n" +
+                  "Click OK to load the " + m + " firmware without restoring any settings." +
+                  "\nClick CANCEL " + others;
+    // Answering for the user, the firmware alone is no choice to make.
+    if (verdict.outcome == RecoveryOutcome::kTake && !c.problem.empty()) {
+      Error(situation + "\n\nIt is the\n  " + Describe(c) +
+                "\nbut the settings saved for it cannot be used: " + c.problem + "." + noGuess,
             "Recovery Error");
       return kCancelled;
     }
-    // Going on, the restore finds no file and says so.
-    return Ask(unknown + "\n\nClick OK to load the " + m +
-                   " firmware without restoring any settings.\nClick CANCEL to stop.",
-               "Recover Settings")
-               ? 1
-               : kCancelled;
-  }
-  if (candidates.size() > 1 && request_.assumeYes) {
-    std::string list;
-    for (const Candidate& c : candidates)
-      list += "\n  " + Describe(c);
-    Error(situation + " More than one update did not finish:" + list + "\n\nThe " + caption +
-              " does not guess which instrument this is. " + how,
-          "Recovery Error");
-    return kCancelled;
-  }
-  for (const Candidate& c : candidates) {
-    if (Ask(situation + "\n\nThe settings to give back are those of\n  " + Describe(c) +
-                "\n\nClick OK to finish the update with these settings.\nClick CANCEL " +
-                (candidates.size() > 1 ? "if this is another instrument." : "to stop."),
-            "Recover Settings")) {
+    if (Ask(question, "Recover Settings")) {
       chosen = &c;
       break;
     }
@@ -158,14 +207,20 @@ int Updater::ChooseRecovery(int model) {
     return kCancelled;
   }
   // What the interrupted run saved is still in the data folder: once its
-  // settings are back it goes, never to be offered to another instrument.
-  if (chosen->file == modelFile) {
-    ownFile_ = modelFile;
-  } else if (!chosen->file.empty() && SameText(state_.settingsFileName, chosen->file)) {
-    ownFile_ = state_.settingsFileName;
+  // settings are back it goes, never to be offered to another instrument. (An
+  // instrument found running had its own save: that file is this run's.)
+  const bool usable = !chosen->file.empty() && chosen->problem.empty();
+  if (ownFile_.empty() && usable) {
+    const std::string modelFile = SettingsFileName(engine_.dataFolder, m);
+    if (chosen->file == modelFile) {
+      ownFile_ = modelFile;
+    } else if (SameText(state_.settingsFileName, chosen->file)) {
+      ownFile_ = state_.settingsFileName;
+    }
   }
-  state_.settingsFileName = chosen->file;
-  state_.settingsNotSaved = chosen->file.empty();
+  state_.settingsFileName = usable ? chosen->file : "";
+  state_.settingsNotSaved = !usable;
+  engine_.protocol.haveSettings = 0;  // the restore reads the chosen file
   entry_ = chosen->entry;
   Phase("recovery started");
   return 1;
@@ -175,18 +230,18 @@ int Updater::ChooseRecovery(int model) {
 // settings back: what it answers now may hold the new firmware's defaults, so
 // the settings that update saved are the ones to give back, and its entry goes on.
 void Updater::ResumeOwnRestore() {
-  const std::string serial = SerialOf(state_.model, engine_.protocol);
+  const std::string serial = InstrumentSerial();
   if (serial.empty()) return;
-  std::error_code error;
   for (const JournalEntry& e : journal_.OpenEntries()) {
+    const std::string file = SettingsPathOf(e, engine_.dataFolder);
     if (e.modelIndex != state_.model.modelIndex || e.serial != serial ||
-        !e.Passed(kPhaseRestarted) || e.settingsFile.empty() ||
-        !std::filesystem::exists(e.settingsFile, error) || !journal_.Take(e)) {
+        !MayHaveLeftItsBootloader(e) || e.imageVersion != state_.model.version || file.empty() ||
+        !SettingsFileProblem(file, e.modelIndex).empty() || !journal_.Take(e)) {
       continue;
     }
     engine_.log.Write(VoroLog::kMilestones, "VoroBSL Host",
                       "Restoring the settings of unfinished update %s", e.id.c_str());
-    state_.settingsFileName = e.settingsFile;
+    state_.settingsFileName = file;
     engine_.protocol.haveSettings = 0;  // the restore reads that file, not what was just read
     entry_ = e;
     Phase("recovery started");
@@ -200,7 +255,7 @@ int Updater::BeginJournal() {
   JournalEntry entry;
   entry.modelIndex = model.modelIndex;
   entry.model = model.modelName;
-  entry.serial = SerialOf(model, protocol);
+  entry.serial = InstrumentSerial();
   if (FamilyOf(model.modelIndex) == InstrumentFamily::kLogger)
     entry.name = protocol.settings.deviceName;
   entry.firmwareVersion = model.version;
@@ -229,28 +284,46 @@ int Updater::BeginJournal() {
   const int r = journal_.Begin(&entry);
   if (r < 0) return r;
   entry_ = entry;
+  ownEntry_ = true;
   return 1;
 }
 
 void Updater::Phase(const std::string& phase) {
   if (!entry_) return;
-  if (journal_.Pass(&*entry_, phase, HostCalendarTime()) < 0) {
+  const int r = journal_.Pass(&*entry_, phase, HostCalendarTime());
+  if (r < 0) {
     engine_.log.Write(VoroLog::kErrors, "VoroBSL Host", "Could not record \"%s\" in journal %s",
                       phase.c_str(), entry_->id.c_str());
+    RecordFailed(r);
   }
 }
 
+void Updater::RecordFailed(int r) {
+  if (r >= 0) return;
+  if (state_.recordsError == 0) state_.recordsError = r;
+  if (state_.pastNoReturn) state_.recordsIncomplete = true;
+}
+
 void Updater::EndJournal(int r) {
-  if (r < 0) {
+  if (r < 0 && !state_.pastNoReturn && ownEntry_) {
+    // The instrument never left its firmware: there is nothing to finish.
+    RecordFailed(journal_.Close(&*entry_, "cancelled", HostCalendarTime()));
+  } else if (r < 0) {
     Phase("stopped with error " + std::to_string(r));
-  } else if (state_.settingsIncomplete) {
-    // Open until a restore is verified complete.
-    Phase("settings not all restored");
+  } else if (state_.settingsIncomplete || state_.recordsIncomplete) {
+    // Open until a restore is verified complete and recorded.
+    Phase(state_.settingsIncomplete ? "settings not all restored" : "not all recorded");
   } else if (entry_) {
-    journal_.Close(&*entry_, "finished", HostCalendarTime());
+    const int closed = journal_.Close(&*entry_, "finished", HostCalendarTime());
+    if (closed < 0) {
+      engine_.log.Write(VoroLog::kErrors, "VoroBSL Host", "Could not close journal %s",
+                        entry_->id.c_str());
+    }
+    RecordFailed(closed);
   }
   if (entry_) journal_.LetGo(*entry_);
   entry_.reset();
+  ownEntry_ = false;
 }
 
 }  // namespace vorobsl

@@ -27,6 +27,10 @@ struct UpdateRequest {
   // serial number, or the settings in this file, rather than asking.
   std::string recoverSerial;
   std::string settingsFile;
+  // How the user names whose settings an instrument gets back, in the front
+  // end's own words (the command line's options): said when an update
+  // answering for the user will not guess.
+  std::string recoveryAdvice;
   // Where this run saves the settings before erasing the flash: empty for
   // <model>.settings.txt in the data folder. Runs side by side each name their
   // own, or one would restore the settings another saved.

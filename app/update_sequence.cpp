@@ -142,20 +142,18 @@ int Updater::RunUpdate() {
     if (r < 0) return r;
     // What the program knows about the instrument, on disk before its
     // firmware is gone.
-    if (!entry_) {
-      r = BeginJournal();
-      if (r < 0) {
-        Error("The " + caption + " could not record the update of your " + m +
-                  " in its data folder\n\"" + engine_.dataFolder + "\": " + SystemErrorText(r) +
-                  ".\n\nNothing was changed in your " + m + ".",
-              "Data Folder Error");
-        return kSettingsFileDenied;
-      }
-    }
+    if (!entry_) RecordFailed(BeginJournal());
   }
 
-  // 8. Leave the firmware: the last moment the update may be cancelled.
+  // 8. Leave the firmware: the last moment the update may be cancelled, so a
+  // Ctrl-C pressed while the settings were saved is heard now.
+  view_.Pump();
   if (!state_.keepGoing) return Cancelled();
+  if (state_.recordsError != 0) {
+    engine_.protocol.VPDisconnect();
+    view_.Notice(JournalError(caption, m, engine_.dataFolder, state_.recordsError));
+    return kSettingsFileDenied;
+  }
   state_.pastNoReturn = true;
   protocol.VPDisconnect();
   SetProgress(6);
@@ -267,6 +265,12 @@ int Updater::SaveSettings() {
   if (r >= 0) {
     ownFile_ = state_.settingsFileName;
     ResumeOwnRestore();
+    // Without an identity of its own it may be an instrument whose update
+    // was cut off after its restart, now on factory settings.
+    if (!entry_ && InstrumentSerial().empty()) {
+      const int chosen = ChooseRecovery(state_.model.modelIndex);
+      if (chosen != 0) return chosen;
+    }
     return 1;
   }
   // Read but not written: a repair must not go on, the settings would be lost.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/message.h"
+#include "app/recovery_policy.h"
 #include "app/update_journal.h"
 #include "app/update_request.h"
 #include "app/update_view.h"
@@ -42,6 +43,11 @@ struct UpdateState {
   // of them but those in settingDifferences.
   bool settingsReadBack = false;
   std::vector<SettingDifference> settingDifferences;
+  // Something the data folder keeps of this update (its journal entry, the
+  // removal of the settings file it no longer needs) could not be written
+  // after the instrument was changed: no plain success.
+  bool recordsIncomplete = false;
+  int recordsError = 0;  // the first such failure's negated system error
   // From leaving the firmware on, the update must be seen to its end.
   bool pastNoReturn = false;
   bool quitRefused = false;  // "Don't Quit Now!" was shown in this run
@@ -110,12 +116,21 @@ class Updater {
   void VerifySettings();
   int EraseStoredData();
   int SaveSettings();
-  // Whose settings an instrument that cannot tell gets back (update_recovery.cpp).
+  // Whose settings an instrument that cannot tell gets back (update_recovery.cpp):
+  // model is kModelUnknown for one found in its bootloader.
   int ChooseRecovery(int model);
+  std::vector<RecoveryCandidate> KnownCandidates(int model);
+  // The serial number the instrument gave, where its kind has one.
+  std::string InstrumentSerial() const;
   void ResumeOwnRestore();
   int BeginJournal();
   void Phase(const std::string& phase);
+  // A write to the data folder failed with r: before the instrument was
+  // changed the run stops; after, it is no plain success.
+  void RecordFailed(int r);
   void EndJournal(int r);
+  // The bar at its end, the status line, and what could not be recorded.
+  void ReportSuccess(unsigned long seconds);
 
   EngineSession& engine_;
   UpdateView& view_;
@@ -123,6 +138,7 @@ class Updater {
   UpdateState state_;
   UpdateJournal journal_;
   std::optional<JournalEntry> entry_;  // this run's journal entry
+  bool ownEntry_ = false;              // ... begun by this run, not an interrupted one's
   // The settings file in the data folder that this run saved, or that the
   // interrupted run it finishes left: removed once every setting is back.
   std::string ownFile_;

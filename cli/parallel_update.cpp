@@ -141,7 +141,8 @@ void UpdateOne(const Options& options, size_t row, const std::string& portText, 
 std::string Outcome(const PortResult& result) {
   if (result.result == 0) return "not started";
   if (result.result < 0) return "failed (error " + std::to_string(result.result) + ")";
-  return result.settingsIncomplete ? "updated, settings not all restored" : "updated";
+  if (result.settingsIncomplete) return "updated, settings not all restored";
+  return result.exitStatus == kSettingsNotRestored ? "updated, not all recorded" : "updated";
 }
 
 void PrintSummary(const std::vector<PortResult>& results, std::ostream& out) {
@@ -207,7 +208,7 @@ int RunParallelUpdate(const Options& options, PortSource& ports, std::ostream& o
   bool allRestored = true;
   for (const PortResult& r : results) {
     allUpdated = allUpdated && r.result > 0;
-    allRestored = allRestored && !r.settingsIncomplete;
+    allRestored = allRestored && r.exitStatus == 0;
   }
   const int status = !allUpdated ? 1 : allRestored ? 0 : kSettingsNotRestored;
   if (json != nullptr) {

@@ -25,12 +25,15 @@ UpdateRequest RequestFor(const Options& options, const std::string& port,
   request.assumeYes = options.yes;
   request.recoverSerial = options.recoverSerial;
   request.settingsFile = options.settingsFile;
+  request.recoveryAdvice =
+      "Choose with --recover-serial SN or --settings FILE; without --yes each candidate is "
+      "offered in turn.";
   return request;
 }
 
 int UpdateExitStatus(std::optional<int> r, const UpdateState& state) {
   if (!r || *r < 0) return 1;
-  return state.settingsIncomplete ? kSettingsNotRestored : 0;
+  return state.settingsIncomplete || state.recordsIncomplete ? kSettingsNotRestored : 0;
 }
 
 int RunUpdateCommand(const Options& options, const TerminalView::Setup& terminal, PortSource& ports,
@@ -69,9 +72,11 @@ int RunUpdateCommand(const Options& options, const TerminalView::Setup& terminal
   const int status = UpdateExitStatus(r, updater.State());
   if (r && *r < 0) {
     *terminal.err << "Update failed (error " << *r << ")\n";
-  } else if (status == kSettingsNotRestored) {
+  } else if (status == kSettingsNotRestored && updater.State().settingsIncomplete) {
     *terminal.err << "Updated, but the settings were not all restored; the settings file "
                      "is kept\n";
+  } else if (status == kSettingsNotRestored) {
+    *terminal.err << "Updated, but the data folder could not record it\n";
   }
   if (json != nullptr) {
     // The request as it was: a run clears its new serial number.

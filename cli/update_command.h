@@ -13,7 +13,7 @@
 namespace vorobsl::cli {
 
 // Exit status of an update whose firmware is in but whose settings did not all
-// come back.
+// come back, or which the data folder could not record.
 inline constexpr int kSettingsNotRestored = 3;
 
 // The update the options ask for, of the instrument on port.

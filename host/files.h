@@ -1,4 +1,7 @@
-// The engine's own files on disk: read whole, and replaced atomically.
+// The engine's own files on disk: read whole, created, replaced atomically and
+// removed, each change synced to the disk (file and folder) before the call
+// returns, so that what a caller has been told is done survives a crash.
+// Every change passes HostDiskStep (host/disk_steps.h).
 #pragma once
 
 #include <cstdint>
@@ -16,6 +19,17 @@ int LoadWholeFile(const char* path, std::unique_ptr<char[]>* text);
 // in one step: two programs never both create it. 1 created; 0 the name is
 // taken; or the negated system error.
 int CreateNewFile(const char* path);
+
+// Syncs the folder that holds path, so that a name made, renamed or removed
+// there outlives a crash: 1 or the negated system error.
+int SyncFolderOf(const char* path);
+
+// Removes the file at path: 1 removed, 0 there was none, or the negated system error.
+int RemoveFile(const char* path);
+
+// Makes the folder at path and any missing folder above it: 1 (also when it
+// was there), or the negated system error.
+int MakeFolder(const char* path);
 
 // A new version of a file, written beside it as path + ".tmp" and renamed over
 // it by Commit; dropped (the old file untouched) when Commit is never reached

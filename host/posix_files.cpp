@@ -5,8 +5,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <new>
+#include <string>
 
+#include "host/disk_steps.h"
 #include "host/files.h"
 #include "host/result_codes.h"
 
@@ -27,7 +30,24 @@ int FileOpenError(int error) {
   }
 }
 
+std::string FolderOf(const std::string& path) {
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  return folder.empty() ? "." : folder.string();
+}
+
 }  // namespace
+
+// File systems that cannot sync a folder (EINVAL) keep their names in order
+// by themselves.
+int SyncFolderOf(const char* path) {
+  const std::string folder = FolderOf(path);
+  if (!HostDiskStep(DiskStep::kSyncFolder, folder)) return -EIO;
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -errno;
+  const int error = fsync(fd) != 0 && errno != EINVAL ? errno : 0;
+  close(fd);
+  return error == 0 ? 1 : -error;
+}
 
 int LoadWholeFile(const char* path, std::unique_ptr<char[]>* text) {
   const int fd = open(path, O_RDONLY | O_CLOEXEC);
@@ -67,20 +87,22 @@ void FileReplacement::Drop() {
   if (file_ < 0) return;
   close(static_cast<int>(file_));
   file_ = -1;
-  unlink(temporary_.c_str());
+  if (HostDiskStep(DiskStep::kRemove, temporary_)) unlink(temporary_.c_str());
 }
 
 int CreateNewFile(const char* path) {
+  if (!HostDiskStep(DiskStep::kCreate, path)) return -EIO;
   const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return errno == EEXIST ? 0 : -errno;
   close(fd);
-  return 1;
+  return SyncFolderOf(path);
 }
 
 int FileReplacement::Open(const char* path) {
   Drop();
   path_ = path;
   temporary_ = path_ + ".tmp";
+  if (!HostDiskStep(DiskStep::kCreate, temporary_)) return -EIO;
   file_ = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   return file_ < 0 ? -errno : 1;
 }
@@ -90,6 +112,7 @@ int FileReplacement::Commit(const std::string& bytes) {
   const int fd = static_cast<int>(file_);
   int error = 0;
   size_t done = 0;
+  if (!HostDiskStep(DiskStep::kWrite, temporary_)) error = EIO;
   while (error == 0 && done < bytes.size()) {
     const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
     if (n >= 0) {
@@ -100,15 +123,18 @@ int FileReplacement::Commit(const std::string& bytes) {
   }
   // On disk before it takes the old file's place, so no crash can leave a
   // half-written file under the file's name.
+  if (error == 0 && !HostDiskStep(DiskStep::kSync, temporary_)) error = EIO;
   if (error == 0 && fsync(fd) != 0) error = errno;
   if (close(fd) != 0 && error == 0) error = errno;
   file_ = -1;
+  if (error == 0 && !HostDiskStep(DiskStep::kRename, path_, temporary_)) error = EIO;
   if (error == 0 && rename(temporary_.c_str(), path_.c_str()) != 0) error = errno;
   if (error != 0) {
-    unlink(temporary_.c_str());
+    if (HostDiskStep(DiskStep::kRemove, temporary_)) unlink(temporary_.c_str());
     return -error;
   }
-  return 1;
+  // The new name too is on disk before the caller goes on.
+  return SyncFolderOf(path_.c_str());
 }
 
 }  // namespace vorobsl

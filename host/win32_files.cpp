@@ -2,8 +2,11 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <new>
+#include <string>
 
+#include "host/disk_steps.h"
 #include "host/files.h"
 #include "host/result_codes.h"
 
@@ -34,6 +37,16 @@ HANDLE AsHandle(std::intptr_t file) {
 }
 
 }  // namespace
+
+// NTFS keeps its names in order through its own journal, and renames are made
+// with MOVEFILE_WRITE_THROUGH: there is nothing to sync, but the step is the
+// same as on other systems for whoever watches the steps.
+int SyncFolderOf(const char* path) {
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  return HostDiskStep(DiskStep::kSyncFolder, folder.empty() ? "." : folder.string())
+             ? 1
+             : -ERROR_WRITE_FAULT;
+}
 
 int LoadWholeFile(const char* path, std::unique_ptr<char[]>* text) {
   const HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -68,6 +81,7 @@ int LoadWholeFile(const char* path, std::unique_ptr<char[]>* text) {
 }
 
 int CreateNewFile(const char* path) {
+  if (!HostDiskStep(DiskStep::kCreate, path)) return -ERROR_WRITE_FAULT;
   const HANDLE file =
       CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
@@ -76,7 +90,7 @@ int CreateNewFile(const char* path) {
                                                                        : -static_cast<int>(error);
   }
   CloseHandle(file);
-  return 1;
+  return SyncFolderOf(path);
 }
 
 FileReplacement::~FileReplacement() {
@@ -87,13 +101,14 @@ void FileReplacement::Drop() {
   if (file_ == -1) return;
   CloseHandle(AsHandle(file_));
   file_ = -1;
-  DeleteFileA(temporary_.c_str());
+  if (HostDiskStep(DiskStep::kRemove, temporary_)) DeleteFileA(temporary_.c_str());
 }
 
 int FileReplacement::Open(const char* path) {
   Drop();
   path_ = path;
   temporary_ = path_ + ".tmp";
+  if (!HostDiskStep(DiskStep::kCreate, temporary_)) return -ERROR_WRITE_FAULT;
   const HANDLE file = CreateFileA(temporary_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return LastError();
@@ -106,6 +121,7 @@ int FileReplacement::Commit(const std::string& bytes) {
   const HANDLE file = AsHandle(file_);
   DWORD error = 0;
   size_t done = 0;
+  if (!HostDiskStep(DiskStep::kWrite, temporary_)) error = ERROR_WRITE_FAULT;
   while (error == 0 && done < bytes.size()) {
     DWORD n = 0;
     const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 20));
@@ -114,18 +130,20 @@ int FileReplacement::Commit(const std::string& bytes) {
   }
   // On disk before it takes the old file's place, so no crash can leave a
   // half-written file under the file's name.
+  if (error == 0 && !HostDiskStep(DiskStep::kSync, temporary_)) error = ERROR_WRITE_FAULT;
   if (error == 0 && !FlushFileBuffers(file)) error = GetLastError();
   if (!CloseHandle(file) && error == 0) error = GetLastError();
   file_ = -1;
+  if (error == 0 && !HostDiskStep(DiskStep::kRename, path_, temporary_)) error = ERROR_WRITE_FAULT;
   if (error == 0 && !MoveFileExA(temporary_.c_str(), path_.c_str(),
                                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     error = GetLastError();
   }
   if (error != 0) {
-    DeleteFileA(temporary_.c_str());
+    if (HostDiskStep(DiskStep::kRemove, temporary_)) DeleteFileA(temporary_.c_str());
     return -static_cast<int>(error);
   }
-  return 1;
+  return SyncFolderOf(path_.c_str());
 }
 
 }  // namespace vorobsl

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace vorobsl {
 
@@ -63,6 +64,11 @@ using PortDeviceFactory = std::function<std::unique_ptr<PortDevice>()>;
 
 // This machine's serial port device (one per platform file).
 std::unique_ptr<PortDevice> MakeSystemPortDevice();
+
+// What names the port whatever the spelling, for telling whether two names
+// are one port: a link such as /dev/serial/by-id/... and the device it points
+// at give the same text. A name that names nothing comes back as it is.
+std::string SystemPortIdentity(const std::string& name);
 
 // Installs the factory for every later VSOpen; empty restores the system's device.
 void VSSetDeviceFactory(PortDeviceFactory factory);

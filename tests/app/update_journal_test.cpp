@@ -1,4 +1,5 @@
 #include "app/update_journal.h"
+#include "model/instrument_model.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,7 @@ TEST(UpdateJournalTest, EntriesBegunAtOnceNeverShareAName) {
     for (int i = 0; i < kCount; ++i) {
       threads.emplace_back([&, i] {
         entries[i].model = "Tz3k";
+        entries[i].modelIndex = kModelTz3k;
         entries[i].serial = "TK-040117";
         entries[i].port = "port" + std::to_string(i);
         entries[i].savedAt = 1765600000;

@@ -577,37 +577,66 @@ TEST_F(UpdateTest, SettingsThatCannotBeWrittenStopEvenARepair) {
   EXPECT_FALSE(Heard("boot ZUPH"));
 }
 
-// Recovery from a settings file that cannot be used: the firmware is in, but
-// the run says the settings are not back and the file stays for another try.
-TEST_F(UpdateTest, RecoveryFromAnUnusableSettingsFileIsNoFullSuccess) {
+// Recovery from a settings file that cannot be used is said to be so before
+// anything is erased: the user chooses the firmware alone, or to stop; the
+// file stays as it was.
+TEST_F(JournalTest, AnUnusableSettingsFileIsSaidBeforeAnythingIsErased) {
   const struct {
     const char* name;
     std::string file;
     int result;
-    const char* title;
-    const char* says;
+    const char* title;  // the one message, or none
+    const char* says;   // ... what it or the question says
   } cases[] = {
       // Whose it is cannot be known: nothing is written to the instrument.
       {"another model's file",
        "***** Auto-Generated Settings File -- DO NOT EDIT *****\r\n\r\ntype=\"Tz30\"\r\n"
        "name=\"OTHER\"\r\n",
        kWrongModel, "Wrong Device", "the instrument is the Tz30 \"OTHER\""},
-      {"damaged",
-       "***** Auto-Generated Settings File -- DO NOT EDIT *****\r\n\r\ntype=\"Tz3k\"\r\n", 1,
-       "Settings Error", "[Error -30]"},
-      {"empty", "", 1, "Settings Error", "[Error -30]"},
+      {"no settings", "***** Auto-Generated Settings File -- DO NOT EDIT *****\r\n\r\n", 1, nullptr,
+       "cannot be used: it holds no settings this updater knows"},
+      {"empty", "", 1, nullptr, "cannot be used: it holds no settings"},
+      {"serial too long",
+       "***** Auto-Generated Settings File -- DO NOT EDIT *****\r\n\r\ntype=\"Tz3k\"\r\n"
+       "sn=\"" +
+           std::string(300, '7') + "\"\r\n",
+       1, nullptr, "cannot be used: its serial number is not one the instrument can hold"},
+      {"control character",
+       "***** Auto-Generated Settings File -- DO NOT EDIT *****\r\n\r\ntype=\"Tz3k\"\r\n"
+       "name=\"A\x01B\"\r\n",
+       1, nullptr, "cannot be used: its value of \"name\" holds a control character"},
   };
-  view_.answerOk = true;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    view_.notices.clear();
-    testing::WriteFileBytes(SettingsFile(), c.file);
-    Connect(MakeInstrument("Tz3k", {}, SimMode::kActiveBootloader));
-    EXPECT_EQ(updater_.StartUpdate(), c.result);
-    EXPECT_EQ(updater_.State().settingsIncomplete, c.result > 0);
-    ASSERT_EQ(Titles(), std::vector<std::string>{c.title});
-    EXPECT_NE(view_.notices[0].text.find(c.says), std::string::npos) << view_.notices[0].text;
-    EXPECT_EQ(testing::ReadFileBytes(SettingsFile()), c.file);
+    for (const bool loadFirmware : {false, true}) {
+      view_.notices.clear();
+      view_.questions.clear();
+      view_.answerOk = loadFirmware;
+      testing::WriteFileBytes(SettingsFile(), c.file);
+      Connect(MakeInstrument("Tz3k", {}, SimMode::kActiveBootloader));
+      const std::vector<uint8_t> before = Flash();
+      const int r = updater_.StartUpdate();
+      ASSERT_EQ(view_.questions.size(), 1u);
+      // Another model's file is refused once the user says it is this instrument's.
+      if (c.title == nullptr || loadFirmware) {
+        const std::string& told =
+            c.title != nullptr ? view_.notices.at(0).text : view_.questions[0].text;
+        EXPECT_NE(told.find(c.says), std::string::npos) << told;
+      }
+      if (loadFirmware) {
+        EXPECT_EQ(r, c.result);
+        EXPECT_EQ(Titles(), c.title != nullptr ? std::vector<std::string>{c.title}
+                                               : std::vector<std::string>{});
+        EXPECT_FALSE(updater_.State().settingsIncomplete);
+      } else {
+        EXPECT_EQ(r, kCancelled);
+        EXPECT_TRUE(view_.notices.empty());
+      }
+      if (c.result != 1 || !loadFirmware) {
+        EXPECT_EQ(Flash(), before);
+      }
+      EXPECT_EQ(testing::ReadFileBytes(SettingsFile()), c.file);
+    }
   }
 }
 
@@ -661,11 +690,15 @@ TEST_F(JournalTest, TwoInterruptedInstrumentsAreNeverMixedUp) {
   // The first one is back on the line. --yes does not guess between them.
   Connect(std::move(first));
   const std::vector<uint8_t> before = Flash();
-  auto guess = Next([](UpdateRequest& r) { r.assumeYes = true; });
+  auto guess = Next([](UpdateRequest& r) {
+    r.assumeYes = true;
+    r.recoveryAdvice = "Name it thus.";
+  });
   EXPECT_EQ(guess->updater.StartUpdate(), kCancelled);
   ASSERT_EQ(guess->view.notices.size(), 1u);
   EXPECT_EQ(guess->view.notices[0].title, "Recovery Error");
-  EXPECT_NE(guess->view.notices[0].text.find("--recover-serial SN or --settings FILE"),
+  EXPECT_NE(guess->view.notices[0].text.find("does not guess which instrument this is. Name it "
+                                             "thus."),
             std::string::npos);
   EXPECT_EQ(Flash(), before);
 

@@ -86,18 +86,16 @@ TEST(UpdateEndToEndTest, AFailedUpdateEndsWithItsCodeAndStatusOne) {
 
 TEST(UpdateEndToEndTest, SettingsNotAllRestoredExitWithThree) {
   TempDir dir;
-  ChildProcess simulator(VOROBSL_SIM_PROGRAM, {"--model", "Tz3k", "--state", "bootloader"});
+  // It acknowledges its measurement interval but keeps the new firmware's.
+  ChildProcess simulator(VOROBSL_SIM_PROGRAM, {"--model", "Tz3k", "--fault", "forget=set -w"});
   const std::string port = simulator.FirstLine();
-  const std::string settings = dir.File("data/Tz3k.settings.txt");
-  std::filesystem::create_directories(dir.File("data"));
-  testing::WriteFileBytes(settings, "type=\"Tz3k\"\r\n");  // damaged: no setting in it
   ChildProcess updater(VOROBSL_PROGRAM,
                        {"update", "--port", port, "--yes", "--data-dir", dir.File("data")});
   EXPECT_EQ(updater.Wait(), 3) << updater.Err();
   EXPECT_NE(updater.Err().find("Updated, but the settings were not all restored"),
             std::string::npos)
       << updater.Err();
-  EXPECT_TRUE(std::filesystem::exists(settings));
+  EXPECT_TRUE(std::filesystem::exists(dir.File("data/Tz3k.settings.txt")));
 }
 
 // Ctrl-C, a request to end, a closed terminal and a closed pipe in the

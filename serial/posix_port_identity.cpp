@@ -1,0 +1,18 @@
+// A port's identity on POSIX systems: the device a name reaches after every link.
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "serial/port_device.h"
+
+namespace vorobsl {
+
+std::string SystemPortIdentity(const std::string& name) {
+  // As the device opens it: a name without '/' is a device under /dev.
+  const std::string path = name.find('/') != std::string::npos ? name : "/dev/" + name;
+  std::error_code error;
+  const std::filesystem::path device = std::filesystem::canonical(path, error);
+  return error ? name : device.string();
+}
+
+}  // namespace vorobsl
