@@ -31,6 +31,8 @@ Updater::Updater(EngineSession& engine, UpdateView& view)
 
 Updater::~Updater() {
   engine_.host.progress = nullptr;
+  // An update that never came back (its program cut off) holds its entry no more.
+  if (entry_) journal_.LetGo(*entry_);
 }
 
 void Updater::TakeImage() {

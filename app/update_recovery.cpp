@@ -271,10 +271,17 @@ int Updater::BeginJournal() {
   }
   // An earlier unfinished update of this very instrument is over: it was
   // found running and its settings were read again. Never one running beside
-  // this one, whatever serial number its instrument gave.
+  // this one, whatever serial number its instrument gave. Without a serial
+  // number the port tells which instrument it is, and only while that update
+  // had not erased the flash: after that, the instrument it left waiting may
+  // be another, moved to another port.
+  const std::string port = SystemPortIdentity(entry.port);
   for (JournalEntry& earlier : journal_.OpenEntries()) {
-    if (!entry.serial.empty() && earlier.modelIndex == entry.modelIndex &&
-        earlier.serial == entry.serial && journal_.Take(earlier)) {
+    const bool same = entry.serial.empty()
+                          ? earlier.serial.empty() && SystemPortIdentity(earlier.port) == port &&
+                                !MayHaveLeftItsBootloader(earlier)
+                          : earlier.serial == entry.serial;
+    if (same && earlier.modelIndex == entry.modelIndex && journal_.Take(earlier)) {
       journal_.Close(&earlier, "superseded", entry.savedAt);
       journal_.LetGo(earlier);
     }

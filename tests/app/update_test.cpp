@@ -102,6 +102,9 @@ TEST_F(UpdateTest, SolumTeBehindTheCommDeviceIsUpdated) {
   updater_.TakeImage();
   Connect(MakeInstrument("Solum-TE"));
   ExpectUpdatedTo("Solum-TE 1.22");
+  // New sensor firmware starts from defaults: its calibration comes back from the save.
+  ExpectSettings(
+      {{sim::kSensorAddressKey, "0"}, {sim::kSensorCalibrationKey, "CAL 0.981 0.012 23.5"}});
 }
 
 TEST_F(UpdateTest, InstrumentLeftInItsBootloaderIsFinishedWithTheEarlierRunsSettings) {

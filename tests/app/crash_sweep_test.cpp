@@ -1,0 +1,352 @@
+// The crash-point sweep: a whole update is run once and every step it takes
+// that changes something outside the program is counted — each write to the
+// port, each file made, written, synced, renamed or removed in the data
+// folder. Then, for every one of those steps, the update runs again from the
+// start and the program is cut off right after it: its memory is gone, the
+// data folder keeps what was on disk (a second time: only what had been
+// synced), the instrument keeps its state. A second instrument of the same
+// model is updated on another port, then the next run of the program, with
+// --yes on the same port, must leave the instrument on the image's firmware
+// with every setting it had, nothing open in the journal and no settings file
+// another instrument could be offered — whatever step the cut fell after.
+//
+// The log is left out of the count: nothing reads it back, so a cut after a
+// log line finds the same state as a cut after the step before it.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstddef>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/engine_session.h"
+#include "app/update_journal.h"
+#include "app/updater.h"
+#include "host/disk_steps.h"
+#include "host/result_codes.h"
+#include "serial/port_device.h"
+#include "sim/sim_port.h"
+#include "tests/app/update_fixture.h"
+#include "tests/support/durable_disk.h"
+
+namespace vorobsl {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The program is cut off.
+struct Crash {};
+
+// Counts the steps and cuts the program off right after step `after`.
+class CutOff {
+ public:
+  explicit CutOff(size_t after = std::numeric_limits<size_t>::max()) : after_(after) {}
+
+  // Asked before each step: throws Crash when the program ends before it;
+  // false once it has ended (what unwinds then does nothing outside).
+  bool Step(const char* kind, const std::string& what) {
+    if (cut_) return false;
+    if (steps_ == after_) {
+      cut_ = true;
+      throw Crash{};
+    }
+    ++steps_;
+    if (record_) names_.push_back(std::string(kind) + " " + what);
+    return true;
+  }
+  void Record() { record_ = true; }
+  size_t Steps() const { return steps_; }
+  bool Cut() const { return cut_; }
+  const std::vector<std::string>& Names() const { return names_; }
+
+ private:
+  size_t after_;
+  size_t steps_ = 0;
+  bool cut_ = false;
+  bool record_ = false;
+  std::vector<std::string> names_;
+};
+
+// Two ports, an instrument on each; every write to either is a step.
+class Switchboard {
+ public:
+  Switchboard() {
+    VSSetDeviceFactory([this] { return std::make_unique<Device>(this); });
+  }
+  ~Switchboard() { VSSetDeviceFactory(nullptr); }
+  Switchboard(const Switchboard&) = delete;
+  Switchboard& operator=(const Switchboard&) = delete;
+
+  void Plug(const std::string& port, sim::Instrument* instrument) {
+    lines_[port] = std::make_unique<sim::SimLine>(instrument, port);
+  }
+  void Unplug(const std::string& port) { lines_.erase(port); }
+  void Watch(CutOff* cut) { cut_ = cut; }
+
+ private:
+  class Device final : public PortDevice {
+   public:
+    explicit Device(Switchboard* board) : board_(board) {}
+    int Open(const char* name) override {
+      const auto line = board_->lines_.find(name);
+      if (line == board_->lines_.end()) return kPortNotFound;
+      name_ = name;
+      inner_ = line->second->MakeDevice();
+      return inner_->Open(name);
+    }
+    int Configure(uint32_t baud, ConfigureStep* step) override {
+      return inner_->Configure(baud, step);
+    }
+    int Read(uint8_t* destination, size_t capacity) override {
+      return inner_ ? inner_->Read(destination, capacity) : kPortClosed;
+    }
+    int Write(const uint8_t* source, size_t count) override {
+      if (!inner_) return kPortClosed;
+      if (board_->cut_ != nullptr && !board_->cut_->Step("write to", name_)) return kPortClosed;
+      return inner_->Write(source, count);
+    }
+    void Purge() override {
+      if (inner_) inner_->Purge();
+    }
+    int Close() override { return inner_ ? inner_->Close() : 0; }
+    PortId Id() const override { return inner_ ? inner_->Id() : kNoPortId; }
+
+   private:
+    Switchboard* board_;
+    std::string name_;
+    std::unique_ptr<PortDevice> inner_;
+  };
+
+  std::map<std::string, std::unique_ptr<sim::SimLine>> lines_;
+  CutOff* cut_ = nullptr;
+};
+
+struct SweepModel {
+  const char* model;
+  const char* identity;           // the image's (a small test image); null: the built-in image
+  const char* file;               // its file's name
+  int imageModel;                 // the model it is for
+  std::vector<const char*> kept;  // the settings an update keeps
+};
+
+std::string Name(const ::testing::TestParamInfo<SweepModel>& info) {
+  std::string name = info.param.model;
+  for (char& c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  }
+  return name;
+}
+
+constexpr const char* kPortA = "portA";
+constexpr const char* kPortB = "portB";
+
+class CrashSweepTest : public ::testing::TestWithParam<SweepModel> {
+ protected:
+  struct Run {
+    std::string dataDir;
+    size_t cutAfter;
+    bool loseUnsynced;
+  };
+
+  // The instrument as the sweep starts with it, and a second one of the same
+  // model with an identity of its own.
+  sim::InstrumentState First() const { return MakeInstrument(GetParam().model)->State(); }
+  sim::InstrumentState Second() const {
+    sim::InstrumentState state = First();
+    for (auto& [key, value] : state.settings) {
+      if (key == "sn") value = "SECOND-2";
+      if (key == "i") value = "SECOND";
+      if (key == sim::kSensorCalibrationKey) value = "CAL 1.111 0.222 33.3";
+    }
+    return state;
+  }
+
+  // One run of the program on port, in dataDir: its result, or none when it was cut off.
+  std::optional<int> Update(const std::string& dataDir, const std::string& port, bool assumeYes,
+                            RecordingView* view = nullptr) {
+    EngineSession session(dataDir, false);
+    RecordingView own;
+    if (view == nullptr) view = &own;
+    view->answerOk = assumeYes;  // as the command line's --yes answers
+    Updater updater(session, *view);
+    if (GetParam().identity != nullptr) {
+      const std::string file = (fs::path(dataDir).parent_path() / GetParam().file).string();
+      if (!fs::exists(file)) {
+        testing::WriteFileBytes(
+            file, sim::testing::TiTxtOf(MakeTestImage(GetParam().identity, 0xC000, 0x800)));
+      }
+      if (updater.LoadFirmwareFile(file)) return kNotTiText;
+      // A file's name cannot carry every model (the Solum-TE's code holds a
+      // '-', where the name is cut): such an image is marked as a built-in one would be.
+      session.host.modelIndex = GetParam().imageModel;
+      updater.TakeImage();
+    }
+    UpdateRequest request;
+    request.commPortName = port;
+    request.portText = port;
+    request.assumeYes = assumeYes;
+    updater.SetRequest(request);
+    try {
+      return updater.StartUpdate();
+    } catch (const Crash&) {
+      return std::nullopt;  // the program, its memory and its open entries are gone
+    }
+  }
+
+  // What must hold after the run that follows a cut: empty when all holds.
+  std::string Violations(const sim::Instrument& instrument, const sim::InstrumentState& before,
+                         const std::string& dataDir, int result, const RecordingView& view) const {
+    std::string found;
+    if (result != 1) found += " result " + std::to_string(result) + ";";
+    if (view.notices.size() > 1) found += " more than one message;";
+    for (const Message& m : view.notices)
+      found += " \"" + m.title + "\";";
+    if (instrument.State().mode != SimMode::kApp || !instrument.Firmware().startable) {
+      found += " not running firmware;";
+    } else if (instrument.Firmware().identification.find(ImageVersion()) == std::string::npos) {
+      found += " runs " + instrument.Firmware().identification + ";";
+    }
+    for (const char* key : GetParam().kept) {
+      if (instrument.State().settings.at(key) != before.settings.at(key)) {
+        found += std::string(" ") + key + "=\"" + instrument.State().settings.at(key) + "\";";
+      }
+    }
+    if (!UpdateJournal(dataDir).OpenEntries().empty()) found += " an entry left open;";
+    std::error_code error;
+    for (const fs::directory_entry& f : fs::directory_iterator(dataDir, error)) {
+      if (f.path().string().ends_with(".settings.txt")) {
+        found += " " + f.path().filename().string() + " left;";
+      }
+    }
+    return found;
+  }
+
+  std::string ImageVersion() const {
+    const std::string identity = GetParam().identity != nullptr ? GetParam().identity : "TZ3K 2.04";
+    return identity.substr(identity.find(' ') + 1);
+  }
+
+  // Runs the update cut off after step `cutAfter`, then a second instrument's
+  // update and the next run on the first one's port: what went wrong, or "".
+  std::string CrashAndRecover(size_t cutAfter, bool loseUnsynced, CutOff* counted = nullptr) {
+    testing::TempDir dir;
+    const std::string data = dir.File("data");
+    const sim::InstrumentState first = First();
+    auto a = std::make_unique<sim::Instrument>(first, sim::FaultSet{}, sim::WireTiming());
+    Switchboard board;
+    board.Plug(kPortA, a.get());
+
+    CutOff cut(cutAfter);
+    if (counted != nullptr) cut.Record();
+    testing::DurableDisk disk;
+    HostSetDiskObserver([&](const DiskChange& change) {
+      if (!cut.Step("disk", change.path)) return false;
+      disk.Before(change);
+      return true;
+    });
+    board.Watch(&cut);
+    const std::optional<int> interrupted = Update(data, kPortA, true);
+    HostSetDiskObserver(nullptr);
+    board.Watch(nullptr);
+    if (counted != nullptr) *counted = cut;
+    if (!interrupted && loseUnsynced) disk.LoseWhatIsNotDurable();
+    // The instrument goes on as it was left: restarted, or waiting in its bootloader.
+    a = std::make_unique<sim::Instrument>(a->State(), sim::FaultSet{}, sim::WireTiming());
+    board.Plug(kPortA, a.get());
+
+    // Another of the model is updated in between, on another port.
+    const sim::InstrumentState second = Second();
+    sim::Instrument b(second, sim::FaultSet{}, sim::WireTiming());
+    board.Plug(kPortB, &b);
+    RecordingView bView;
+    const std::optional<int> other = Update(data, kPortB, true, &bView);
+    // The first one's entry may well be open still: what counts is the second's own.
+    std::string found;
+    for (const char* key : GetParam().kept) {
+      if (b.State().settings.at(key) != second.settings.at(key)) {
+        found += " the second instrument's " + std::string(key) + " is \"" +
+                 b.State().settings.at(key) + "\";";
+      }
+    }
+    if (other != 1) {
+      found += " the second instrument's update:" +
+               Violations(b, second, data, other.value_or(0), bView);
+    }
+
+    RecordingView view;
+    const std::optional<int> next = Update(data, kPortA, true, &view);
+    found += Violations(*a, first, data, next.value_or(0), view);
+    return found;
+  }
+};
+
+TEST_P(CrashSweepTest, EveryCutIsFinishedByTheNextRunWithTheInstrumentsOwnSettings) {
+  testing::ScopedVirtualClock clock;
+  testing::ScopedTimeZone zone{"UTC"};
+  // The whole update once, to count its steps.
+  CutOff whole;
+  const std::string clean = CrashAndRecover(std::numeric_limits<size_t>::max(), false, &whole);
+  ASSERT_EQ(clean, "") << "an update that is never cut off";
+  const size_t steps = whole.Steps();
+  ASSERT_GT(steps, 100u);
+
+  size_t onDisk = 0;
+  size_t unsynced = 0;
+  std::vector<std::string> failures;
+  for (size_t k = 1; k <= steps; ++k) {
+    const std::string& step = whole.Names()[k - 1];
+    const bool disk = step.starts_with("disk");
+    onDisk += disk ? 1 : 0;
+    for (const bool lose : {false, true}) {
+      // Every change on disk is synced before the next step on the line, so
+      // there a power cut loses nothing more than a crash does.
+      if (lose && !disk) continue;
+      if (lose) ++unsynced;
+      const std::string found = CrashAndRecover(k, lose);
+      if (!found.empty() && failures.size() < 12) {
+        failures.push_back("cut after step " + std::to_string(k) + " (" + step + ")" +
+                           (lose ? ", unsynced writes lost:" : ":") + found);
+      }
+    }
+  }
+  std::string report;
+  for (const std::string& f : failures)
+    report += "\n  " + f;
+  EXPECT_TRUE(failures.empty()) << report;
+  RecordProperty("crash_points", static_cast<int>(steps));
+  std::printf(
+      "%s: %zu crash points (%zu on the line, %zu on disk, %zu again with unsynced writes "
+      "lost)\n",
+      GetParam().model, steps, steps - onDisk, onDisk, unsynced);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Models, CrashSweepTest,
+    ::testing::Values(
+        SweepModel{"Tz3k", nullptr, nullptr, kModelTz3k, {"i", "sn", "w", "padc", "ports"}},
+        SweepModel{"Tz30",
+                   "TZ30 1.14",
+                   "Tz30-1-14.txt",
+                   kModelTz30,
+                   {"i", "sn", "w", "padc", "ports", "r", "rch", "rsch", "adc30", "adc15"}},
+        SweepModel{"Hygrometer L",
+                   "HYGRL 1.21",
+                   "HYGRL-1-21.txt",
+                   kModelHygrometerL,
+                   {"sn", "lang", "contr", "fvals", "uvals"}},
+        SweepModel{"Solum-TE",
+                   "Solum-TE 1.22",
+                   "SolumTE-1-22.txt",
+                   kModelSolumTe,
+                   {sim::kSensorAddressKey, sim::kSensorCalibrationKey}}),
+    Name);
+
+}  // namespace
+}  // namespace vorobsl
