@@ -5,6 +5,8 @@
 #include "app/data_files.h"
 #include "app/messages.h"
 #include "bootloader/image_layout.h"
+#include "firmware/builtin_firmware.h"
+#include "firmware/flash_map.h"
 #include "host/result_codes.h"
 
 namespace vorobsl {
@@ -46,6 +48,35 @@ bool IsValidNewSerial(const std::string& serial) {
   return true;
 }
 
+std::optional<PreflightFailure> ImageFailure(const std::string& model, const VoroBSLHost& host) {
+  const std::string cannot = "The firmware \"" + std::string(host.title) + "\" cannot be loaded: ";
+  const std::string untouched = "\n\nNothing was changed in your " + model + ".";
+  if (const SectionFit fit = CheckImageSections(host.image.get(), host.imageLength);
+      fit.place != SectionPlace::kInside) {
+    return PreflightFailure{{"Firmware File Error",
+                             cannot + "its section from " + Address(fit.first) + " to " +
+                                 Address(fit.last) + " " + WhereItLies(fit) + "." + untouched,
+                             NoticeKind::kError},
+                            kOutOfRange};
+  }
+  if (const VectorFit fit = CheckImageVectors(host.image.get(), host.imageLength, host.vectors);
+      !fit.fits) {
+    const std::string vector =
+        fit.index == kVectorCount - 1
+            ? "its reset vector"
+            : "its interrupt vector at " +
+                  Address(kVectorTable + 2 * static_cast<uint32_t>(fit.index));
+    const std::string where =
+        fit.index == kVectorCount - 1 && fit.target == kNoVector
+            ? " is missing, so the instrument could not start it"
+            : " points at " + Address(fit.target) + ", where the firmware holds no code";
+    return PreflightFailure{
+        {"Firmware File Error", cannot + vector + where + "." + untouched, NoticeKind::kError},
+        kOutOfRange};
+  }
+  return std::nullopt;
+}
+
 std::optional<PreflightFailure> Preflight(const std::string& caption, const std::string& model,
                                           const std::string& dataFolder, const VoroBSLHost& host,
                                           const UpdateRequest& request) {
@@ -59,16 +90,7 @@ std::optional<PreflightFailure> Preflight(const std::string& caption, const std:
          NoticeKind::kError},
         kSettingsFileDenied};
   }
-  if (const SectionFit fit = CheckImageSections(host.image.get(), host.imageLength);
-      fit.place != SectionPlace::kInside) {
-    return PreflightFailure{
-        {"Firmware File Error",
-         "The firmware \"" + std::string(host.title) + "\" cannot be loaded: its section from " +
-             Address(fit.first) + " to " + Address(fit.last) + " " + WhereItLies(fit) + "." +
-             untouched,
-         NoticeKind::kError},
-        kOutOfRange};
-  }
+  if (std::optional<PreflightFailure> image = ImageFailure(model, host)) return image;
   if (request.replaceSerial && !request.newSerial.empty() && !IsValidNewSerial(request.newSerial)) {
     return PreflightFailure{
         {"Serial Number Error",

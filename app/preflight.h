@@ -17,6 +17,10 @@ struct PreflightFailure {
   int code;  // kSettingsFileDenied (data folder), kOutOfRange (image, serial number)
 };
 
+// Whether the image held can be sent at all: its sections fit the flash an
+// update erases, and its vectors start its own code. model: as in every message.
+std::optional<PreflightFailure> ImageFailure(const std::string& model, const VoroBSLHost& host);
+
 // caption and model as in every message; dataFolder: where the settings go.
 std::optional<PreflightFailure> Preflight(const std::string& caption, const std::string& model,
                                           const std::string& dataFolder, const VoroBSLHost& host,

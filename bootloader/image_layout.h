@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "firmware/flash_map.h"
+
 namespace vorobsl {
 
 enum class SectionPlace {
@@ -28,5 +30,18 @@ struct SectionFit {
 // a word ...) that does not fit, or kInside. Flash is programmed only from 1
 // to 0: a section may write over an earlier one only where the bits agree.
 SectionFit CheckImageSections(const char* image, size_t length);
+
+// Whether the vector table sends the instrument into the image's own code:
+// the reset vector must be given, and every vector given (not 0xFFFF) must
+// point at a byte a section writes. Otherwise the restart after the update
+// runs into erased flash, or into data, and the instrument is left in its
+// bootloader or worse.
+struct VectorFit {
+  bool fits = true;
+  int index = 0;        // the first vector that does not fit (kVectorCount - 1: reset)
+  uint32_t target = 0;  // where it points
+};
+VectorFit CheckImageVectors(const char* image, size_t length,
+                            const uint32_t (&vectors)[kVectorCount]);
 
 }  // namespace vorobsl

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/messages.h"
+#include "app/preflight.h"
 #include "bootloader/ti_txt_reader.h"
 #include "cli/json_report.h"
 #include "cli/message_line.h"
@@ -113,12 +114,22 @@ int RunImage(const Options& options, std::ostream& out, std::ostream& err) {
     }
     return 1;
   }
+  // What the update would refuse before touching an instrument.
+  const std::optional<PreflightFailure> unsendable =
+      ImageFailure(InstrumentModelAt(host.modelIndex).name, host);
   if (options.json) {
-    PrintJson(ImageJson(host, options.imageFile), out);
+    nlohmann::json document = ImageJson(host, options.imageFile);
+    if (unsendable) {
+      document["messages"].push_back(MessageJson(unsendable->message));
+      document["exitStatus"] = 1;
+    }
+    PrintJson(document, out);
   } else {
     DescribeImage(host, out);
   }
-  return 0;
+  if (!unsendable) return 0;
+  PrintMessage(err, unsendable->message);
+  return 1;
 }
 
 }  // namespace vorobsl::cli

@@ -214,6 +214,7 @@ void Instrument::Restart(uint32_t atMs) {
   }
   restarted_ = true;
   reconnected_ = false;
+  if (faults_.noStart) firmware_.startable = false;
   state_.mode = firmware_.startable ? SimMode::kApp : SimMode::kBootloader;
   state_.settings = DefaultSettings(*state_.model);
   loggedIn_ = false;

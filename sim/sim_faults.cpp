@@ -80,6 +80,7 @@ bool AddFault(FaultSet* faults, std::string_view spec, std::string* error) {
       {"silence", &FaultSet::silence},
       {"echo", &FaultSet::echo},
       {"no-bootloader", &FaultSet::noBootloader},
+      {"no-start", &FaultSet::noStart},
       {"dataflash", &FaultSet::dataFlash},
       {"settings-fail", &FaultSet::settingsFail},
       {"uninitialized", &FaultSet::uninitialized},

@@ -10,6 +10,8 @@
 //   forget=WORD         acknowledges the settings written by commands containing
 //                       WORD ("set -w") but keeps the value it had
 //   no-bootloader       answers the boot request with "VoroBSL MISSING"
+//   no-start            new firmware does not start: after the vectors are written the
+//                       bootloader waits again (flash that did not keep what it was given)
 //   dataflash           answers the data erase ("yes") with "DataFlash FAIL"
 //   settings-fail       leaves settings reads ("get -KEY" other than -ver and -batt) unanswered
 //   uninitialized       starts factory-fresh: settings at their defaults, so no
@@ -69,6 +71,7 @@ struct FaultSet {
   std::vector<std::string> garbleWords;
   std::vector<std::string> forgetWords;
   bool noBootloader = false;
+  bool noStart = false;
   bool dataFlash = false;
   bool settingsFail = false;
   bool uninitialized = false;

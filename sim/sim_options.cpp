@@ -71,13 +71,14 @@ std::optional<int> ParseSimOptions(int argc, const char* const* argv, SimOptions
   app.add_option("--battery", options->battery, "battery charge, 0 to 100 (default 85)")
       ->type_name("PCT")
       ->check(CLI::Range(0, 100));
-  app.add_option("--fault", faults,
-                 "silence, echo, error[=WORD], mute=WORD, garble=WORD, forget=WORD, "
-                 "no-bootloader, dataflash, settings-fail, uninitialized, drop=N, drop=PHASE "
-                 "(boot, version, erase, program, vectors, restart, restore), drop=cmd:WORD "
-                 "(a text command), cut=N, cut=PHASE, cut=cmd:WORD (for good), refuse=PHASE "
-                 "(version, erase, program, vectors), "
-                 "corrupt[=N], restart-as=MODEL; repeat for several")
+  app.add_option(
+         "--fault", faults,
+         "silence, echo, error[=WORD], mute=WORD, garble=WORD, forget=WORD, "
+         "no-bootloader, no-start, dataflash, settings-fail, uninitialized, drop=N, drop=PHASE "
+         "(boot, version, erase, program, vectors, restart, restore), drop=cmd:WORD "
+         "(a text command), cut=N, cut=PHASE, cut=cmd:WORD (for good), refuse=PHASE "
+         "(version, erase, program, vectors), "
+         "corrupt[=N], restart-as=MODEL; repeat for several")
       ->type_name("NAME[=ARG]")
       ->check(Check(FaultReason));
   app.add_flag("--wire-speed", options->wireSpeed,

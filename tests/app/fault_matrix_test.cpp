@@ -18,12 +18,11 @@ namespace {
 struct Cell {
   const char* phase;
   const char* fault;
-  const char* model;              // the instrument being updated
-  std::vector<const char*> sim;   // the simulator's faults
-  const char* onLine = nullptr;   // another model answering instead, when set
-  uint16_t resetVector = 0xC000;  // of the image, 0xFFFF: no code to restart into
-  int result = 0;                 // what the run returns
-  const char* title = nullptr;    // its one message; none when null
+  const char* model;             // the instrument being updated
+  std::vector<const char*> sim;  // the simulator's faults
+  const char* onLine = nullptr;  // another model answering instead, when set
+  int result = 0;                // what the run returns
+  const char* title = nullptr;   // its one message; none when null
   // The setting the run loses: a setting the instrument would not give is
   // left out of the saved ones and the update goes on without a word, so the
   // new firmware's default replaces it. Not mended here: the partial save is
@@ -42,64 +41,64 @@ std::string CellName(const ::testing::TestParamInfo<Cell>& info) {
 
 // clang-format off
 const Cell kCells[] = {
-    {"identify", "silence", "Tz3k", {"silence"}, nullptr, 0xC000, kNotListening, "Connection Error"},
-    {"identify", "garbled", "Tz3k", {"garble=get -ver"}, nullptr, 0xC000, kNotListening, "Connection Error"},
-    {"identify", "refused", "Tz3k", {"error=get -ver"}, nullptr, 0xC000, kNotListening, "Connection Error"},
-    {"identify", "line dies", "Tz3k", {"cut=cmd:get -ver"}, nullptr, 0xC000, kNotListening, "Connection Error"},
+    {"identify", "silence", "Tz3k", {"silence"}, nullptr, kNotListening, "Connection Error"},
+    {"identify", "garbled", "Tz3k", {"garble=get -ver"}, nullptr, kNotListening, "Connection Error"},
+    {"identify", "refused", "Tz3k", {"error=get -ver"}, nullptr, kNotListening, "Connection Error"},
+    {"identify", "line dies", "Tz3k", {"cut=cmd:get -ver"}, nullptr, kNotListening, "Connection Error"},
     // The connect tries again without closing the port, so a line that needs
     // the port opened again stays deaf to it: the next run finds it well.
-    {"identify", "line drops", "Tz3k", {"drop=cmd:get -ver"}, nullptr, 0xC000, kNotListening,
+    {"identify", "line drops", "Tz3k", {"drop=cmd:get -ver"}, nullptr, kNotListening,
      "Connection Error"},
-    {"identify", "another model", "Tz3k", {}, "Tz30", 0xC000, kWrongModel, "Wrong Device"},
+    {"identify", "another model", "Tz3k", {}, "Tz30", kWrongModel, "Wrong Device"},
     // An unreadable battery is no reason to stop: those runs go on and succeed.
-    {"battery", "silence", "Tz3k", {"mute=get -batt"}, nullptr, 0xC000, 1, nullptr},
-    {"battery", "garbled", "Tz3k", {"garble=get -batt"}, nullptr, 0xC000, 1, nullptr},
-    {"battery", "refused", "Tz3k", {"error=get -batt"}, nullptr, 0xC000, 1, nullptr},
+    {"battery", "silence", "Tz3k", {"mute=get -batt"}, nullptr, 1, nullptr},
+    {"battery", "garbled", "Tz3k", {"garble=get -batt"}, nullptr, 1, nullptr},
+    {"battery", "refused", "Tz3k", {"error=get -batt"}, nullptr, 1, nullptr},
     // ... but a dead line stops the settings save that follows.
-    {"battery", "line dies", "Tz3k", {"cut=cmd:get -batt"}, nullptr, 0xC000, kNoAnswer, "Settings Error"},
-    {"save", "silence", "Tz3k", {"settings-fail"}, nullptr, 0xC000, kNoAnswer, "Settings Error"},
-    {"save", "garbled", "Tz3k", {"garble=get -w"}, nullptr, 0xC000, 1, nullptr, "w"},
-    {"save", "refused", "Tz3k", {"error=get -padc"}, nullptr, 0xC000, 1, nullptr, "padc"},
-    {"save", "line dies", "Tz3k", {"cut=cmd:get -w"}, nullptr, 0xC000, kNoAnswer, "Settings Error"},
+    {"battery", "line dies", "Tz3k", {"cut=cmd:get -batt"}, nullptr, kNoAnswer, "Settings Error"},
+    {"save", "silence", "Tz3k", {"settings-fail"}, nullptr, kNoAnswer, "Settings Error"},
+    {"save", "garbled", "Tz3k", {"garble=get -w"}, nullptr, 1, nullptr, "w"},
+    {"save", "refused", "Tz3k", {"error=get -padc"}, nullptr, 1, nullptr, "padc"},
+    {"save", "line dies", "Tz3k", {"cut=cmd:get -w"}, nullptr, kNoAnswer, "Settings Error"},
     // No "Starting VoroBSL" or no loader behind it: the instrument is taken for one without.
-    {"bootloader start", "silence", "Tz3k", {"mute=boot "}, nullptr, 0xC000, kNoBootloader, "Firmware Loader Error"},
-    {"bootloader start", "garbled", "Tz3k", {"garble=boot "}, nullptr, 0xC000, kNoBootloader, "Firmware Loader Error"},
-    {"bootloader start", "refused", "Tz3k", {"error=boot "}, nullptr, 0xC000, kBootloaderUnexpected, "Firmware Loader Error"},
-    {"bootloader start", "no loader", "Tz3k", {"no-bootloader"}, nullptr, 0xC000, kNoBootloader, "Firmware Loader Error"},
-    {"bootloader start", "line dies at the boot request", "Tz3k", {"drop=boot"}, nullptr, 0xC000, kNoBootloader, "Firmware Loader Error"},
-    {"bootloader start", "line dies at the version", "Tz3k", {"drop=version"}, nullptr, 0xC000, kNoBootloader, "Firmware Loader Error"},
-    {"bootloader start", "refused version", "Tz3k", {"refuse=version"}, nullptr, 0xC000, kBootloaderUnexpected, "Firmware Loader Error"},
-    {"erase", "line dies", "Tz3k", {"drop=erase"}, nullptr, 0xC000, kNoAnswer, "Firmware Erase Error"},
-    {"erase", "refused frame", "Tz3k", {"refuse=erase"}, nullptr, 0xC000, kNotSupported, "Firmware Erase Error"},
+    {"bootloader start", "silence", "Tz3k", {"mute=boot "}, nullptr, kNoBootloader, "Firmware Loader Error"},
+    {"bootloader start", "garbled", "Tz3k", {"garble=boot "}, nullptr, kNoBootloader, "Firmware Loader Error"},
+    {"bootloader start", "refused", "Tz3k", {"error=boot "}, nullptr, kBootloaderUnexpected, "Firmware Loader Error"},
+    {"bootloader start", "no loader", "Tz3k", {"no-bootloader"}, nullptr, kNoBootloader, "Firmware Loader Error"},
+    {"bootloader start", "line dies at the boot request", "Tz3k", {"drop=boot"}, nullptr, kNoBootloader, "Firmware Loader Error"},
+    {"bootloader start", "line dies at the version", "Tz3k", {"drop=version"}, nullptr, kNoBootloader, "Firmware Loader Error"},
+    {"bootloader start", "refused version", "Tz3k", {"refuse=version"}, nullptr, kBootloaderUnexpected, "Firmware Loader Error"},
+    {"erase", "line dies", "Tz3k", {"drop=erase"}, nullptr, kNoAnswer, "Firmware Erase Error"},
+    {"erase", "refused frame", "Tz3k", {"refuse=erase"}, nullptr, kNotSupported, "Firmware Erase Error"},
     // A damaged frame is refused once and sent again.
-    {"upload", "refused frame", "Tz3k", {"corrupt=5"}, nullptr, 0xC000, 1, nullptr},
-    {"upload", "refused for good", "Tz3k", {"refuse=program"}, nullptr, 0xC000, kNotSupported, "Firmware Upload Error"},
-    {"upload", "line dies", "Tz3k", {"drop=program"}, nullptr, 0xC000, kNoAnswer, "Firmware Upload Error"},
-    {"vectors", "line dies", "Tz3k", {"drop=vectors"}, nullptr, 0xC000, kNoAnswer, "Firmware Upload Error"},
-    {"vectors", "refused frame", "Tz3k", {"refuse=vectors"}, nullptr, 0xC000, kNotSupported, "Firmware Upload Error"},
-    {"restart", "silence", "Tz3k", {}, nullptr, 0xFFFF, kBootloaderWaiting, "Connection Error"},
+    {"upload", "refused frame", "Tz3k", {"corrupt=5"}, nullptr, 1, nullptr},
+    {"upload", "refused for good", "Tz3k", {"refuse=program"}, nullptr, kNotSupported, "Firmware Upload Error"},
+    {"upload", "line dies", "Tz3k", {"drop=program"}, nullptr, kNoAnswer, "Firmware Upload Error"},
+    {"vectors", "line dies", "Tz3k", {"drop=vectors"}, nullptr, kNoAnswer, "Firmware Upload Error"},
+    {"vectors", "refused frame", "Tz3k", {"refuse=vectors"}, nullptr, kNotSupported, "Firmware Upload Error"},
+    {"restart", "silence", "Tz3k", {"no-start"}, nullptr, kBootloaderWaiting, "Connection Error"},
     // Opening the port again brings the line back: the reconnect's next try finds the firmware.
-    {"restart", "line drops", "Tz3k", {"drop=restart"}, nullptr, 0xC000, 1, nullptr},
-    {"restart", "line dies", "Tz3k", {"cut=restart"}, nullptr, 0xC000, kNotListening, "Connection Error"},
-    {"restart", "another model", "Tz3k", {"restart-as=Tz30"}, nullptr, 0xC000, kWrongModel, "Wrong Device"},
-    {"self-check", "silence", "Tz3k", {"mute=post"}, nullptr, 0xC000, kNoAnswer, "Firmware Error"},
-    {"self-check", "garbled", "Tz3k", {"garble=post"}, nullptr, 0xC000, kNotUnderstood, "Firmware Error"},
-    {"self-check", "refused", "Tz3k", {"error=post"}, nullptr, 0xC000, kErrorAnswer, "Firmware Error"},
-    {"self-check", "line dies", "Tz3k", {"cut=cmd:post"}, nullptr, 0xC000, kNoAnswer, "Firmware Error"},
-    {"restore", "silence", "Tz3k", {"mute=set -w"}, nullptr, 0xC000, 1, "Settings Error"},
-    {"restore", "garbled", "Tz3k", {"garble=set -w"}, nullptr, 0xC000, 1, "Settings Error"},
-    {"restore", "refused", "Tz3k", {"error=set -w"}, nullptr, 0xC000, 1, "Settings Error"},
-    {"restore", "line dies", "Tz3k", {"cut=restore"}, nullptr, 0xC000, 1, "Settings Error"},
+    {"restart", "line drops", "Tz3k", {"drop=restart"}, nullptr, 1, nullptr},
+    {"restart", "line dies", "Tz3k", {"cut=restart"}, nullptr, kNotListening, "Connection Error"},
+    {"restart", "another model", "Tz3k", {"restart-as=Tz30"}, nullptr, kWrongModel, "Wrong Device"},
+    {"self-check", "silence", "Tz3k", {"mute=post"}, nullptr, kNoAnswer, "Firmware Error"},
+    {"self-check", "garbled", "Tz3k", {"garble=post"}, nullptr, kNotUnderstood, "Firmware Error"},
+    {"self-check", "refused", "Tz3k", {"error=post"}, nullptr, kErrorAnswer, "Firmware Error"},
+    {"self-check", "line dies", "Tz3k", {"cut=cmd:post"}, nullptr, kNoAnswer, "Firmware Error"},
+    {"restore", "silence", "Tz3k", {"mute=set -w"}, nullptr, 1, "Settings Error"},
+    {"restore", "garbled", "Tz3k", {"garble=set -w"}, nullptr, 1, "Settings Error"},
+    {"restore", "refused", "Tz3k", {"error=set -w"}, nullptr, 1, "Settings Error"},
+    {"restore", "line dies", "Tz3k", {"cut=restore"}, nullptr, 1, "Settings Error"},
     // A logger's clock is set by time ("set -t") and date; "set -sec" is another kind's.
-    {"clock", "silence", "Tz3k", {"mute=set -t "}, nullptr, 0xC000, 1, nullptr},
-    {"clock", "garbled", "Tz3k", {"garble=set -t "}, nullptr, 0xC000, 1, nullptr},
-    {"clock", "refused", "Tz3k", {"error=set -t "}, nullptr, 0xC000, 1, nullptr},
-    {"clock", "line dies", "Tz3k", {"cut=cmd:set -t "}, nullptr, 0xC000, 1, nullptr},
+    {"clock", "silence", "Tz3k", {"mute=set -t "}, nullptr, 1, nullptr},
+    {"clock", "garbled", "Tz3k", {"garble=set -t "}, nullptr, 1, nullptr},
+    {"clock", "refused", "Tz3k", {"error=set -t "}, nullptr, 1, nullptr},
+    {"clock", "line dies", "Tz3k", {"cut=cmd:set -t "}, nullptr, 1, nullptr},
     // A logger busy failing to erase does not answer sensibly: silence counts as a broken chip.
-    {"data erase", "silence", "Tz30", {"mute=yes"}, nullptr, 0xC000, kDataFlashFail, "Data Erase Error"},
-    {"data erase", "garbled", "Tz30", {"garble=yes"}, nullptr, 0xC000, kNotUnderstood, "Data Erase Error"},
-    {"data erase", "refused", "Tz30", {"dataflash"}, nullptr, 0xC000, kDataFlashFail, "Data Erase Error"},
-    {"data erase", "line dies", "Tz30", {"cut=cmd:yes"}, nullptr, 0xC000, kDataFlashFail, "Data Erase Error"},
+    {"data erase", "silence", "Tz30", {"mute=yes"}, nullptr, kDataFlashFail, "Data Erase Error"},
+    {"data erase", "garbled", "Tz30", {"garble=yes"}, nullptr, kNotUnderstood, "Data Erase Error"},
+    {"data erase", "refused", "Tz30", {"dataflash"}, nullptr, kDataFlashFail, "Data Erase Error"},
+    {"data erase", "line dies", "Tz30", {"cut=cmd:yes"}, nullptr, kDataFlashFail, "Data Erase Error"},
 };
 // clang-format on
 
@@ -115,13 +114,10 @@ const std::map<std::string, std::vector<const char*>> kKept = {
 
 class FaultMatrixTest : public JournalTest, public ::testing::WithParamInterface<Cell> {
  protected:
-  // The image of the cell's model, given to the runs that do not take the built-in one.
-  void LoadInto(Updater& updater, uint16_t resetVector) {
-    if (std::string(GetParam().model) == "Tz3k" && resetVector == 0xC000) return;
-    const std::string identity =
-        std::string(GetParam().model) == "Tz3k" ? "TZ3K 2.05" : "TZ30 1.14";
-    TestImage image = MakeTestImage(identity, 0xC000, 0x800);
-    image.vectors[15] = resetVector;
+  // The image of the cell's model: the built-in one for a Tz3k.
+  void LoadInto(Updater& updater) {
+    if (std::string(GetParam().model) == "Tz3k") return;
+    TestImage image = MakeTestImage("TZ30 1.14", 0xC000, 0x800);
     const std::string path = dir_.File(std::string(GetParam().model) + "-9-99.txt");
     testing::WriteFileBytes(path, sim::testing::TiTxtOf(image));
     ASSERT_EQ(updater.LoadFirmwareFile(path), std::nullopt);
@@ -158,7 +154,7 @@ TEST_P(FaultMatrixTest, EndsWithOneMessageLosesNothingAndTheNextRunFinishes) {
         original[key] = fresh->State().settings.at(key);
     }
   }
-  LoadInto(updater_, cell.resetVector);
+  LoadInto(updater_);
   if (cell.onLine != nullptr) {
     Connect(MakeInstrument(cell.onLine));
   } else {
@@ -184,7 +180,7 @@ TEST_P(FaultMatrixTest, EndsWithOneMessageLosesNothingAndTheNextRunFinishes) {
   }
 
   auto next = Next();
-  LoadInto(next->updater, 0xC000);
+  LoadInto(next->updater);
   const uint32_t nextStart = clock_->Milliseconds();
   EXPECT_EQ(next->updater.StartUpdate(), 1) << LogText();
   EXPECT_LT(clock_->Milliseconds() - nextStart, kLongestRunMs);

@@ -92,10 +92,8 @@ class UpdateTest : public ::testing::Test {
 
   // Loads a firmware file for model (its code, e.g. "TZ30") made of test code
   // with an identity block, as the window does after "Open Firmware File".
-  void LoadImage(const std::string& fileName, const std::string& identity,
-                 uint16_t resetVector = 0xC000) {
+  void LoadImage(const std::string& fileName, const std::string& identity) {
     image_ = MakeTestImage(identity, 0xC000, 0x800);
-    if (resetVector != 0xC000) image_.vectors[15] = resetVector;
     const std::string path = dir_.File(fileName);
     testing::WriteFileBytes(path, sim::testing::TiTxtOf(image_));
     ASSERT_EQ(updater_.LoadFirmwareFile(path), std::nullopt);

@@ -454,9 +454,8 @@ TEST_F(UpdateTest, TheDataEraseWarningIsForUpdatesThatAreNoRepairs) {
 }
 
 TEST_F(UpdateTest, NewFirmwareThatNeverAnswersEndsAfterThreeReconnects) {
-  // No reset vector: after the restart the bootloader waits again instead.
-  LoadImage("Tz3k-2-05.txt", "TZ3K 2.05", 0xFFFF);
-  Connect(MakeInstrument("Tz3k"));
+  // After the restart the bootloader waits again instead.
+  Connect(MakeInstrument("Tz3k", Faults({"no-start"})));
   EXPECT_EQ(updater_.StartUpdate(), kBootloaderWaiting);
   ExpectOnlyNotice("Connection Error",
                    "The Tz3k Firmware Updater encountered an error working with your Tz3k.\n\n"
@@ -494,6 +493,7 @@ TEST_F(UpdateTest, PreflightFailuresTouchNothing) {
     TestImage::Section extraSection;  // of a firmware file, when no serial number is asked for
     const char* title;
     const char* says;
+    const char* extraLines = "";  // ... and these lines before its end
   };
   const Case cases[] = {
       // The serial numbers first: a request holds one for one run only.
@@ -513,6 +513,12 @@ TEST_F(UpdateTest, PreflightFailuresTouchNothing) {
        {0xF9F0, 0x20},
        "Firmware File Error",
        "runs into the firmware loader's own memory"},
+      {"data over the reset vector",
+       nullptr,
+       {},
+       "Firmware File Error",
+       "its reset vector points at 0x3412, where the firmware holds no code",
+       "@FFFF\n12 34\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -523,9 +529,11 @@ TEST_F(UpdateTest, PreflightFailuresTouchNothing) {
       });
     } else {
       TestImage image = MakeTestImage("TZ3K 2.05", 0xC000, 0x800);
-      image.sections.push_back(c.extraSection);
+      if (c.extraSection.length != 0) image.sections.push_back(c.extraSection);
       const std::string path = dir_.File("Tz3k-2-05.txt");
-      testing::WriteFileBytes(path, sim::testing::TiTxtOf(image));
+      std::string text = sim::testing::TiTxtOf(image);
+      text.insert(text.rfind('q'), c.extraLines);
+      testing::WriteFileBytes(path, text);
       ASSERT_EQ(updater_.LoadFirmwareFile(path), std::nullopt);
     }
     view_.notices.clear();

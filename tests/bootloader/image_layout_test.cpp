@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "firmware/builtin_firmware.h"
@@ -46,6 +48,41 @@ TEST(ImageLayoutTest, SectionsMustLieWhereAnUpdateWrites) {
   }
   EXPECT_EQ(CheckImageSections(kBuiltinFirmware.text, kBuiltinFirmware.textLength).place,
             SectionPlace::kInside);
+}
+
+TEST(ImageLayoutTest, VectorsMustStartTheImagesOwnCode) {
+  const std::string code = Section("C000", 0x100);  // 0xC000..0xC0FF
+  struct Case {
+    const char* name;
+    int index;        // the vector set (-1: none)
+    uint32_t target;  // ... to this
+    bool fits;
+  };
+  const Case cases[] = {
+      {"reset into the code", -1, 0, true},
+      {"an interrupt into the code", 3, 0xC0FE, true},
+      {"no reset vector", 15, kNoVector, false},
+      // A section @FFFF of two data bytes puts them in the reset vector.
+      {"reset into nothing written", 15, 0x3412, false},
+      {"reset just past the code", 15, 0xC100, false},
+      {"an interrupt into erased flash", 0, 0x2000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    uint32_t vectors[kVectorCount];
+    std::fill(std::begin(vectors), std::end(vectors), kNoVector);
+    vectors[kVectorCount - 1] = 0xC000;
+    if (c.index >= 0) vectors[c.index] = c.target;
+    const VectorFit fit = CheckImageVectors(code.data(), code.size(), vectors);
+    EXPECT_EQ(fit.fits, c.fits);
+    if (!c.fits) {
+      EXPECT_EQ(fit.index, c.index);
+      EXPECT_EQ(fit.target, c.target);
+    }
+  }
+  EXPECT_TRUE(CheckImageVectors(kBuiltinFirmware.text, kBuiltinFirmware.textLength,
+                                kBuiltinFirmware.vectors)
+                  .fits);
 }
 
 }  // namespace

@@ -42,6 +42,18 @@ TEST(ImageCommandTest, DescribesAFileOrSaysWhyNot) {
   EXPECT_NE(out.str().find("Sections: @1100  4 bytes (0x1100..0x1103)\n"), std::string::npos);
   EXPECT_NE(out.str().find(" 1100  (0xFFE0..0xFFFE)"), std::string::npos);
 
+  // Described, but said to be one an update would refuse: two data bytes
+  // over the reset vector would restart the instrument into nothing.
+  options.imageFile = dir.File("Tz30-1-14.txt");
+  WriteFileBytes(options.imageFile,
+                 "@1100\r\n01 02 03\r\n@FFFE\r\n00 11\r\n@FFFF\r\n12 34\r\nq\r\n");
+  std::ostringstream refused;
+  EXPECT_EQ(RunImage(options, out, refused), 1);
+  EXPECT_NE(refused.str().find("Firmware File Error: The firmware \"Tz30 1.14\" cannot be loaded: "
+                               "its reset vector points at 0x3412"),
+            std::string::npos)
+      << refused.str();
+
   options.imageFile = dir.File("notes.txt");
   WriteFileBytes(options.imageFile, "hello\n");
   std::ostringstream errors;
