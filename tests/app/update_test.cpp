@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "host/disk_steps.h"
 #include "protocol/instrument/voro_protocol.h"
 #include "tests/app/update_fixture.h"
 
@@ -392,13 +394,22 @@ TEST_F(UpdateTest, StoppedFromTheWindowTheUploadEndsAndTheNextRunGoesAgain) {
 // cleanly; from then on it goes on, and the user is told so once.
 TEST_F(UpdateTest, QuittingCancelsOnlyBeforeTheFirmwareIsLeft) {
   Connect(MakeInstrument("Tz3k"));
-  view_.onStatus = [this](const std::string& status) {
-    if (status == "Saving settings for this Tz3k...") updater_.Interrupt();
+  // Ctrl-C reaches the update when the front end next pumps, as the
+  // terminal's does: pressed while the settings are saved, it still cancels.
+  bool pressed = false;
+  view_.onStatus = [&](const std::string& status) {
+    if (status == "Saving settings for this Tz3k...") pressed = true;
+  };
+  view_.onPump = [&] {
+    if (std::exchange(pressed, false)) updater_.Interrupt();
   };
   EXPECT_EQ(updater_.StartUpdate(), kCancelled);
   EXPECT_EQ(Titles(), std::vector<std::string>{"Update Cancelled"});
   EXPECT_FALSE(Heard("boot ZUPH"));
   EXPECT_EQ(instrument_->State().mode, SimMode::kApp);
+  // Nothing to finish: the entry it began is closed, the settings it saved kept.
+  EXPECT_TRUE(UpdateJournal(dir_.Path().string()).OpenEntries().empty());
+  EXPECT_TRUE(std::filesystem::exists(SettingsFile()));
 
   view_.onStatus = nullptr;
   view_.notices.clear();
@@ -568,6 +579,28 @@ TEST_F(UpdateTest, ADataFolderThatCannotBeWrittenTouchesNothing) {
             std::string::npos)
       << view.notices[0].text;
   EXPECT_TRUE(heard_.empty());
+}
+
+// The data folder becomes unwritable once the firmware is being replaced:
+// the update must go on, but it is no plain success.
+TEST_F(UpdateTest, ADataFolderLostMidUpdateIsNoPlainSuccess) {
+  bool readOnly = false;
+  view_.onStatus = [&](const std::string& status) {
+    if (status == "Erasing firmware memory...") readOnly = true;
+  };
+  HostSetDiskObserver([&](const DiskChange&) { return !readOnly; });
+  Connect(MakeInstrument("Tz3k"));
+  const int r = updater_.StartUpdate();
+  HostSetDiskObserver(nullptr);
+  EXPECT_EQ(r, 1) << LogText();
+  EXPECT_TRUE(updater_.State().recordsIncomplete);
+  EXPECT_EQ(Titles(), std::vector<std::string>{"Data Folder Error"});
+  EXPECT_NE(view_.notices[0].text.find("updated your Tz3k, but could not record it"),
+            std::string::npos);
+  EXPECT_NE(view_.statuses.back().find("but the data folder could not record it."),
+            std::string::npos)
+      << view_.statuses.back();
+  ExpectSettings({{"i", "FIELD01"}, {"sn", "TK-040117"}});
 }
 
 // Point 5: settings read but not written to disk: even a repair stops, for
