@@ -1,14 +1,12 @@
-// winsock2.h before windows.h, which would bring in the old winsock.h.
-#include <mstcpip.h>
+// winsock2.h before windows.h, which would bring in the old winsock.h, and
+// before the headers that build on it.
 #include <winsock2.h>
+
 #include <ws2tcpip.h>
 
-#include "serial/tcp_socket.h"
+#include <mstcpip.h>
 
-// Older SDK headers lack it; the number is Windows' own.
-#ifndef SIO_TCP_SET_ACK_FREQUENCY
-#define SIO_TCP_SET_ACK_FREQUENCY _WSAIOW(IOC_VENDOR, 23)
-#endif
+#include "serial/tcp_socket.h"
 
 namespace vorobsl::tcp {
 
