@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "app/update_request.h"
+#include "serial/port_source.h"
 
 namespace vorobsl::cli {
 
@@ -31,6 +32,18 @@ const CLI::Validator kSerialNumber(
     },
     "", "serial number");
 
+// What --port takes, on this system and over the network.
+std::string PortHelp() {
+  return std::string(SystemPortNameHelp()) +
+         "; socket://HOST:PORT and rfc2217://HOST:PORT reach a serial device server";
+}
+
+// What --all probes besides the listed ports: "ttyS0..ttyS15", "COM1..COM16".
+std::string ProbedPorts() {
+  const std::vector<std::string> names = MakeSystemPortSource()->ProbeNames();
+  return names.empty() ? "" : names.front() + ".." + names.back();
+}
+
 // What every command has: --help (CLI11's own), --version, --json.
 void CommonOptions(CLI::App* command, Options* o) {
   command->set_version_flag("--version", "vorobsl " VOROBSL_VERSION);
@@ -40,8 +53,7 @@ void CommonOptions(CLI::App* command, Options* o) {
 }
 
 CLI::Option* Port(CLI::App* command, Options* o) {
-  return command
-      ->add_option("--port", o->port, "ttyUSB0 means /dev/ttyUSB0; a path is used as given")
+  return command->add_option("--port", o->port, PortHelp())
       ->type_name("PORT")
       ->required()
       ->check(kNotEmpty);
@@ -57,8 +69,7 @@ void LogOptions(CLI::App* command, Options* o) {
 void UpdateOptions(CLI::App* update, Options* o, std::string* portsFile) {
   update
       ->add_option("--port", o->ports,
-                   "ttyUSB0 means /dev/ttyUSB0; a path is used as given; several update their "
-                   "instruments side by side")
+                   PortHelp() + "; several update their instruments side by side")
       ->type_name("PORT")
       ->check(kNotEmpty);
   update
@@ -149,7 +160,7 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options* o, s
 
   CLI::App* ports = app.add_subcommand("ports", "list the serial ports");
   CommonOptions(ports, o);
-  ports->add_flag("--all", o->all, "also probe ttyS0..ttyS15");
+  ports->add_flag("--all", o->all, "also probe " + ProbedPorts());
 
   CLI::App* info = app.add_subcommand(
       "info",

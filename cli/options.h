@@ -25,7 +25,7 @@ struct Options {
   std::string dataDir;
   bool verbose = false;
   bool json = false;      // one JSON document on stdout; progress and messages on stderr
-  bool all = false;       // ports: probe ttyS0..ttyS15 as well
+  bool all = false;       // ports: probe the system's fixed names as well (ttyS0..ttyS15)
   std::string imageFile;  // image: the file to describe, empty for the built-in image
 };
 

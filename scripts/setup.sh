@@ -17,6 +17,9 @@ packages="$packages help2man lintian"
 packages="$packages qt6-base-dev qt6-svg-dev fonts-liberation2 xvfb xauth xdotool imagemagick"
 # The fuzz targets: clang with libFuzzer and the sanitizers' runtime.
 packages="$packages clang-14 libclang-rt-14-dev"
+# Virtual serial pairs (socat) and a serial device server (ser2net) for the
+# tests of pseudo-terminal peers and network ports.
+packages="$packages socat ser2net"
 # The Windows programs: cross-built with mingw-w64, tested under Wine, packed in a zip.
 case " $* " in
   *" windows "*) packages="$packages g++-mingw-w64-x86-64-posix wine wine64 fonts-wine zip" ;;

@@ -41,10 +41,10 @@ cleanup() {
 trap cleanup EXIT INT TERM
 
 started=$(seconds)
-# Starts a simulated Tz3k (its firmware older than the built-in image); COM5
-# becomes its pseudo-terminal.
+# Starts a simulated Tz3k (its firmware older than the built-in image), with
+# the simulator's further options; COM5 becomes its pseudo-terminal.
 start_sim() {
-  build/default/sim/vorobsl-sim --model Tz3k >"$work/sim.out" 2>"$work/sim.err" &
+  build/default/sim/vorobsl-sim --model Tz3k "$@" >"$work/sim.out" 2>"$work/sim.err" &
   sim_pid="$sim_pid $!"
   wait_for 5 test -s "$work/sim.out"
   ln -sfn "$(head -n 1 "$work/sim.out")" "$WINEPREFIX/dosdevices/com5"
@@ -63,16 +63,29 @@ step=$(seconds)
 env -u DISPLAY ctest --preset windows -j2 --repeat until-pass:2
 echo "windows.sh: tests under Wine in $(($(seconds) - step)) s"
 
-# One whole update under Wine from the command line.
+# One whole update under Wine from the command line, the instrument at wire
+# speed, timed against the same update by the Linux build: Wine's comm port
+# should cost next to nothing (goal: a ratio of at most 1.1).
+milliseconds() { date +%s%3N; }
 step=$(seconds)
-start_sim
+start_sim --wire-speed
 data='C:\users\Public\VoroBSL-test'
+took=$(milliseconds)
 wine "$bin/cli/vorobsl.exe" update --port COM5 --yes --data-dir "$data" | tee "$work/update.out"
+wine_ms=$(($(milliseconds) - took))
 wine "$bin/cli/vorobsl.exe" info --port COM5 --data-dir "$data" | tee "$work/info.out"
 grep -q '^Successfully updated firmware in ' "$work/update.out"
 grep -q '^Firmware: TZ3K 2.04 (204)' "$work/info.out"
 stop_sim
-echo "windows.sh: update under Wine in $(($(seconds) - step)) s"
+start_sim --wire-speed
+took=$(milliseconds)
+build/default/cli/vorobsl update --port "$(head -n 1 "$work/sim.out")" --yes \
+  --data-dir "$work/linux-data" >/dev/null
+linux_ms=$(($(milliseconds) - took))
+stop_sim
+echo "windows.sh: update at wire speed under Wine $wine_ms ms, on Linux $linux_ms ms," \
+  "ratio $(awk "BEGIN { printf \"%.3f\", $wine_ms / $linux_ms }") (goal 1.1)"
+echo "windows.sh: updates under Wine and on Linux in $(($(seconds) - step)) s"
 
 # The same through the window: the erase warning answered, Start pressed.
 # A verbose log (set in the registry as the menu would) says when it is done.

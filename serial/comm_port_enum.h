@@ -6,16 +6,17 @@
 
 #include <cstdint>
 
+#include "serial/port_device.h"
 #include "serial/port_source.h"
 
 namespace vorobsl {
 
 struct VoroSerial;
 
-// One entry of the caller's list. name is wide enough for Linux device names
-// ("ttyUSB0", "ttyACM12"); displayName stays within 40 characters.
+// One entry of the caller's list. name holds any name VSOpen takes (a
+// device, a path, a network port); displayName stays within 40 characters.
 struct CommPortEntry {
-  char name[32];
+  char name[kPortNameLimit];
   char displayName[41];
   uint8_t isUsb;
   uint8_t inUse;  // the port exists but another program holds it

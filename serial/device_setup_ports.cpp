@@ -31,6 +31,7 @@ std::vector<PortCandidate> PortsFromDeviceSetup(const std::vector<DeviceSetupRec
     port.isUsb = device.location.rfind("USB", 0) == 0;
     ports.push_back(std::move(port));
   }
+  SortNaturally(&ports);
   return ports;
 }
 

@@ -24,7 +24,8 @@ struct DeviceSetupRecord {
 // without the space in front of the parenthesis. False when no "(COM" is there.
 bool SplitFriendlyName(const std::string& friendlyName, std::string* name, std::string* label);
 
-// The devices that name a comm port, in the system's order; the others are skipped.
+// The devices that name a comm port, in natural order (COM3 before COM12);
+// the others are skipped.
 std::vector<PortCandidate> PortsFromDeviceSetup(const std::vector<DeviceSetupRecord>& devices);
 
 // The device map's port names in natural order (COM2 before COM10), each once.

@@ -75,6 +75,10 @@ std::unique_ptr<PortSource> MakeSystemPortSource() {
   return std::make_unique<LinuxPortSource>();
 }
 
+const char* SystemPortNameHelp() {
+  return "ttyUSB0 means /dev/ttyUSB0; a path is used as given";
+}
+
 LinuxPortSource::LinuxPortSource(std::string ttyClassDir, std::string deviceDir,
                                  std::string lockDir, std::string byIdDir)
     : ttyClassDir_(std::move(ttyClassDir)),
@@ -102,9 +106,7 @@ int LinuxPortSource::List(std::vector<PortCandidate>* ports) {
     if (const auto link = links.find(name); link != links.end()) port.stablePath = link->second;
     ports->push_back(std::move(port));
   }
-  std::sort(ports->begin(), ports->end(), [](const PortCandidate& a, const PortCandidate& b) {
-    return NaturalLess(a.name, b.name);
-  });
+  SortNaturally(ports);
   return static_cast<int>(ports->size());
 }
 

@@ -1,5 +1,6 @@
 #include "serial/natural_order.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace vorobsl {
@@ -29,6 +30,12 @@ bool NaturalLess(const std::string& a, const std::string& b) {
     ++j;
   }
   return a.size() - i < b.size() - j;
+}
+
+void SortNaturally(std::vector<PortCandidate>* ports) {
+  std::stable_sort(
+      ports->begin(), ports->end(),
+      [](const PortCandidate& a, const PortCandidate& b) { return NaturalLess(a.name, b.name); });
 }
 
 }  // namespace vorobsl

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "serial/network_port.h"
+
 namespace vorobsl {
 
 namespace {
@@ -14,8 +16,9 @@ void VSSetDeviceFactory(PortDeviceFactory factory) {
   gFactory = std::move(factory);
 }
 
-std::unique_ptr<PortDevice> VSMakeDevice() {
+std::unique_ptr<PortDevice> VSMakeDevice(const char* name) {
   if (gFactory) return gFactory();
+  if (IsNetworkPortName(name)) return std::make_unique<NetworkPort>();
   return MakeSystemPortDevice();
 }
 

@@ -70,8 +70,11 @@ std::unique_ptr<PortDevice> MakeSystemPortDevice();
 // at give the same text. A name that names nothing comes back as it is.
 std::string SystemPortIdentity(const std::string& name);
 
-// Installs the factory for every later VSOpen; empty restores the system's device.
+// Installs the factory for every later VSOpen; empty restores the system's devices.
 void VSSetDeviceFactory(PortDeviceFactory factory);
-std::unique_ptr<PortDevice> VSMakeDevice();
+// The device that opens name: the installed factory's; else a network port
+// for "socket://" and "rfc2217://" names (serial/network_port.h), the
+// system's serial port for the rest.
+std::unique_ptr<PortDevice> VSMakeDevice(const char* name);
 
 }  // namespace vorobsl

@@ -36,5 +36,7 @@ class PortSource {
 
 // This machine's ports (one per platform file).
 std::unique_ptr<PortSource> MakeSystemPortSource();
+// How a port is named here, for help texts (one per platform file).
+const char* SystemPortNameHelp();
 
 }  // namespace vorobsl

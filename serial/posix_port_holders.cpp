@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,36 +26,70 @@ bool IsNumber(const char* text) {
   return true;
 }
 
-bool HoldsDevice(const std::string& fdDir, dev_t device) {
+// The multiplexer every pseudo-terminal master is opened through (/dev/ptmx).
+bool IsPtyMaster(const struct stat& target) {
+  return S_ISCHR(target.st_mode) && major(target.st_rdev) == 5 && minor(target.st_rdev) == 2;
+}
+
+// The N of /dev/pts/N whose master fdInfo (a /proc/PID/fdinfo/FD) describes; -1 when none.
+long MasterIndex(const std::string& fdInfo) {
+  std::ifstream in(fdInfo);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("tty-index:", 0) == 0) return std::strtol(line.c_str() + 10, nullptr, 10);
+  }
+  return -1;
+}
+
+// Whether a process holds the device, not counting a pseudo-terminal's own
+// peer: whoever holds the master of pts ptyIndex (a socat pair, an emulator
+// built on openpty()) is the other end of the line, and keeps the slave open
+// for its own reasons.
+bool HoldsDevice(const std::string& processDir, dev_t device, long ptyIndex) {
+  const std::string fdDir = processDir + "/fd";
   DIR* fds = opendir(fdDir.c_str());
   if (fds == nullptr) return false;  // gone, or not ours to see
-  bool held = false;
+  bool slave = false;
+  bool master = false;
   while (const dirent* entry = readdir(fds)) {
     struct stat target {};
-    if (IsNumber(entry->d_name) && stat((fdDir + "/" + entry->d_name).c_str(), &target) == 0 &&
-        S_ISCHR(target.st_mode) && target.st_rdev == device) {
-      held = true;
-      break;
+    if (!IsNumber(entry->d_name) || stat((fdDir + "/" + entry->d_name).c_str(), &target) != 0) {
+      continue;
+    }
+    if (S_ISCHR(target.st_mode) && target.st_rdev == device) {
+      slave = true;
+    } else if (ptyIndex >= 0 && IsPtyMaster(target) &&
+               MasterIndex(processDir + "/fdinfo/" + entry->d_name) == ptyIndex) {
+      master = true;
     }
   }
   closedir(fds);
-  return held;
+  return slave && !master;
 }
 
-bool OpenedByAnotherProcess(dev_t device) {
+bool OpenedByAnotherProcess(dev_t device, long ptyIndex) {
   DIR* processes = opendir("/proc");
   if (processes == nullptr) return false;
   const std::string self = std::to_string(getpid());
   bool held = false;
   while (const dirent* entry = readdir(processes)) {
     if (!IsNumber(entry->d_name) || self == entry->d_name) continue;
-    if (HoldsDevice(std::string("/proc/") + entry->d_name + "/fd", device)) {
+    if (HoldsDevice(std::string("/proc/") + entry->d_name, device, ptyIndex)) {
       held = true;
       break;
     }
   }
   closedir(processes);
   return held;
+}
+
+// N when fd is the slave /dev/pts/N of a pseudo-terminal, else -1.
+long PtyIndex(int fd) {
+  char name[64];
+  if (ttyname_r(fd, name, sizeof name) != 0) return -1;
+  constexpr const char* kPts = "/dev/pts/";
+  if (std::strncmp(name, kPts, std::strlen(kPts)) != 0) return -1;
+  const char* digits = name + std::strlen(kPts);
+  return IsNumber(digits) ? std::strtol(digits, nullptr, 10) : -1;
 }
 
 // The pid a lock file holds: ten ASCII digits as most programs write it, or
@@ -91,7 +126,7 @@ bool PortHeldElsewhere(int fd, const std::string& path, const std::string& lockD
     if (!name.empty() && LockedByLiveProcess(lockDir + "/LCK.." + name)) return true;
   }
   struct stat self {};
-  return fstat(fd, &self) == 0 && OpenedByAnotherProcess(self.st_rdev);
+  return fstat(fd, &self) == 0 && OpenedByAnotherProcess(self.st_rdev, PtyIndex(fd));
 }
 
 }  // namespace vorobsl

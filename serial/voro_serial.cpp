@@ -76,7 +76,7 @@ int VSOpen(VoroSerial* port, const char* name, uint32_t baud) {
   std::strncpy(port->name, name != nullptr ? name : "", kPortNameMax);
   port->name[kPortNameMax] = '\0';
 
-  std::unique_ptr<PortDevice> device = VSMakeDevice();
+  std::unique_ptr<PortDevice> device = VSMakeDevice(port->name);
   int r = device->Open(port->name);
   if (r < 0) {
     log.Write(VoroLog::kErrors, port->name, "VSOpen failed to open comm port (error %d)",

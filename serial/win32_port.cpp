@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -136,15 +137,38 @@ int Win32Port::Configure(uint32_t baud, ConfigureStep* failedStep) {
   return 1;
 }
 
+int Win32Port::Queued(DWORD* bytes) {
+  DWORD errors = 0;
+  COMSTAT status{};
+  if (!ClearCommError(AsHandle(handle_), &errors, &status)) return LastIoError();
+  *bytes = status.cbInQue;
+  return 1;
+}
+
 int Win32Port::Read(uint8_t* destination, size_t capacity) {
   error_ = 0;
   if (handle_ == kNoPortId) return kPortClosed;
   if (capacity == 0) return 0;
-  DWORD n = 0;
-  if (!ReadFile(AsHandle(handle_), destination, static_cast<DWORD>(capacity), &n, nullptr)) {
+  // Windows returns from a read as soon as bytes are there; Wine waits out the
+  // whole 100 ms unless the request is filled. So no read asks for more than
+  // is queued: when nothing is, one byte is waited for, then what followed it.
+  const HANDLE handle = AsHandle(handle_);
+  DWORD queued = 0;
+  int r = Queued(&queued);
+  if (r < 0) return r;
+  DWORD first = 0;
+  if (queued == 0) {
+    if (!ReadFile(handle, destination, 1, &first, nullptr)) return LastIoError();
+    if (first == 0) return 0;
+    r = Queued(&queued);
+    if (r < 0) return r;
+  }
+  const DWORD wanted = std::min<DWORD>(queued, static_cast<DWORD>(capacity) - first);
+  DWORD rest = 0;
+  if (wanted > 0 && !ReadFile(handle, destination + first, wanted, &rest, nullptr)) {
     return LastIoError();
   }
-  return static_cast<int>(n);
+  return static_cast<int>(first + rest);
 }
 
 int Win32Port::Write(const uint8_t* source, size_t count) {

@@ -38,6 +38,8 @@ class Win32Port final : public PortDevice {
   int Fail(uint32_t error, int code);
   // The same for the last system call's error, once the port is open.
   int LastIoError();
+  // Bytes received and waiting in the driver's queue: 1, or the failure's code.
+  int Queued(unsigned long* bytes);
 
   PortId handle_ = kNoPortId;  // a HANDLE; INVALID_HANDLE_VALUE reads as kNoPortId
   uint32_t error_ = 0;

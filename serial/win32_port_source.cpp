@@ -88,6 +88,10 @@ std::unique_ptr<PortSource> MakeSystemPortSource() {
   return std::make_unique<Win32PortSource>();
 }
 
+const char* SystemPortNameHelp() {
+  return "a comm port as Windows names it: COM1, COM5, COM12";
+}
+
 int Win32PortSource::List(std::vector<PortCandidate>* ports) {
   std::vector<DeviceSetupRecord> records;
   const int r = ReadDeviceSetup(&records);

@@ -56,8 +56,12 @@ void Instrument::Receive(std::string_view bytes, uint32_t nowMs) {
   tally_.heard += bytes.size();
   const bool heard = !faults_.silence && !dropped_ && !cut_ && Ahead(restartUntil_, nowMs) == 0;
   if (trace_) trace_(heard ? TraceKind::kHeard : TraceKind::kUnheard, nowMs, bytes);
+  // One line: bytes handed over in pieces (a device server passes a frame on
+  // 64 bytes at a time) arrive one after the other, never side by side.
+  const uint32_t startMs = Ahead(lineFreeAt_, nowMs) > 0 ? lineFreeAt_ : nowMs;
+  lineFreeAt_ = startMs + LineMs(timing_, bytes.size());
   for (size_t i = 0; i < bytes.size(); ++i) {
-    const uint32_t atMs = nowMs + LineMs(timing_, i + 1);
+    const uint32_t atMs = startMs + LineMs(timing_, i + 1);
     if (faults_.silence || dropped_ || cut_) return;
     if (restarting_ && Ahead(restartUntil_, atMs) > 0) continue;
     if (restarting_) {

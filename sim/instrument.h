@@ -125,6 +125,7 @@ class Instrument {
   bool sensorCommand_ = false;  // a '|' began an SDI-12 command for the sensor
   bool loggedIn_ = false;
   uint32_t busyUntil_ = 0;
+  uint32_t lineFreeAt_ = 0;  // when the last byte received has crossed the line
   bool restarting_ = false;
   uint32_t restartUntil_ = 0;
   bool dropped_ = false;

@@ -50,8 +50,8 @@ TEST(CommPortEnumTest, BuildsEntriesFromTheSystemList) {
 
 TEST(CommPortEnumTest, CapacityKeepsTheFirstPortsAndNamesStayInTheirFields) {
   ScriptedPortSource source;
-  source.listed.push_back({std::string(32, 'n'), "Too Long To Open", false});
-  source.opens[std::string(32, 'n')] = 1;
+  source.listed.push_back({std::string(kPortNameLimit, 'n'), "Too Long To Open", false});
+  source.opens[std::string(kPortNameLimit, 'n')] = 1;
   for (int i = 0; i < 10; ++i) {
     const std::string name = "ttyUSB" + std::to_string(i);
     source.listed.push_back({name, std::string(60, 'x'), true});

@@ -62,6 +62,22 @@ TEST(DeviceSetupPortsTest, DevicesBecomeListEntries) {
   EXPECT_EQ(list[2].inUse, 1);
 }
 
+// Windows reports its devices in the order it found them; people look for
+// COM3 before COM12.
+TEST(DeviceSetupPortsTest, DevicesInNaturalOrder) {
+  const std::vector<PortCandidate> ports = PortsFromDeviceSetup({
+      {"USB Serial Port (COM12)", "USB Port 1"},
+      {"Communications Port (COM3)", "PCI bus 0"},
+      {"USB Serial Port (COM10)", "USB Port 2"},
+      {"Communications Port (COM1)", "PCI bus 0"},
+  });
+  std::vector<std::string> names;
+  for (const PortCandidate& port : ports)
+    names.push_back(port.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"COM1", "COM3", "COM10", "COM12"}));
+  EXPECT_TRUE(ports[3].isUsb);
+}
+
 TEST(DeviceSetupPortsTest, DeviceMapNamesInNaturalOrderOnce) {
   const std::vector<PortCandidate> ports =
       PortsFromDeviceMap({"COM10", "COM2", "", "COM1", "COM2"});

@@ -2,7 +2,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <signal.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -25,6 +28,63 @@ using testing::LogCapture;
 using testing::PtyPair;
 using testing::TempDir;
 
+constexpr const char* kSocat = "/usr/bin/socat";
+
+// True once process pid has path's device open (a child takes a moment to get
+// there); false after 5 s.
+bool AwaitHolding(pid_t pid, const std::string& path) {
+  namespace fs = std::filesystem;
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  for (int i = 0; i < 500; ++i) {
+    std::error_code error;
+    const fs::path device = fs::canonical(path, error);
+    for (const fs::directory_entry& fd : fs::directory_iterator(fds, error)) {
+      if (!error && fs::read_symlink(fd.path(), error) == device) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+// An emulator built on openpty(): a child process holding both ends of a
+// pseudo-terminal, as instrument emulators do, until the test ends.
+class OpenptyPeer {
+ public:
+  OpenptyPeer() {
+    int report[2];
+    if (pipe(report) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      int master = -1;
+      int slave = -1;
+      char name[64] = {};
+      if (openpty(&master, &slave, name, nullptr, nullptr) != 0 ||
+          write(report[1], name, sizeof name) != sizeof name) {
+        _exit(1);
+      }
+      for (;;)
+        pause();
+    }
+    close(report[1]);
+    char name[64] = {};
+    if (pid_ > 0 && read(report[0], name, sizeof name) == sizeof name) slave_ = name;
+    close(report[0]);
+  }
+  ~OpenptyPeer() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  OpenptyPeer(const OpenptyPeer&) = delete;
+  OpenptyPeer& operator=(const OpenptyPeer&) = delete;
+
+  const std::string& SlavePath() const { return slave_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string slave_;
+};
+
 class PosixPortTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(pty_.Ok()); }
@@ -35,6 +95,20 @@ class PosixPortTest : public ::testing::Test {
     VSRead(port, out.data(), capacity, &got);
     out.resize(got);
     return out;
+  }
+
+  // path opens while only its own peer holds it, is in use while a terminal
+  // program holds it with a plain open, and is free again once that ends.
+  void ExpectInUseOnlyWhileAnotherHolds(const std::string& path) {
+    VoroSerial port(capture_.Log());
+    ASSERT_EQ(VSOpen(&port, path.c_str(), 9600), 1) << path;
+    VSClose(&port);
+    ChildProcess holder("/bin/sh", {"-c", "exec sleep 30 <>" + path});
+    ASSERT_TRUE(holder.Started());
+    ASSERT_TRUE(AwaitHolding(holder.Pid(), path));
+    EXPECT_EQ(VSOpen(&port, path.c_str(), 9600), kPortInUse) << path;
+    holder.Stop();
+    EXPECT_EQ(VSOpen(&port, path.c_str(), 9600), 1) << path;
   }
 
   PtyPair pty_;
@@ -105,18 +179,35 @@ TEST_F(PosixPortTest, PortHeldElsewhereIsInUse) {
 // A terminal program holds the port with a plain open and no lock; as root
 // even the exclusive flag would not stop us.
 TEST_F(PosixPortTest, PortAnotherProcessHasOpenIsInUse) {
-  ChildProcess holder("/bin/sh", {"-c", "exec sleep 30 <>" + pty_.Path()});
-  ASSERT_TRUE(holder.Started());
-  const std::string held = "/proc/" + std::to_string(holder.Pid()) + "/fd/0";
-  for (int i = 0; i < 500; ++i) {
-    std::error_code error;
-    if (std::filesystem::read_symlink(held, error).string() == pty_.Path()) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  VoroSerial port(capture_.Log());
-  EXPECT_EQ(VSOpen(&port, pty_.Path().c_str(), 9600), kPortInUse);
-  holder.Stop();
-  EXPECT_EQ(VSOpen(&port, pty_.Path().c_str(), 9600), 1);
+  ExpectInUseOnlyWhileAnotherHolds(pty_.Path());
+}
+
+// The far end of a virtual port keeps its slave open itself: it is the line,
+// not a competitor for it.
+TEST_F(PosixPortTest, APseudoTerminalsOwnPeerDoesNotHoldIt) {
+  OpenptyPeer peer;
+  ASSERT_FALSE(peer.SlavePath().empty());
+  ExpectInUseOnlyWhileAnotherHolds(peer.SlavePath());
+}
+
+// socat's pair: two pseudo-terminals whose masters socat joins, each slave
+// held by socat too. Either end is free, and bytes cross from one to the other.
+TEST_F(PosixPortTest, BothEndsOfASocatPairAreFree) {
+  TempDir links;
+  const std::string a = links.File("a");
+  const std::string b = links.File("b");
+  ChildProcess socat(kSocat, {"pty,raw,echo=0,link=" + a, "pty,raw,echo=0,link=" + b});
+  ASSERT_TRUE(socat.Started());
+  ASSERT_TRUE(AwaitHolding(socat.Pid(), a) && AwaitHolding(socat.Pid(), b));
+  VoroSerial endA(capture_.Log());
+  VoroSerial endB(capture_.Log());
+  ASSERT_EQ(VSOpen(&endA, a.c_str(), 9600), 1);
+  ASSERT_EQ(VSOpen(&endB, b.c_str(), 9600), 1);
+  ASSERT_EQ(VSWrite(&endA, "across>", 7, nullptr), 7);
+  EXPECT_EQ(VSWait(&endB, 2000, '>'), '>');
+  EXPECT_EQ(Read(&endB, 16), "across>");
+  VSClose(&endB);
+  ExpectInUseOnlyWhileAnotherHolds(b);
 }
 
 TEST_F(PosixPortTest, LiveUucpLockFileMeansInUse) {

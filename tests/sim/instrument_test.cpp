@@ -224,6 +224,17 @@ TEST_F(InstrumentTest, WireTimingPacesEveryAnswer) {
   EXPECT_EQ(clock_->Milliseconds() - start,
             LineMs(timing, 9) + timing.answerMs + LineMs(timing, 12));
 
+  // Handed over in pieces at once (as a device server passes data on), the
+  // command still crosses the line one byte after another; each piece's time
+  // is rounded up to the millisecond.
+  start = clock_->Milliseconds();
+  VSPurge(&port_, 1);
+  ASSERT_EQ(VSWrite(&port_, "get -", 5, nullptr), 5);
+  ASSERT_EQ(VSWrite(&port_, "ver\r", 4, nullptr), 4);
+  ASSERT_EQ(VSWait(&port_, 1000, '>'), '>');
+  EXPECT_EQ(clock_->Milliseconds() - start,
+            LineMs(timing, 5) + LineMs(timing, 4) + timing.answerMs + LineMs(timing, 12));
+
   TearDown();
   Start(MakeInstrument("Tz3k", {}, SimMode::kActiveBootloader));
   start = clock_->Milliseconds();

@@ -1,0 +1,230 @@
+#include "serial/network_port.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+#include "host/result_codes.h"
+
+namespace vorobsl {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kRawScheme = "socket://";
+constexpr const char* kTelnetScheme = "rfc2217://";
+constexpr int kFirstByteWaitMs = 100;
+constexpr int kWriteMs = 100;  // and 10 ms a byte, as a serial port's write
+constexpr uint8_t kDataBits = 8;
+
+bool StartsWith(const std::string& text, const char* prefix) {
+  return text.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+int MsLeft(Clock::time_point deadline) {
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
+bool IsPortNumber(const std::string& text) {
+  if (text.empty() || text.size() > 5) return false;
+  if (!std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return false;
+  }
+  const long number = std::stol(text);
+  return number >= 1 && number <= 65535;
+}
+
+std::string OneByte(uint8_t value) {
+  return std::string(1, static_cast<char>(value));
+}
+
+// The line every instrument speaks, as COM-PORT-OPTION commands. DTR and RTS
+// are asked for last and never waited for: a server in front of a port
+// without modem lines (ser2net on a pseudo-terminal) does not answer them.
+std::string LineRequests(uint32_t baud) {
+  using namespace telnet;
+  const std::string rate = {static_cast<char>(baud >> 24), static_cast<char>(baud >> 16),
+                            static_cast<char>(baud >> 8), static_cast<char>(baud)};
+  return ComPortRequest(kSetBaudRate, rate) + ComPortRequest(kSetDataSize, OneByte(kDataBits)) +
+         ComPortRequest(kSetParity, OneByte(kParityNone)) +
+         ComPortRequest(kSetStopSize, OneByte(kOneStopBit)) +
+         ComPortRequest(kSetControl, OneByte(kNoFlowControl)) +
+         ComPortRequest(kSetControl, OneByte(kDtrOn)) +
+         ComPortRequest(kSetControl, OneByte(kRtsOn));
+}
+
+}  // namespace
+
+bool IsNetworkPortName(const std::string& name) {
+  return StartsWith(name, kRawScheme) || StartsWith(name, kTelnetScheme);
+}
+
+std::optional<NetworkAddress> ParseNetworkPortName(const std::string& name) {
+  NetworkAddress address;
+  std::string rest;
+  if (StartsWith(name, kRawScheme)) {
+    rest = name.substr(std::strlen(kRawScheme));
+  } else if (StartsWith(name, kTelnetScheme)) {
+    address.telnet = true;
+    rest = name.substr(std::strlen(kTelnetScheme));
+  } else {
+    return std::nullopt;
+  }
+  size_t colon = 0;
+  if (!rest.empty() && rest[0] == '[') {
+    const size_t close = rest.find(']');
+    if (close == std::string::npos || close + 1 >= rest.size() || rest[close + 1] != ':') {
+      return std::nullopt;
+    }
+    address.host = rest.substr(1, close - 1);
+    colon = close + 1;
+  } else {
+    colon = rest.find(':');
+    if (colon == std::string::npos) return std::nullopt;
+    address.host = rest.substr(0, colon);
+  }
+  address.port = rest.substr(colon + 1);
+  if (address.host.empty() || address.host.find_first_of(" /") != std::string::npos ||
+      (rest[0] != '[' && address.host.find(':') != std::string::npos) ||
+      !IsPortNumber(address.port)) {
+    return std::nullopt;
+  }
+  return address;
+}
+
+int NetworkPort::Fail(int error, int code) {
+  error_ = error;
+  return code;
+}
+
+int NetworkPort::Open(const char* name) {
+  Close();
+  error_ = 0;
+  if (std::strlen(name) >= kPortNameLimit) return Fail(0, kOutOfRange);
+  const std::optional<NetworkAddress> address = ParseNetworkPortName(name);
+  if (!address) return Fail(0, kNotSerialPort);
+  int r = link_.Connect(address->host, address->port, kNetworkConnectTimeoutMs);
+  if (r < 0) return Fail(link_.SystemError(), r);
+  telnet_ = address->telnet;
+  if (!telnet_) return 1;
+  client_ = TelnetClient();
+  r = SendRaw(client_.Offer());
+  if (r > 0) {
+    r = AwaitServer([this] { return client_.ComPortAccepted() || client_.ComPortRefused(); });
+  }
+  if (r > 0 && client_.ComPortAccepted()) return 1;
+  const int error = error_;
+  Close();
+  // A server that hangs up at once is busy with another client; one that
+  // will not or cannot negotiate is no serial port's.
+  return Fail(error, r < 0 ? kPortInUse : kNotSerialPort);
+}
+
+int NetworkPort::Configure(uint32_t baud, ConfigureStep* failedStep) {
+  error_ = 0;
+  *failedStep = ConfigureStep::kApplySettings;
+  // A raw connection carries bytes only: the server sets its port's line.
+  if (!telnet_) return link_.Id() != kNoPortId ? 1 : kPortClosed;
+  client_.ForgetReplies();
+  int r = SendRaw(LineRequests(baud));
+  if (r > 0) {
+    using namespace telnet;
+    r = AwaitServer([this] {
+      return client_.Replied(kSetBaudRate) && client_.Replied(kSetDataSize) &&
+             client_.Replied(kSetParity) && client_.Replied(kSetStopSize);
+    });
+  }
+  return r < 0 ? r : r == 0 ? Fail(0, kNotSerialPort) : 1;
+}
+
+int NetworkPort::Fill(int waitMs) {
+  const int n = link_.Receive(received_.data(), received_.size(), waitMs);
+  if (n < 0) return Fail(link_.SystemError(), n);
+  if (n == 0) return 0;
+  if (!telnet_) {
+    pending_.append(reinterpret_cast<const char*>(received_.data()), static_cast<size_t>(n));
+    return 1;
+  }
+  replies_.clear();
+  client_.Take(received_.data(), static_cast<size_t>(n), &pending_, &replies_);
+  if (!replies_.empty()) {
+    const int r = SendRaw(replies_);
+    if (r < 0) return r;
+  }
+  return 1;
+}
+
+int NetworkPort::SendRaw(const std::string& bytes) {
+  const int timeoutMs = kWriteMs + 10 * static_cast<int>(bytes.size());
+  const int r = link_.Send(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), timeoutMs);
+  if (r < 0) return Fail(link_.SystemError(), r);
+  return 1;
+}
+
+template <typename Done>
+int NetworkPort::AwaitServer(Done done) {
+  const Clock::time_point deadline =
+      Clock::now() + std::chrono::milliseconds(kNetworkNegotiationTimeoutMs);
+  while (!done()) {
+    const int left = MsLeft(deadline);
+    if (left == 0) return 0;
+    const int r = Fill(left);
+    if (r < 0) return r;
+  }
+  return 1;
+}
+
+int NetworkPort::Read(uint8_t* destination, size_t capacity) {
+  error_ = 0;
+  if (link_.Id() == kNoPortId) return kPortClosed;
+  if (capacity == 0) return 0;
+  // Telnet commands alone are no data: the wait for the first byte goes on.
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kFirstByteWaitMs);
+  while (pending_.empty()) {
+    const int r = Fill(MsLeft(deadline));
+    if (r < 0) return r;
+    if (r == 0 || MsLeft(deadline) == 0) break;
+  }
+  const size_t n = std::min(capacity, pending_.size());
+  std::memcpy(destination, pending_.data(), n);
+  pending_.erase(0, n);
+  return static_cast<int>(n);
+}
+
+int NetworkPort::Write(const uint8_t* source, size_t count) {
+  error_ = 0;
+  if (link_.Id() == kNoPortId) return kPortClosed;
+  const int timeoutMs = kWriteMs + 10 * static_cast<int>(count);
+  if (!telnet_) {
+    const int r = link_.Send(source, count, timeoutMs);
+    return r < 0 ? Fail(link_.SystemError(), r) : r;
+  }
+  outgoing_.clear();
+  TelnetEscape(source, count, &outgoing_);
+  const int r =
+      link_.Send(reinterpret_cast<const uint8_t*>(outgoing_.data()), outgoing_.size(), timeoutMs);
+  if (r < 0) return Fail(link_.SystemError(), r);
+  return static_cast<int>(TelnetDataSent(source, count, static_cast<size_t>(r)));
+}
+
+void NetworkPort::Purge() {
+  if (link_.Id() == kNoPortId) return;
+  if (telnet_) {
+    SendRaw(ComPortRequest(telnet::kPurgeData, OneByte(telnet::kPurgeServerInput)));
+  }
+  // Whatever has reached us is input received and unread. A failure here
+  // shows at the next read or write.
+  while (Fill(0) > 0) {
+  }
+  pending_.clear();
+}
+
+int NetworkPort::Close() {
+  pending_.clear();
+  return link_.Close();
+}
+
+}  // namespace vorobsl
