@@ -13,6 +13,7 @@
 #include "cli/json_report.h"
 #include "cli/message_line.h"
 #include "host/result_codes.h"
+#include "serial/port_device.h"
 
 namespace vorobsl::cli {
 
@@ -51,6 +52,7 @@ struct InfoResult {
   // Found in its bootloader: the unfinished updates the journal holds, this
   // port's first (the instrument itself cannot say who it is).
   std::vector<JournalEntry> journal;
+  std::vector<std::string> unreadable;  // journal files that could not be read
 };
 
 std::string VersionText(uint32_t version) {
@@ -97,6 +99,8 @@ void PrintText(const InfoResult& result, std::ostream& out, std::ostream& err) {
       label = "          ";
     }
     if (result.journal.empty()) out << label << "no unfinished update is recorded\n";
+    for (const std::string& path : result.unreadable)
+      out << "          cannot read " << path << " (passed over)\n";
     out << "Update:   " << result.verdict.text << "\n";
     return;
   }
@@ -128,6 +132,7 @@ nlohmann::json ResultJson(const InfoResult& result) {
   document["journal"] = nlohmann::json::array();
   for (const JournalEntry& entry : result.journal)
     document["journal"].push_back(EntryJson(entry));
+  document["unreadableJournal"] = result.unreadable;
   document["messages"] =
       result.error ? nlohmann::json::array({MessageJson(*result.error)}) : nlohmann::json::array();
   document["exitStatus"] = result.exitStatus;
@@ -142,9 +147,11 @@ InfoResult Identify(const Options& options, EngineSession& session, PortSource& 
   if (r == kBootloaderActive || r == kBootloaderWaiting) {
     result.found = "bootloader";
     result.verdict = {"yes", "yes: vorobsl update reprograms it and restores the saved settings"};
-    result.journal = UpdateJournal(session.dataFolder).OpenEntries();
-    std::stable_partition(result.journal.begin(), result.journal.end(),
-                          [&](const JournalEntry& e) { return e.port == options.port; });
+    result.journal = UpdateJournal(session.dataFolder).OpenEntries(&result.unreadable);
+    const std::string port = SystemPortIdentity(options.port);
+    std::stable_partition(result.journal.begin(), result.journal.end(), [&](const JournalEntry& e) {
+      return SystemPortIdentity(e.port) == port;
+    });
     return result;
   }
   if (r < 0) {

@@ -1,9 +1,11 @@
 #include "cli/options.h"
 
 #include <CLI/CLI.hpp>
+#include <filesystem>
 #include <fstream>
 
 #include "app/update_request.h"
+#include "serial/port_device.h"
 #include "serial/port_source.h"
 
 namespace vorobsl::cli {
@@ -115,6 +117,10 @@ void UpdateOptions(CLI::App* update, Options* o, std::string* portsFile) {
 // The ports of an update, from --port and --ports-file: a mistake, or "".
 std::string CollectPorts(const std::string& portsFile, Options* o) {
   if (!portsFile.empty()) {
+    std::error_code error;
+    if (std::filesystem::is_directory(portsFile, error)) {
+      return "--ports-file: " + portsFile + " is a folder, not a file of ports";
+    }
     std::ifstream file(portsFile);
     if (!file) return "--ports-file: cannot read " + portsFile;
     for (std::string line; std::getline(file, line);) {
@@ -127,6 +133,10 @@ std::string CollectPorts(const std::string& portsFile, Options* o) {
   for (size_t i = 0; i < o->ports.size(); ++i) {
     for (size_t j = 0; j < i; ++j) {
       if (o->ports[i] == o->ports[j]) return "port " + o->ports[i] + " is given twice";
+      // A link (/dev/serial/by-id/...) and its device are one instrument.
+      if (SystemPortIdentity(o->ports[i]) == SystemPortIdentity(o->ports[j])) {
+        return "ports " + o->ports[j] + " and " + o->ports[i] + " are one port";
+      }
     }
   }
   if (o->ports.size() > 1) {

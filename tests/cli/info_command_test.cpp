@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "tests/sim/sim_fixture.h"
@@ -57,8 +58,16 @@ TEST_F(InfoCommandTest, OtherModelsAndModelsWithoutBattery) {
 }
 
 TEST_F(InfoCommandTest, AnInstrumentInItsBootloaderCanStillBeUpdated) {
+  // A journal file that cannot be read is named, not fatal.
+  std::filesystem::create_directories(dir_.File("journal"));
+  vorobsl::testing::WriteFileBytes(dir_.File("journal/Tz3k-x.json"),
+                                   R"({"model": 7, "open": true})");
   EXPECT_EQ(Info(MakeInstrument("Tz3k", {}, SimMode::kActiveBootloader)), 0);
   EXPECT_NE(out_.str().find("the firmware loader, not the firmware"), std::string::npos);
+  EXPECT_NE(out_.str().find("no unfinished update is recorded\n          cannot read " +
+                            dir_.File("journal/Tz3k-x.json") + " (passed over)\n"),
+            std::string::npos)
+      << out_.str();
 }
 
 TEST_F(InfoCommandTest, NoAnswerIsAConnectionError) {
