@@ -59,8 +59,10 @@ class Lines:
 class Simulator:
     """vorobsl-sim as a Tz3k on a pseudo-terminal behind link, kept in state."""
 
-    def __init__(self, link, state, *faults):
+    def __init__(self, link, state, *faults, serial=None):
         arguments = ["--model", "Tz3k", "--link", link, "--state-file", state, "--trace"]
+        if serial is not None:
+            arguments += ["--serial", serial]
         for fault in faults:
             arguments += ["--fault", fault]
         self.link = link
@@ -88,9 +90,10 @@ class Simulator:
 class Update:
     """One `vorobsl update --yes --json` on the port."""
 
-    def __init__(self, port, data):
+    def __init__(self, port, data, *more_ports):
+        ports = [word for each in (port, *more_ports) for word in ("--port", each)]
         self.process = subprocess.Popen(
-            [vorobsl, "update", "--yes", "--json", "--data-dir", data, "--port", port],
+            [vorobsl, "update", "--yes", "--json", "--data-dir", data, *ports],
             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         children.append(self.process)
         self.status = Lines(self.process.stderr)

@@ -109,6 +109,39 @@ SCENARIOS = [
 # most of its time waiting for the other program.
 
 
+def several_ports_killed():
+    """Three instruments updated side by side, vorobsl killed while all three
+    upload; the same command again finishes each with its own settings."""
+    name = "several ports killed in the upload"
+    with tempfile.TemporaryDirectory() as folder:
+        data = os.path.join(folder, "data")
+        ports = [os.path.join(folder, f"port{n}") for n in range(3)]
+        states = [os.path.join(folder, f"tz3k{n}.state") for n in range(3)]
+        sims = [Simulator(port, state, serial=f"TK-{n}") for n, (port, state)
+                in enumerate(zip(ports, states))]
+        before = [read_state(state)["settings"] for state in states]
+        update = Update(ports[0], data, *ports[1:])
+        held = all(update.status.await_line(f"[{port}] Uploading new firmware code...")
+                   for port in ports)
+        update.kill()
+        check(held, f"{name}: not all three were uploading")
+        document = Update(ports[0], data, *ports[1:]).finish()
+        for sim in sims:
+            sim.stop()
+        check(document.get("exitStatus") == 0,
+              f"{name}: the next run ended with {document.get('exitStatus')}: "
+              f"{[errors_in(port) for port in document.get('ports', [])]}")
+        for n, state in enumerate(states):
+            after = read_state(state)
+            check(after.get("mode") == "app" and reset_vector(after) == NEW_RESET_VECTOR,
+                  f"{name}: instrument {n} is not running the new firmware")
+            for key, value in before[n].items():
+                if key in ("i", "sn", "w", "padc", "ports"):
+                    check(after["settings"].get(key) == value,
+                          f"{name}: instrument {n}'s {key} is {after['settings'].get(key)!r}, "
+                          f"was {value!r}")
+
+
 PHASES = ["settings saved", "loader started", "erased", "programmed", "restarted",
           "reconnected", "firmware checked", "finished"]
 DELTAS_S = (-0.05, 0.0, 0.05)
@@ -200,4 +233,5 @@ def at_the_boundaries():
 
 
 side_by_side([(arguments[0], lambda arguments=arguments: scenario(*arguments))
-              for arguments in SCENARIOS] + [("phase boundaries", at_the_boundaries)])
+              for arguments in SCENARIOS] +
+             [("phase boundaries", at_the_boundaries), ("several ports", several_ports_killed)])
