@@ -240,6 +240,17 @@ TEST_F(UpdateTest, AnotherModelIsRefusedAndLeftAlone) {
   EXPECT_TRUE(view_.statusHidden);
 }
 
+// The port's own trouble is the run's code, for scripts; the message is the same.
+TEST_F(UpdateTest, APortThatIsNotThereEndsWithItsOwnCode) {
+  Connect(MakeInstrument("Tz3k"), "another port");
+  EXPECT_EQ(updater_.StartUpdate(), kPortNotFound);
+  ExpectOnlyNotice("Connection Error",
+                   "Comm Port \"simport USB Serial Port\" isn't available.\n"
+                   "Please choose a new Comm Port to use.");
+  Connect(MakeInstrument("Tz3k", Faults({"silence"})));
+  EXPECT_EQ(updater_.StartUpdate(), kNotListening);
+}
+
 TEST_F(UpdateTest, NewerFirmwareIsOnlyReplacedWhenTheUserSaysSo) {
   Connect(MakeInstrument("Tz3k"));
   sim::InstrumentState state = instrument_->State();

@@ -101,6 +101,8 @@ TEST(OptionsTest, RefusesMistakesWithAReason) {
       {{"update", "--port", "p", "--firmware", "--rep"}, "needs a value, not the option --rep"},
       {{"update", "--port", "p", "--data-dir", "--verbose"}, "not the option --verbose"},
       {{"update", "--port", "p", "--port", "p"}, "port p is given twice"},
+      {{"update", "--port", "p", "--data-dir", "a", "--data-dir", "b"},
+       "--data-dir is given more than once"},
       {{"update", "--port", "p", "--port", "q", "--factory", "--new-serial", "SN1"},
        "--new-serial names one instrument"},
       {{"update", "--ports-file", "/nonexistent"}, "cannot read /nonexistent"},
@@ -126,7 +128,9 @@ TEST(OptionsTest, RefusesMistakesWithAReason) {
   for (const Case& c : cases) {
     const Parsed p = Parse(c.words);
     EXPECT_EQ(p.status, kUsageError) << c.why;
+    // Said on one line.
     EXPECT_EQ(p.err.rfind("vorobsl: ", 0), 0u) << p.err;
+    EXPECT_EQ(p.err.find('\n'), p.err.size() - 1) << p.err;
     EXPECT_NE(p.err.find(c.why), std::string::npos) << p.err;
     EXPECT_EQ(p.out, "");
   }
@@ -155,7 +159,7 @@ TEST(OptionsTest, RefusesOnePortByTwoNamesAndAFolderOfPorts) {
       words.push_back(w.c_str());
     const Parsed p = Parse(words);
     EXPECT_EQ(p.status, kUsageError);
-    EXPECT_EQ(p.err.rfind("vorobsl: " + c.why + "\n", 0), 0u) << p.err;
+    EXPECT_EQ(p.err, "vorobsl: " + c.why + " (see vorobsl update --help)\n");
   }
 }
 
