@@ -20,9 +20,10 @@ packages="$packages clang-14 libclang-rt-14-dev"
 # Virtual serial pairs (socat) and a serial device server (ser2net) for the
 # tests of pseudo-terminal peers and network ports.
 packages="$packages socat ser2net"
-# The Windows programs: cross-built with mingw-w64, tested under Wine, packed in a zip.
+# The Windows programs: cross-built with mingw-w64, tested under Wine, packed in a zip
+# and in an installer (NSIS).
 case " $* " in
-  *" windows "*) packages="$packages g++-mingw-w64-x86-64-posix wine wine64 fonts-wine zip" ;;
+  *" windows "*) packages="$packages g++-mingw-w64-x86-64-posix wine wine64 fonts-wine zip unzip nsis" ;;
 esac
 
 missing=""
