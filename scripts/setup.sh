@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 packages="build-essential cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev srecord"
 # The update journal and the command line's --json documents are JSON; the
-# documents are checked against the README's schema.
+# documents are checked against their schema (docs/vorobsl.schema.json).
 packages="$packages nlohmann-json3-dev python3-jsonschema"
 # The programs' command lines are parsed by CLI11.
 packages="$packages libcli11-dev"
