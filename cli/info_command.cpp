@@ -36,6 +36,11 @@ Verdict Judge(const InstrumentModel& model, const VoroBSLHost& host) {
     case UpdateVerdict::kUpdatable:
       break;
   }
+  // The JSON word stays "yes": an update would go on, loading the same again.
+  if (model.version == static_cast<uint32_t>(host.version)) {
+    return {"yes",
+            "yes, though it runs the " + image + "'s version already: it would be loaded again"};
+  }
   return {"yes", "yes"};
 }
 
@@ -146,12 +151,25 @@ InfoResult Identify(const Options& options, EngineSession& session, PortSource& 
                                            &result.model);
   if (r == kBootloaderActive || r == kBootloaderWaiting) {
     result.found = "bootloader";
-    result.verdict = {"yes", "yes: vorobsl update reprograms it and restores the saved settings"};
     result.journal = UpdateJournal(session.dataFolder).OpenEntries(&result.unreadable);
     const std::string port = SystemPortIdentity(options.port);
-    std::stable_partition(result.journal.begin(), result.journal.end(), [&](const JournalEntry& e) {
-      return SystemPortIdentity(e.port) == port;
-    });
+    const auto here = std::stable_partition(
+        result.journal.begin(), result.journal.end(),
+        [&](const JournalEntry& e) { return SystemPortIdentity(e.port) == port; });
+    // What vorobsl update would do with it, as the recovery decides.
+    const long onThisPort = here - result.journal.begin();
+    if (onThisPort == 1) {
+      result.verdict = {"yes", "yes: vorobsl update reprograms it and restores the settings of " +
+                                   EntryText(result.journal.front())};
+    } else if (!result.journal.empty()) {
+      result.verdict = {"yes",
+                        "yes: vorobsl update asks whose settings to restore "
+                        "(--recover-serial SN chooses one)"};
+    } else {
+      result.verdict = {"yes",
+                        "yes, but nothing records which instrument it is: vorobsl update "
+                        "--settings FILE restores a settings file, else it gets none"};
+    }
     return result;
   }
   if (r < 0) {

@@ -49,6 +49,16 @@ TEST_F(InfoCommandTest, TellsModelFirmwareBatteryAndWhetherTheImageFits) {
   EXPECT_EQ(instrument_->State().mode, SimMode::kApp);
 }
 
+TEST_F(InfoCommandTest, SaysWhenTheImageIsTheVersionItRuns) {
+  sim::InstrumentState state = MakeInstrument("Tz3k")->State();
+  state.version = "2.04";
+  EXPECT_EQ(Info(std::make_unique<sim::Instrument>(state, sim::FaultSet{}, sim::WireTiming())), 0);
+  EXPECT_NE(out_.str().find("Update:   yes, though it runs the Tz3k image's version already: it "
+                            "would be loaded again\n"),
+            std::string::npos)
+      << out_.str();
+}
+
 TEST_F(InfoCommandTest, OtherModelsAndModelsWithoutBattery) {
   EXPECT_EQ(Info(MakeInstrument("Hygrometer L")), 0);
   EXPECT_NE(out_.str().find("Battery:  not measured on this model\n"
