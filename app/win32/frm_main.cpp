@@ -20,6 +20,8 @@ constexpr const char* kWindowClass = "TfrmMain";
 constexpr int kFirstControlId = 100;  // the WM_COMMAND id of a control or menu item
 constexpr int kFirstTimerId = 1;
 constexpr int kDropDownListHeight = 160;  // the open list below cbCommPort
+// Tells the window that the update's thread has posted a task.
+constexpr UINT kRunPosted = WM_APP + 1;
 
 int CommandId(Control control) {
   return kFirstControlId + static_cast<int>(control);
@@ -122,6 +124,7 @@ TfrmMain::TfrmMain(HINSTANCE instance, FormSetup setup)
                             work.left + (work.right - work.left - width) / 2,
                             work.top + (work.bottom - work.top - height) / 2, width, height,
                             nullptr, nullptr, instance_, this);
+  postTo_ = window_;
   font_ = MakeFont(false);
   boldFont_ = MakeFont(true);
   BuildControls();
@@ -473,14 +476,25 @@ std::optional<std::string> TfrmMain::ChooseFile(const FileDialogDesign& dialog) 
   return std::string(file);
 }
 
-void TfrmMain::ProcessEvents() {
-  MSG message{};
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-    if (message.message == WM_QUIT) {
-      PostQuitMessage(static_cast<int>(message.wParam));  // for the message loop
-      break;
+void TfrmMain::Post(std::function<void()> task) {
+  {
+    const std::lock_guard lock(postedMutex_);
+    posted_.push_back(std::move(task));
+  }
+  PostMessageA(postTo_, kRunPosted, 0, 0);
+}
+
+void TfrmMain::RunPosted() {
+  // One at a time: a task may open a box whose own loop runs the next ones.
+  for (;;) {
+    std::function<void()> task;
+    {
+      const std::lock_guard lock(postedMutex_);
+      if (posted_.empty()) return;
+      task = std::move(posted_.front());
+      posted_.pop_front();
     }
-    Dispatch(&message);
+    task();
   }
 }
 
@@ -532,6 +546,9 @@ LRESULT TfrmMain::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     }
+    case kRunPosted:
+      RunPosted();
+      return 0;
     case DM_GETDEFID:
       return MAKELRESULT(CommandId(defaultButton_), DC_HASDEFID);
     case WM_TIMER: {

@@ -5,7 +5,10 @@
 
 #include <windows.h>
 
+#include <deque>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 
 #include "app/window/main_form.h"
@@ -46,7 +49,7 @@ class TfrmMain final : public WindowToolkit {
   bool Confirm(const Message& question) override;
   void Alert(const Message& message) override;
   std::optional<std::string> ChooseFile(const FileDialogDesign& dialog) override;
-  void ProcessEvents() override;
+  void Post(std::function<void()> task) override;
   void Close() override;
 
  private:
@@ -69,7 +72,12 @@ class TfrmMain final : public WindowToolkit {
   // Handles one queued message as the window's keyboard interface expects.
   void Dispatch(MSG* message);
   HWND Widget(Control control) const;
+  void RunPosted();
 
+  // Before the form: the update's thread may post until the form is gone.
+  std::mutex postedMutex_;
+  std::deque<std::function<void()>> posted_;
+  HWND postTo_ = nullptr;  // the window, as the update's thread may read it
   MainForm form_;
   HINSTANCE instance_;
   HWND window_ = nullptr;

@@ -6,20 +6,29 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QLabel>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/qt/message_boxes.h"
 #include "app/qt/qt_settings_store.h"
+#include "app/window/window_texts.h"
+#include "tests/app/window/frame_gate.h"
 #include "tests/sim/sim_fixture.h"
 #include "tests/support/scripted_port_source.h"
 #include "tests/support/temp_dir.h"
@@ -35,7 +44,10 @@ class ScriptedFrmMain final : public TfrmMain {
  public:
   using TfrmMain::TfrmMain;
 
-  void Notice(const Message& message) override { notices.push_back(message); }
+  void Notice(const Message& message) override {
+    notices.push_back(message);
+    if (realNotices) TfrmMain::Notice(message);
+  }
   bool Confirm(const Message& question) override {
     notices.push_back(question);
     return true;
@@ -45,6 +57,7 @@ class ScriptedFrmMain final : public TfrmMain {
 
   std::vector<Message> notices;
   std::vector<Message> alerts;
+  bool realNotices = false;  // shown as the window shows them, and closed by the test
 };
 
 // Runs events until condition holds; false after timeoutMs of real time.
@@ -109,6 +122,17 @@ TEST_F(FrmMainTest, TheWindowIsBuiltAsDesigned) {
   EXPECT_EQ(list->currentText(), "ttyUSB0 FT232R USB UART");
   EXPECT_TRUE(Get<QPushButton>(C::kBtnStart)->isDefault());
 
+  // The first focus is Start's (tab order 0); Tab goes on to the port list
+  // and Close, past the bar, which takes no focus.
+  std::vector<QWidget*> focus{window_->focusWidget()};
+  for (int i = 0; i < 3; ++i) {
+    QTest::keyClick(window_->windowHandle(), Qt::Key_Tab);
+    focus.push_back(window_->focusWidget());
+  }
+  EXPECT_EQ(focus,
+            (std::vector<QWidget*>{window_->Widget(C::kBtnStart), window_->Widget(C::kCbCommPort),
+                                   window_->Widget(C::kBtnClose), window_->Widget(C::kBtnStart)}));
+
   const QList<QAction*> menus = window_->menuBar()->actions();
   ASSERT_EQ(menus.size(), 3);
   EXPECT_EQ(menus[0]->text(), "&File");
@@ -123,19 +147,21 @@ TEST_F(FrmMainTest, TheWindowIsBuiltAsDesigned) {
 TEST_F(FrmMainTest, DialogsAreBuiltAsTheWindowAsksForThem) {
   struct Case {
     NoticeKind kind;
-    QMessageBox::Icon icon;
+    std::optional<QStyle::StandardPixmap> icon;
   };
-  for (const Case c : {Case{NoticeKind::kWarning, QMessageBox::Warning},
-                       Case{NoticeKind::kError, QMessageBox::Critical},
-                       Case{NoticeKind::kInformation, QMessageBox::Information},
-                       Case{NoticeKind::kQuestion, QMessageBox::Question},
-                       Case{NoticeKind::kPlain, QMessageBox::NoIcon}}) {
+  for (const Case c : {Case{NoticeKind::kWarning, QStyle::SP_MessageBoxWarning},
+                       Case{NoticeKind::kError, QStyle::SP_MessageBoxCritical},
+                       Case{NoticeKind::kInformation, QStyle::SP_MessageBoxInformation},
+                       Case{NoticeKind::kQuestion, QStyle::SP_MessageBoxQuestion},
+                       Case{NoticeKind::kPlain, std::nullopt}}) {
     const auto box = MakeNoticeBox(nullptr, {"Title", "text", c.kind});
-    EXPECT_EQ(box->icon(), c.icon) << static_cast<int>(c.kind);
-    EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
-    EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::Ok));
+    EXPECT_EQ(box->Icon(), c.icon) << static_cast<int>(c.kind);
+    EXPECT_EQ(box->findChildren<QPushButton*>().size(), 1);
+    EXPECT_TRUE(box->OkButton()->isDefault());
+    EXPECT_EQ(box->OkButton()->text().remove('&'), "OK");
     EXPECT_EQ(box->windowTitle(), "Title");
-    EXPECT_EQ(box->text(), "text");
+    EXPECT_EQ(box->Text(), "text");
+    EXPECT_TRUE(box->windowFlags() & Qt::WindowStaysOnTopHint);
   }
   const auto question = MakeSystemBox(nullptr, {"Newer Firmware", "Sure?"}, true);
   EXPECT_EQ(question->icon(), QMessageBox::Warning);
@@ -149,6 +175,34 @@ TEST_F(FrmMainTest, DialogsAreBuiltAsTheWindowAsksForThem) {
   EXPECT_EQ(dialog->defaultSuffix(), "txt");
   EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
   EXPECT_EQ(dialog->directory().absolutePath(), "/tmp");
+}
+
+// Help is taller than a small screen, or one magnified (the suite runs again
+// at twice the scale): the box keeps to the screen's room and scrolls, and
+// OK stays in reach. A short message is shown whole.
+TEST_F(FrmMainTest, ANoticeKeepsToTheScreenAndScrollsWhatDoesNotFit) {
+  Open();
+  const QRect room = window_->screen()->availableGeometry();
+  const std::string help = Help("Tz3k Firmware Updater", "Tz3k", true).text;
+  struct Case {
+    std::string text;
+    std::optional<bool> whole;  // none: as the screen allows
+  };
+  const Case cases[] = {{"Short.", true}, {help, std::nullopt}, {help + help + help, false}};
+  for (const Case& c : cases) {
+    NoticeBox box(window_.get(), {"Help", c.text, NoticeKind::kPlain});
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    EXPECT_TRUE(room.contains(box.frameGeometry())) << c.text.size();
+    EXPECT_TRUE(room.contains(box.OkButton()->mapToGlobal(box.OkButton()->rect().center())));
+    const QScrollArea* area = box.TextArea();
+    const bool whole = area->viewport()->height() >= area->widget()->height();
+    EXPECT_EQ(whole, area->verticalScrollBar()->maximum() == 0) << c.text.size();
+    if (c.whole) {
+      EXPECT_EQ(whole, *c.whole) << c.text.size();
+    }
+    box.close();
+  }
 }
 
 TEST_F(FrmMainTest, SettingsLiveInAnIniFileUnderTheOrganizationsName) {
@@ -183,18 +237,17 @@ TEST_F(FrmMainTest, AWholeUpdateThroughTheWindowRefusesToCloseAndEndsWithEnterCl
   // The close box, pressed while the upload runs.
   std::vector<int> bar;
   bool asked = false;
-  QObject::connect(
-      Get<QProgressBar>(C::kStatusBar), &QProgressBar::valueChanged, window_.get(), [&](int value) {
-        bar.push_back(value);
-        if (value < 30 || asked) return;
-        asked = true;
-        QMetaObject::invokeMethod(
-            window_.get(), [&] { window_->windowHandle()->close(); }, Qt::QueuedConnection);
-      });
+  QObject::connect(Get<QProgressBar>(C::kStatusBar), &QProgressBar::valueChanged, window_.get(),
+                   [&](int value) {
+                     bar.push_back(value);
+                     if (value < 30 || asked) return;
+                     asked = true;
+                     window_->windowHandle()->close();
+                   });
 
   QTest::keyClick(window_.get(), Qt::Key_Return);  // Start is the default button
   EXPECT_FALSE(window_->Widget(C::kBtnStart)->isEnabled());
-  // The whole update runs inside the start timer's handler.
+  // The update runs on its own thread; the window hears it through its events.
   ASSERT_TRUE(WaitFor([&] { return window_->Widget(C::kBtnStart)->isEnabled(); }));
   EXPECT_FALSE(window_->Form().State().updating);
 
@@ -213,6 +266,79 @@ TEST_F(FrmMainTest, AWholeUpdateThroughTheWindowRefusesToCloseAndEndsWithEnterCl
   QTest::keyClick(window_.get(), Qt::Key_Return);  // now Close is the default button
   EXPECT_FALSE(window_->isVisible());
   EXPECT_EQ(settings_.Read().commPort, sim::testing::kPortName);
+}
+
+// Enter presses the button that has the focus, and the default button
+// (Start, then Close after an update) when no button has it.
+TEST_F(FrmMainTest, EnterPressesTheFocusedButtonElseTheDefaultOne) {
+  testing::ScopedVirtualClock clock;
+  const auto instrument = sim::testing::MakeInstrument("Tz3k");
+  const sim::ScopedSimLine line(instrument.get(), sim::testing::kPortName);
+  ports_.Add(sim::testing::kPortName, "USB Serial Port", true);
+  struct Case {
+    bool afterAnUpdate;
+    Control focus;
+    bool closes;  // else an update starts
+  };
+  const Case cases[] = {
+      {false, C::kBtnStart, false}, {false, C::kBtnClose, true}, {false, C::kCbCommPort, false},
+      {true, C::kBtnStart, false},  {true, C::kBtnClose, true},  {true, C::kCbCommPort, true},
+  };
+  const auto updated = [&] { return window_->Widget(C::kBtnStart)->isEnabled(); };
+  for (const Case& c : cases) {
+    const std::string which =
+        std::to_string(c.afterAnUpdate) + "/" + std::to_string(static_cast<int>(c.focus));
+    Open({"-rep"});
+    if (c.afterAnUpdate) {
+      Get<QPushButton>(C::kBtnStart)->click();
+      ASSERT_TRUE(WaitFor(updated)) << which;
+    }
+    const int opens = line.Opens();
+    window_->Widget(c.focus)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(window_->windowHandle(), Qt::Key_Return);
+    EXPECT_EQ(!window_->isVisible(), c.closes) << which;
+    if (!c.closes) {
+      EXPECT_FALSE(updated()) << which;
+      ASSERT_TRUE(WaitFor(updated)) << which;
+      EXPECT_GT(line.Opens(), opens) << which;
+    } else {
+      EXPECT_EQ(line.Opens(), opens) << which;  // nothing was sent
+    }
+    window_.reset();
+  }
+}
+
+// Help left open mid-upload: its own loop runs, and the instrument goes on
+// hearing frames until it is closed.
+TEST_F(FrmMainTest, HelpLeftOpenMidUploadLetsTheFramesFlow) {
+  testing::ScopedVirtualClock clock;
+  const auto instrument = sim::testing::MakeInstrument("Tz3k");
+  const sim::ScopedSimLine line(instrument.get(), sim::testing::kPortName);
+  testing::FrameGate gate(*instrument, 10);
+  ports_.Add(sim::testing::kPortName, "USB Serial Port", true);
+  Open({"-rep"});
+  window_->realNotices = true;
+  Get<QPushButton>(C::kBtnStart)->click();
+  ASSERT_TRUE(WaitFor([&] { return gate.Holding(); }));
+
+  // Closes the box, from its own loop, once 20 more frames were heard.
+  int framesWhileOpen = 0;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    gate.Release();
+    QWidget* box = QApplication::activeModalWidget();
+    if (box == nullptr || gate.Frames() < 30) return;
+    framesWhileOpen = gate.Frames() - 10;
+    static_cast<QDialog*>(box)->accept();
+  });
+  closer.start(5);
+  window_->Action(C::kHelp2)->trigger();
+  closer.stop();
+  EXPECT_GE(framesWhileOpen, 20);
+  ASSERT_EQ(window_->notices.size(), 1u);
+  EXPECT_EQ(window_->notices[0].title, "Help");
+  ASSERT_TRUE(WaitFor([&] { return !window_->Form().State().updating; }));
+  EXPECT_EQ(instrument->Firmware().identification, "TZ3K 2.04");
 }
 
 }  // namespace
