@@ -134,7 +134,7 @@ void TfrmMain::BuildControls() {
     if (c.tooltip[0] != '\0') widget->setToolTip(c.tooltip);
     widget->setVisible(c.visible);
     if (c.kind == ControlKind::kLabel) static_cast<QLabel*>(widget)->adjustSize();
-    if (c.tabOrder >= 0 && widget->focusPolicy() != Qt::NoFocus) {
+    if (TabStop(c)) {
       tabStops.emplace_back(c.tabOrder, widget);
     }
     widgets_[c.id] = widget;

@@ -28,7 +28,11 @@
 #include "app/qt/message_boxes.h"
 #include "app/qt/qt_settings_store.h"
 #include "app/window/window_texts.h"
+#include "tests/app/window/enter_cases.h"
 #include "tests/app/window/frame_gate.h"
+#include "tests/app/window/scripted_window.h"
+#include "tests/app/window/simulated_tz3k.h"
+#include "tests/app/window/stored_flag_cases.h"
 #include "tests/sim/sim_fixture.h"
 #include "tests/support/scripted_port_source.h"
 #include "tests/support/temp_dir.h"
@@ -38,27 +42,7 @@ namespace vorobsl {
 namespace {
 
 using C = Control;
-
-// The window with its modal dialogs answered by the test.
-class ScriptedFrmMain final : public TfrmMain {
- public:
-  using TfrmMain::TfrmMain;
-
-  void Notice(const Message& message) override {
-    notices.push_back(message);
-    if (realNotices) TfrmMain::Notice(message);
-  }
-  bool Confirm(const Message& question) override {
-    notices.push_back(question);
-    return true;
-  }
-  void Alert(const Message& message) override { alerts.push_back(message); }
-  std::optional<std::string> ChooseFile(const FileDialogDesign&) override { return std::nullopt; }
-
-  std::vector<Message> notices;
-  std::vector<Message> alerts;
-  bool realNotices = false;  // shown as the window shows them, and closed by the test
-};
+using ScriptedFrmMain = testing::ScriptedWindow<TfrmMain>;
 
 // Runs events until condition holds; false after timeoutMs of real time.
 bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 20000) {
@@ -218,6 +202,15 @@ TEST_F(FrmMainTest, SettingsLiveInAnIniFileUnderTheOrganizationsName) {
   EXPECT_NE(ini.find("CommPort=COM3"), std::string::npos) << ini;
   EXPECT_NE(ini.find("FindAllComms=1"), std::string::npos) << ini;
 
+  // Flags written by hand as words read as the Win32 window reads them.
+  const std::string conf = dir_.File("config/Halvern Devices, Inc/VoroBSL.conf");
+  for (const testing::StoredFlagCase& c : testing::kStoredFlagCases) {
+    testing::WriteFileBytes(
+        conf, std::string("[General]\nFindAllComms=") + c.text + "\nVerboseLog=" + c.text + "\n");
+    EXPECT_EQ(settings_.Read().findAllComms, c.on) << c.text;
+    EXPECT_EQ(settings_.Read().verboseLog, c.on) << c.text;
+  }
+
   // A folder that cannot be made: the store says so.
   testing::WriteFileBytes(dir_.File("blocked"), "");
   QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
@@ -271,23 +264,11 @@ TEST_F(FrmMainTest, AWholeUpdateThroughTheWindowRefusesToCloseAndEndsWithEnterCl
 // Enter presses the button that has the focus, and the default button
 // (Start, then Close after an update) when no button has it.
 TEST_F(FrmMainTest, EnterPressesTheFocusedButtonElseTheDefaultOne) {
-  testing::ScopedVirtualClock clock;
-  const auto instrument = sim::testing::MakeInstrument("Tz3k");
-  const sim::ScopedSimLine line(instrument.get(), sim::testing::kPortName);
-  ports_.Add(sim::testing::kPortName, "USB Serial Port", true);
-  struct Case {
-    bool afterAnUpdate;
-    Control focus;
-    bool closes;  // else an update starts
-  };
-  const Case cases[] = {
-      {false, C::kBtnStart, false}, {false, C::kBtnClose, true}, {false, C::kCbCommPort, false},
-      {true, C::kBtnStart, false},  {true, C::kBtnClose, true},  {true, C::kCbCommPort, true},
-  };
+  const testing::SimulatedTz3k tz3k(ports_);
+  const sim::SimLine& line = tz3k.line;
   const auto updated = [&] { return window_->Widget(C::kBtnStart)->isEnabled(); };
-  for (const Case& c : cases) {
-    const std::string which =
-        std::to_string(c.afterAnUpdate) + "/" + std::to_string(static_cast<int>(c.focus));
+  for (const testing::EnterCase& c : testing::kEnterCases) {
+    const std::string which = c.Name();
     Open({"-rep"});
     if (c.afterAnUpdate) {
       Get<QPushButton>(C::kBtnStart)->click();
@@ -311,11 +292,9 @@ TEST_F(FrmMainTest, EnterPressesTheFocusedButtonElseTheDefaultOne) {
 // Help left open mid-upload: its own loop runs, and the instrument goes on
 // hearing frames until it is closed.
 TEST_F(FrmMainTest, HelpLeftOpenMidUploadLetsTheFramesFlow) {
-  testing::ScopedVirtualClock clock;
-  const auto instrument = sim::testing::MakeInstrument("Tz3k");
-  const sim::ScopedSimLine line(instrument.get(), sim::testing::kPortName);
-  testing::FrameGate gate(*instrument, 10);
-  ports_.Add(sim::testing::kPortName, "USB Serial Port", true);
+  const testing::SimulatedTz3k tz3k(ports_);
+  sim::Instrument& instrument = *tz3k.instrument;
+  testing::FrameGate gate(instrument, 10);
   Open({"-rep"});
   window_->realNotices = true;
   Get<QPushButton>(C::kBtnStart)->click();
@@ -338,7 +317,7 @@ TEST_F(FrmMainTest, HelpLeftOpenMidUploadLetsTheFramesFlow) {
   ASSERT_EQ(window_->notices.size(), 1u);
   EXPECT_EQ(window_->notices[0].title, "Help");
   ASSERT_TRUE(WaitFor([&] { return !window_->Form().State().updating; }));
-  EXPECT_EQ(instrument->Firmware().identification, "TZ3K 2.04");
+  EXPECT_EQ(instrument.Firmware().identification, "TZ3K 2.04");
 }
 
 }  // namespace
