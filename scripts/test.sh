@@ -2,7 +2,8 @@
 # The whole test suite: everything in the normal build (the Debian package's
 # contents and lintian among it), then the engine's tests again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, the command line's updates
-# of several instruments at once under ThreadSanitizer, then each fuzz target for
+# of several instruments at once and the window's update on its own thread
+# under ThreadSanitizer, then each fuzz target for
 # 20 seconds on its corpus, then the Windows programs under Wine. As root
 # (CI), the package is also installed, run and removed.
 set -eu
