@@ -49,10 +49,15 @@ bool Updater::Ask(const std::string& text, const std::string& title) {
   return view_.Confirm({title, text, NoticeKind::kQuestion});
 }
 
+// The run ends with the port's own code where the port was the trouble (it
+// is missing, forbidden, busy or no serial port), so scripts see the cause;
+// any other failure to connect is kNotListening.
 int Updater::ConnectFailed(int r) {
   view_.Notice(ConnectionError(state_.caption, state_.targetModelName, request_.portText, r,
                                state_.model.version));
-  return kNotListening;
+  const bool portTrouble = r == kPortNotFound || r == kPortNoPermission || r == kPortInUse ||
+                           r == kNotSerialPort || r == kOutOfRange;
+  return portTrouble ? r : kNotListening;
 }
 
 // Stopped before the instrument left its firmware: nothing was changed.

@@ -13,6 +13,7 @@
 #include "cli/json_report.h"
 #include "cli/message_line.h"
 #include "host/result_codes.h"
+#include "serial/port_device.h"
 
 namespace vorobsl::cli {
 
@@ -35,6 +36,11 @@ Verdict Judge(const InstrumentModel& model, const VoroBSLHost& host) {
     case UpdateVerdict::kUpdatable:
       break;
   }
+  // The JSON word stays "yes": an update would go on, loading the same again.
+  if (model.version == static_cast<uint32_t>(host.version)) {
+    return {"yes",
+            "yes, though it runs the " + image + "'s version already: it would be loaded again"};
+  }
   return {"yes", "yes"};
 }
 
@@ -51,6 +57,7 @@ struct InfoResult {
   // Found in its bootloader: the unfinished updates the journal holds, this
   // port's first (the instrument itself cannot say who it is).
   std::vector<JournalEntry> journal;
+  std::vector<std::string> unreadable;  // journal files that could not be read
 };
 
 std::string VersionText(uint32_t version) {
@@ -97,6 +104,8 @@ void PrintText(const InfoResult& result, std::ostream& out, std::ostream& err) {
       label = "          ";
     }
     if (result.journal.empty()) out << label << "no unfinished update is recorded\n";
+    for (const std::string& path : result.unreadable)
+      out << "          cannot read " << path << " (passed over)\n";
     out << "Update:   " << result.verdict.text << "\n";
     return;
   }
@@ -128,6 +137,7 @@ nlohmann::json ResultJson(const InfoResult& result) {
   document["journal"] = nlohmann::json::array();
   for (const JournalEntry& entry : result.journal)
     document["journal"].push_back(EntryJson(entry));
+  document["unreadableJournal"] = result.unreadable;
   document["messages"] =
       result.error ? nlohmann::json::array({MessageJson(*result.error)}) : nlohmann::json::array();
   document["exitStatus"] = result.exitStatus;
@@ -141,10 +151,25 @@ InfoResult Identify(const Options& options, EngineSession& session, PortSource& 
                                            &result.model);
   if (r == kBootloaderActive || r == kBootloaderWaiting) {
     result.found = "bootloader";
-    result.verdict = {"yes", "yes: vorobsl update reprograms it and restores the saved settings"};
-    result.journal = UpdateJournal(session.dataFolder).OpenEntries();
-    std::stable_partition(result.journal.begin(), result.journal.end(),
-                          [&](const JournalEntry& e) { return e.port == options.port; });
+    result.journal = UpdateJournal(session.dataFolder).OpenEntries(&result.unreadable);
+    const std::string port = SystemPortIdentity(options.port);
+    const auto here = std::stable_partition(
+        result.journal.begin(), result.journal.end(),
+        [&](const JournalEntry& e) { return SystemPortIdentity(e.port) == port; });
+    // What vorobsl update would do with it, as the recovery decides.
+    const long onThisPort = here - result.journal.begin();
+    if (onThisPort == 1) {
+      result.verdict = {"yes", "yes: vorobsl update reprograms it and restores the settings of " +
+                                   EntryText(result.journal.front())};
+    } else if (!result.journal.empty()) {
+      result.verdict = {"yes",
+                        "yes: vorobsl update asks whose settings to restore "
+                        "(--recover-serial SN chooses one)"};
+    } else {
+      result.verdict = {"yes",
+                        "yes, but nothing records which instrument it is: vorobsl update "
+                        "--settings FILE restores a settings file, else it gets none"};
+    }
     return result;
   }
   if (r < 0) {

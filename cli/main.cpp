@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
         if (IsTerminal(shown)) columns = [shown] { return TerminalColumns(shown); };
         QuietKeys quietKeys;
         return RunParallelUpdate(options, *ports, options.json ? std::cerr : std::cout, std::cerr,
-                                 columns, json);
+                                 &std::cin, IsTerminal(Stream::kIn), columns, json);
       }
       QuietKeys quietKeys;
       TerminalView::Setup terminal{options.json ? &std::cerr : &std::cout,

@@ -1,18 +1,22 @@
 #include "cli/options.h"
 
 #include <CLI/CLI.hpp>
+#include <filesystem>
 #include <fstream>
+#include <regex>
 
 #include "app/update_request.h"
+#include "serial/port_device.h"
 #include "serial/port_source.h"
 
 namespace vorobsl::cli {
 
 namespace {
 
-constexpr const char* kExitStatus =
-    "Exit status: 0 updated, 1 the update failed, 2 usage error,\n"
-    "3 updated but the settings were not all restored.";
+constexpr const char* kUpdateExitStatus =
+    "Exit status: 0 updated, 1 the update failed or was cancelled, 2 usage error,\n"
+    "3 updated but the settings were not all restored or the data folder could not record "
+    "it.";
 
 // A value that is empty would silently be taken for no option at all, and one
 // that is an option ("--firmware --rep") for a file name. (A file whose name
@@ -48,8 +52,8 @@ std::string ProbedPorts() {
 void CommonOptions(CLI::App* command, Options* o) {
   command->set_version_flag("--version", "vorobsl " VOROBSL_VERSION);
   command->add_flag("--json", o->json,
-                    "print one JSON document on stdout (the README holds its schema); progress "
-                    "goes to stderr");
+                    "print one JSON document on stdout (its schema: " VOROBSL_SCHEMA_PATH
+                    "); progress goes to stderr");
 }
 
 CLI::Option* Port(CLI::App* command, Options* o) {
@@ -109,12 +113,16 @@ void UpdateOptions(CLI::App* update, Options* o, std::string* portsFile) {
           ->check(kNotEmpty);
   recover->excludes(settings);
   LogOptions(update, o);
-  update->footer(kExitStatus);
+  update->footer(kUpdateExitStatus);
 }
 
 // The ports of an update, from --port and --ports-file: a mistake, or "".
 std::string CollectPorts(const std::string& portsFile, Options* o) {
   if (!portsFile.empty()) {
+    std::error_code error;
+    if (std::filesystem::is_directory(portsFile, error)) {
+      return "--ports-file: " + portsFile + " is a folder, not a file of ports";
+    }
     std::ifstream file(portsFile);
     if (!file) return "--ports-file: cannot read " + portsFile;
     for (std::string line; std::getline(file, line);) {
@@ -127,6 +135,10 @@ std::string CollectPorts(const std::string& portsFile, Options* o) {
   for (size_t i = 0; i < o->ports.size(); ++i) {
     for (size_t j = 0; j < i; ++j) {
       if (o->ports[i] == o->ports[j]) return "port " + o->ports[i] + " is given twice";
+      // A link (/dev/serial/by-id/...) and its device are one instrument.
+      if (SystemPortIdentity(o->ports[i]) == SystemPortIdentity(o->ports[j])) {
+        return "ports " + o->ports[j] + " and " + o->ports[i] + " are one port";
+      }
     }
   }
   if (o->ports.size() > 1) {
@@ -140,6 +152,15 @@ std::string CollectPorts(const std::string& portsFile, Options* o) {
   return "";
 }
 
+// The parser's own words where they are not a user's: an option given twice
+// ("--data-dir: At Most 1 required but received 2").
+std::string InOurWords(const std::string& mistake) {
+  static const std::regex kTwice("^(-[^:]+): At Most 1 required but received [0-9]+$");
+  std::smatch match;
+  if (std::regex_match(mistake, match, kTwice)) return match[1].str() + " is given more than once";
+  return mistake;
+}
+
 }  // namespace
 
 std::optional<int> ParseOptions(int argc, const char* const* argv, Options* o, std::ostream& out,
@@ -148,7 +169,7 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options* o, s
   CLI::App app("Updates the firmware of Halvern instruments over a serial port.", "vorobsl");
   app.set_version_flag("--version", "vorobsl " VOROBSL_VERSION);
   app.require_subcommand(1);
-  app.footer("vorobsl COMMAND --help tells more.\n" + std::string(kExitStatus));
+  app.footer("vorobsl COMMAND --help lists a command's options; man vorobsl has examples.");
 
   CLI::App* update = app.add_subcommand(
       "update",
@@ -161,6 +182,7 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options* o, s
   CLI::App* ports = app.add_subcommand("ports", "list the serial ports");
   CommonOptions(ports, o);
   ports->add_flag("--all", o->all, "also probe " + ProbedPorts());
+  ports->footer("Exit status: 0 listed, 2 usage error.");
 
   CLI::App* info = app.add_subcommand(
       "info",
@@ -169,6 +191,7 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options* o, s
   CommonOptions(info, o);
   Port(info, o);
   LogOptions(info, o);
+  info->footer("Exit status: 0 an instrument answered, 1 none did, 2 usage error.");
 
   CLI::App* image = app.add_subcommand(
       "image",
@@ -178,6 +201,9 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options* o, s
   image->add_option("FILE", o->imageFile, "a TI-TXT file (default: the built-in image)")
       ->type_name("")
       ->check(kNotEmpty);
+  image->footer(
+      "Exit status: 0 described, 1 it cannot be read or an update would refuse it, 2 usage "
+      "error.");
 
   std::string mistake;
   try {
@@ -199,10 +225,15 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options* o, s
   } catch (const CLI::Success& done) {  // --help, --version
     return app.exit(done, out, err);
   } catch (const CLI::ParseError& error) {
-    mistake = error.what();
+    mistake = InOurWords(error.what());
   }
   if (!mistake.empty()) {
-    err << "vorobsl: " << mistake << "\nRun \"vorobsl --help\" or \"vorobsl COMMAND --help\".\n";
+    // One line: a script's log shows it whole.
+    std::string command;
+    for (const char* name : {"update", "ports", "info", "image"}) {
+      if (argc > 1 && std::string(argv[1]) == name) command = std::string(name) + " ";
+    }
+    err << "vorobsl: " << mistake << " (see vorobsl " << command << "--help)\n";
     return kUsageError;
   }
   o->command = update->parsed()  ? Command::kUpdate

@@ -17,6 +17,7 @@
 #include "cli/update_json.h"
 #include "cli/update_record.h"
 #include "host/clock.h"
+#include "host/result_codes.h"
 #include "host/signals.h"
 
 namespace vorobsl::cli {
@@ -174,7 +175,8 @@ void PrintSummary(const std::vector<PortResult>& results, std::ostream& out) {
 }  // namespace
 
 int RunParallelUpdate(const Options& options, PortSource& ports, std::ostream& out,
-                      std::ostream& err, std::function<int()> columns, std::ostream* json) {
+                      std::ostream& err, std::istream* in, bool inIsTerminal,
+                      std::function<int()> columns, std::ostream* json) {
   StatusBoard board(out, options.ports, std::move(columns));
   Shared shared{board, out, err, {}, std::nullopt};
   // A closed terminal or Ctrl-C must never leave an instrument without firmware.
@@ -187,11 +189,14 @@ int RunParallelUpdate(const Options& options, PortSource& ports, std::ostream& o
     EngineSession names(options.dataDir, false);
     for (const std::string& port : options.ports)
       portTexts.push_back(names.PortText(port, ports));
-    TerminalView lines({&out, &err, nullptr, false, false, true});
+    TerminalView lines({&out, &err, in, false, inIsTerminal, options.yes});
     Updater first(names, lines);
     first.SetRequest(RequestFor(options, "", ""));
     shared.eraseWarning = first.DataEraseWarning();
-    if (shared.eraseWarning) lines.Notice(*shared.eraseWarning);
+    if (shared.eraseWarning && !lines.AcceptDataErase(*shared.eraseWarning)) {
+      err << "Update cancelled (error " << kCancelled << ")\n";
+      return 1;
+    }
   }
   std::vector<std::thread> threads;
   for (size_t i = 0; i < options.ports.size(); ++i) {

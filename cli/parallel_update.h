@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <istream>
 #include <ostream>
 
 #include "cli/options.h"
@@ -13,13 +14,14 @@ namespace vorobsl::cli {
 
 // 0 when every instrument was updated, else 1 (3 when all were updated but
 // some settings did not all come back). Questions are answered by --yes, or
-// with Cancel: several at once cannot be asked.
+// with Cancel: several at once cannot be asked. The data-erase warning is
+// asked once for all, from in when it is a terminal (else --yes must say so).
 // columns: the terminal's width for a live line per port; none when out is
 // no terminal (a line per step then). json (null: none) receives one document
 // for the run: every port's update document, as an update of one port gives
 // it, and the exit status.
 int RunParallelUpdate(const Options& options, PortSource& ports, std::ostream& out,
-                      std::ostream& err, std::function<int()> columns,
-                      std::ostream* json = nullptr);
+                      std::ostream& err, std::istream* in, bool inIsTerminal,
+                      std::function<int()> columns, std::ostream* json = nullptr);
 
 }  // namespace vorobsl::cli

@@ -116,6 +116,23 @@ bool TerminalView::Confirm(const Message& question) {
   return ok;
 }
 
+bool TerminalView::AcceptDataErase(const Message& warning) {
+  std::ostream& out = *setup_.out;
+  PrintMessage(out, warning);
+  if (setup_.assumeYes) return true;
+  if (!setup_.inIsTerminal) {
+    out << "Not going on: nothing was touched. Without a terminal to ask, --yes lets the update "
+           "erase the data.\n"
+        << std::flush;
+    return false;
+  }
+  out << "Continue? [y/N] " << std::flush;
+  std::string answer;
+  if (!std::getline(*setup_.in, answer)) return false;
+  std::transform(answer.begin(), answer.end(), answer.begin(), ::tolower);
+  return answer == "y" || answer == "yes";
+}
+
 bool TerminalView::Ask() {
   std::ostream& out = *setup_.out;
   for (;;) {

@@ -34,6 +34,11 @@ class TerminalView final : public UpdateView {
   };
   explicit TerminalView(const Setup& setup);
 
+  // The warning of an update that erases the instrument's stored data, before
+  // anything is touched: with --yes it goes on; on a terminal the user is
+  // asked "Continue? [y/N]"; without one it does not go on. True to go on.
+  bool AcceptDataErase(const Message& warning);
+
   void ShowStatus(const std::string& text) override;
   void HideStatus() override;
   void SetProgress(int position) override;

@@ -8,6 +8,7 @@
 #include "cli/update_json.h"
 #include "cli/update_record.h"
 #include "host/clock.h"
+#include "host/result_codes.h"
 #include "host/signals.h"
 
 namespace vorobsl::cli {
@@ -63,11 +64,16 @@ int RunUpdateCommand(const Options& options, const TerminalView::Setup& terminal
   if (fileError) {
     record.Notice(*fileError);
   } else {
-    // The window warns a moment after it appears.
-    if (const std::optional<Message> warning = updater.DataEraseWarning()) record.Notice(*warning);
-    r = updater.StartUpdate();
-    view.FinishLine();
-    record.End(*r);
+    // The window warns a moment after it appears; here the user says whether to go on.
+    const std::optional<Message> warning = updater.DataEraseWarning();
+    if (warning) record.messages.push_back(*warning);
+    if (warning && !view.AcceptDataErase(*warning)) {
+      r = kCancelled;
+    } else {
+      r = updater.StartUpdate();
+      view.FinishLine();
+      record.End(*r);
+    }
   }
   const int status = UpdateExitStatus(r, updater.State());
   if (r && *r < 0) {

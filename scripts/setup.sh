@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 packages="build-essential cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev srecord"
 # The update journal and the command line's --json documents are JSON; the
-# documents are checked against the README's schema.
+# documents are checked against their schema (docs/vorobsl.schema.json).
 packages="$packages nlohmann-json3-dev python3-jsonschema"
 # The programs' command lines are parsed by CLI11.
 packages="$packages libcli11-dev"
@@ -22,9 +22,10 @@ packages="$packages clang-14 libclang-rt-14-dev"
 # Virtual serial pairs (socat) and a serial device server (ser2net) for the
 # tests of pseudo-terminal peers and network ports.
 packages="$packages socat ser2net"
-# The Windows programs: cross-built with mingw-w64, tested under Wine, packed in a zip.
+# The Windows programs: cross-built with mingw-w64, tested under Wine, packed in a zip
+# and in an installer (NSIS).
 case " $* " in
-  *" windows "*) packages="$packages g++-mingw-w64-x86-64-posix wine wine64 fonts-wine zip" ;;
+  *" windows "*) packages="$packages g++-mingw-w64-x86-64-posix wine wine64 fonts-wine zip unzip nsis" ;;
 esac
 
 missing=""

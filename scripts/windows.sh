@@ -2,14 +2,25 @@
 # The Windows programs, built and tested on this Debian machine: cross-builds
 # them with mingw-w64, runs their test suite under Wine, then updates a
 # simulated Tz3k with vorobsl.exe under Wine through a Wine COM port mapped to
-# the simulator's pseudo-terminal, and packs build/windows/vorobsl-windows-x86_64.zip.
+# the simulator's pseudo-terminal.
 #
 # Then the same update through vorobsl-window.exe, driven as a person would
 # on a virtual X display, and a picture of the window afterwards
 # (build/windows/vorobsl-window.png; docs/windows-window.png is a copy).
 #
+# Then what Windows users get, in build/windows: the folder
+# vorobsl-<version>/ (the programs, README.txt and LICENSE.txt), packed in
+# vorobsl-<version>-windows-x86_64.zip and in the installer
+# vorobsl-<version>-setup.exe (NSIS, packaging/windows/vorobsl.nsi), which is
+# installed, checked and uninstalled in a fresh Wine prefix.
+#
+# Signing: VOROBSL_SIGN, when set, is a command (words separated by blanks)
+# run with a file's path appended on each program, on the uninstaller and on
+# the installer; it must sign the file in place and exit 0 (for example a
+# script around osslsigncode and the release's certificate).
+#
 # Wine keeps its throwaway prefix in build/windows/wine, made once and reused.
-# Usage: scripts/windows.sh
+# Usage: [VOROBSL_SIGN=COMMAND] scripts/windows.sh
 set -eu
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -130,9 +141,132 @@ grep -q '^Firmware: TZ3K 2.04 (204)' "$work/info.out"
 stop_sim
 echo "windows.sh: update through the window under Wine in $(($(seconds) - step)) s"
 
-# The programs for Windows users.
-rm -f "$bin/vorobsl-windows-x86_64.zip"
-zip -j -q "$bin/vorobsl-windows-x86_64.zip" "$bin/cli/vorobsl.exe" \
-  "$bin/app/win32/vorobsl-window.exe" docs/windows-readme.txt
-echo "windows.sh: wrote $bin/vorobsl-windows-x86_64.zip"
+# The programs for Windows users: one folder, with the readme and the
+# licence in CRLF for Notepad, packed in a zip and in an installer.
+step=$(seconds)
+# The project's version, as CMake gave it to the programs (and the Debian package).
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$bin/CMakeCache.txt")
+name="vorobsl-$version"
+zip="$bin/$name-windows-x86_64.zip"
+rm -rf "${bin:?}/$name" "$zip"
+mkdir "$bin/$name"
+cp "$bin/cli/vorobsl.exe" "$bin/app/win32/vorobsl-window.exe" "$bin/$name/"
+crlf() { awk '{ printf "%s\r\n", $0 }' "$1" >"$2"; }
+crlf docs/windows-readme.txt "$bin/$name/README.txt"
+crlf LICENSE "$bin/$name/LICENSE.txt"
+if [ -n "${VOROBSL_SIGN:-}" ]; then
+  for program in "$bin/$name"/*.exe; do
+    # shellcheck disable=SC2086
+    $VOROBSL_SIGN "$program"
+  done
+fi
+(cd "$bin" && zip -r -X -q "$name-windows-x86_64.zip" "$name")
+# Makes an installer of version $1 holding the files in folder $2, as $3;
+# further arguments go to makensis. Warnings fail it.
+make_installer() {
+  version_made=$1 files=$2 setup=$3
+  shift 3
+  makensis -V2 -WX -DVERSION="$version_made" -DFILES="$files" -DOUTFILE="$setup" "$@" \
+    packaging/windows/vorobsl.nsi
+}
+make_installer "$version" "$root/$bin/$name" "$root/$bin/$name-setup.exe" \
+  ${VOROBSL_SIGN:+"-DSIGN=$VOROBSL_SIGN"}
+echo "windows.sh: wrote $zip and $bin/$name-setup.exe in $(($(seconds) - step)) s"
+
+fail() {
+  echo "windows.sh: $*" >&2
+  exit 1
+}
+# The zip holds one folder with the programs, the readme and the licence,
+# whose lines end in CR LF.
+printf '%s\n' "$name/" "$name/LICENSE.txt" "$name/README.txt" "$name/vorobsl-window.exe" \
+  "$name/vorobsl.exe" >"$work/zip-expected.out"
+unzip -Z1 "$zip" | LC_ALL=C sort | diff "$work/zip-expected.out" - || fail "$zip holds other files"
+for text in README.txt LICENSE.txt; do
+  unzip -p "$zip" "$name/$text" | grep -qv "$(printf '\r')\$" && fail "$text has lines without CR LF"
+done
+
+# The installer as a Windows user meets it, in a fresh prefix (its Start-menu
+# entries mirrored by Wine into a scratch XDG folder, not the desktop's menu):
+# installed silently, checked, uninstalled with the user's files kept; then an
+# older version installed in a folder of the user's choice, the installer run
+# over it (which must replace it there), and uninstalled with the user's files.
+step=$(seconds)
+export WINEPREFIX="$work/prefix" XDG_DATA_HOME="$work/xdg-data" XDG_CONFIG_HOME="$work/xdg-config"
+wineboot -i >/dev/null 2>&1
+drive="$WINEPREFIX/drive_c"
+menu="$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/VoroBSL"
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\VoroBSL'
+user_data="$drive/users/$(id -un)/AppData/Roaming/Halvern/VoroBSL"
+# The entry in Programs and Features, one "name type value" a line.
+uninstall_entry() {
+  wine reg query "$uninstall_key" | tr -d '\r' | sed 's/^ *//; s/    / /g'
+}
+# Checks an installation in the folder C:\$1 (given with /): the packed
+# files, the Start menu's shortcuts to them, the entry in Programs and
+# Features, and the installed command line's version.
+check_installed() {
+  folder="C:\\$(printf %s "$1" | sed 's|/|\\|g')"
+  for packed in "$bin/$name"/*; do
+    cmp "$packed" "$drive/$1/${packed##*/}" || fail "$folder\\${packed##*/} is not the packed one"
+  done
+  for shortcut in "VoroBSL Firmware Updater:vorobsl-window.exe" "VoroBSL Readme:README.txt"; do
+    tr -d '\0' <"$menu/${shortcut%%:*}.lnk" | grep -qF "$folder\\${shortcut#*:}" ||
+      fail "the Start menu has no ${shortcut%%:*} for $folder\\${shortcut#*:}"
+  done
+  uninstall_entry >"$work/entry.out"
+  kilobytes=$(($(cat "$drive/$1"/* | wc -c) / 1024))
+  for value in "DisplayName REG_SZ VoroBSL Firmware Updater" "DisplayVersion REG_SZ $version" \
+    "Publisher REG_SZ Halvern Devices, Inc" "DisplayIcon REG_SZ $folder\\vorobsl-window.exe,0" \
+    "UninstallString REG_SZ \"$folder\\uninstall.exe\"" \
+    "EstimatedSize REG_DWORD 0x$(printf %x "$kilobytes")"; do
+    grep -qxF "$value" "$work/entry.out" || fail "Programs and Features lacks: $value"
+  done
+  wine "$folder\\vorobsl.exe" --version | tr -d '\r' | grep -qx "vorobsl $version" ||
+    fail "the installed vorobsl.exe is not version $version"
+}
+# Runs the uninstaller Programs and Features names, silently, with the
+# further options, and waits for it: it goes on in a copy of itself.
+uninstall() {
+  uninstaller=$(uninstall_entry | sed -n 's/^UninstallString REG_SZ "\(.*\)"$/\1/p')
+  wine "$uninstaller" /S "$@"
+  wineserver -w
+}
+# Checks that nothing of the programs is left: not their folder C:\$1, the
+# Start menu's folder, nor the entry in Programs and Features.
+check_removed() {
+  [ ! -e "$drive/$1" ] || fail "uninstalling left $1: $(ls "$drive/$1")"
+  [ ! -e "$menu" ] || fail "uninstalling left the Start menu's folder"
+  ! wine reg query "$uninstall_key" >/dev/null 2>&1 || fail "uninstalling left $uninstall_key"
+}
+# What the programs leave a user: the log and a journal entry, the window's settings.
+user_files() {
+  mkdir -p "$user_data/journal"
+  echo log >"$user_data/frmMain.errors.txt"
+  echo '{}' >"$user_data/journal/Tz3k-1-20260101T000000Z.json"
+  wine reg add "$key" /v CommPort /d COM5 /f >/dev/null
+}
+
+wine "$bin/$name-setup.exe" /S
+check_installed "Program Files/VoroBSL"
+user_files
+uninstall
+check_removed "Program Files/VoroBSL"
+[ -f "$user_data/journal/Tz3k-1-20260101T000000Z.json" ] && wine reg query "$key" >/dev/null ||
+  fail "uninstalling took the user's files or settings without being asked"
+
+mkdir "$work/older"
+for packed in "$bin/$name"/*; do
+  echo older >"$work/older/${packed##*/}"
+done
+make_installer 0.0.0.1 "$work/older" "$work/older-setup.exe"
+wine "$work/older-setup.exe" /S '/D=C:\Tools\VoroBSL'
+wine "$bin/$name-setup.exe" /S
+check_installed Tools/VoroBSL
+[ ! -e "$drive/Program Files/VoroBSL" ] || fail "the upgrade installed beside the older version"
+uninstall /REMOVEDATA
+check_removed Tools/VoroBSL
+[ ! -e "$user_data" ] && ! wine reg query "$key" >/dev/null 2>&1 ||
+  fail "uninstalling with /REMOVEDATA left the user's files or settings"
+echo "windows.sh: installed, checked and uninstalled under Wine in $(($(seconds) - step)) s"
 echo "windows.sh: all done in $(($(seconds) - started)) s"

@@ -240,7 +240,9 @@ class CrashSweepTest : public ::testing::TestWithParam<SweepModel> {
     const std::string data = dir.File("data");
     const sim::InstrumentState first = First();
     auto a = std::make_unique<sim::Instrument>(first, sim::FaultSet{}, sim::WireTiming());
-    Switchboard board;
+    const sim::InstrumentState second = Second();
+    sim::Instrument b(second, sim::FaultSet{}, sim::WireTiming());
+    Switchboard board;  // after the instruments: its lines let go of them first
     board.Plug(kPortA, a.get());
 
     CutOff cut(cutAfter);
@@ -258,12 +260,11 @@ class CrashSweepTest : public ::testing::TestWithParam<SweepModel> {
     if (counted != nullptr) *counted = cut;
     if (!interrupted && loseUnsynced) disk.LoseWhatIsNotDurable();
     // The instrument goes on as it was left: restarted, or waiting in its bootloader.
+    board.Unplug(kPortA);
     a = std::make_unique<sim::Instrument>(a->State(), sim::FaultSet{}, sim::WireTiming());
     board.Plug(kPortA, a.get());
 
     // Another of the model is updated in between, on another port.
-    const sim::InstrumentState second = Second();
-    sim::Instrument b(second, sim::FaultSet{}, sim::WireTiming());
     board.Plug(kPortB, &b);
     RecordingView bView;
     const std::optional<int> other = Update(data, kPortB, true, &bView);

@@ -81,7 +81,9 @@ class UpdateTest : public ::testing::Test {
     updater_.SetRequest(request);
   }
 
-  void Connect(std::unique_ptr<Instrument> instrument) {
+  // On port (the request's unless told), which becomes the only one.
+  void Connect(std::unique_ptr<Instrument> instrument,
+               const std::string& port = sim::testing::kPortName) {
     line_.reset();  // the old line lets go of its instrument and of VSOpen first
     instrument_ = std::move(instrument);
     instrument_->SetTrace([this](sim::TraceKind kind, uint32_t atMs, std::string_view text) {
@@ -89,7 +91,7 @@ class UpdateTest : public ::testing::Test {
       if (kind == sim::TraceKind::kEvent)
         events_.push_back(std::to_string(atMs) + " " + std::string(text));
     });
-    line_ = std::make_unique<sim::ScopedSimLine>(instrument_.get(), sim::testing::kPortName);
+    line_ = std::make_unique<sim::ScopedSimLine>(instrument_.get(), port);
   }
 
   // Loads a firmware file for model (its code, e.g. "TZ30") made of test code

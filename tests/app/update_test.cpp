@@ -256,6 +256,17 @@ TEST_F(UpdateTest, AnotherModelIsRefusedAndLeftAlone) {
   EXPECT_TRUE(view_.statusHidden);
 }
 
+// The port's own trouble is the run's code, for scripts; the message is the same.
+TEST_F(UpdateTest, APortThatIsNotThereEndsWithItsOwnCode) {
+  Connect(MakeInstrument("Tz3k"), "another port");
+  EXPECT_EQ(updater_.StartUpdate(), kPortNotFound);
+  ExpectOnlyNotice("Connection Error",
+                   "Comm Port \"simport USB Serial Port\" isn't available.\n"
+                   "Please choose a new Comm Port to use.");
+  Connect(MakeInstrument("Tz3k", Faults({"silence"})));
+  EXPECT_EQ(updater_.StartUpdate(), kNotListening);
+}
+
 TEST_F(UpdateTest, NewerFirmwareIsOnlyReplacedWhenTheUserSaysSo) {
   Connect(MakeInstrument("Tz3k"));
   sim::InstrumentState state = instrument_->State();
@@ -877,6 +888,83 @@ TEST_F(JournalTest, AnInstrumentRunningNewFirmwareWithFactorySettingsGetsItsOwnB
   EXPECT_TRUE(run->view.notices.empty());
   ExpectSettings({{"i", "FIELD01"}, {"sn", "TK-040117"}, {"ports", "1 3 5 7 9"}});
   EXPECT_TRUE(Open().empty());
+}
+
+// --yes gives an interrupted update's settings only to the instrument it can
+// be sure of: the one on that update's port. Another of the model, on the same
+// new firmware with its settings at their defaults, keeps its own identity.
+TEST_F(JournalTest, YesNeverGivesOneInstrumentsIdentityToAnother) {
+  Connect(MakeInstrument("Tz3k", Faults({"error=post"})));  // cut off after its restart
+  EXPECT_LT(updater_.StartUpdate(), 0);
+  Heal();
+  std::unique_ptr<Instrument> interrupted = std::move(instrument_);
+
+  Connect(std::make_unique<Instrument>(interrupted->State(), FaultSet{}, sim::WireTiming()),
+          "simport2");
+  const std::vector<uint8_t> before = Flash();
+  auto other = Next([](UpdateRequest& r) {
+    r.assumeYes = true;
+    r.commPortName = "simport2";
+    r.portText = "simport2";
+  });
+  EXPECT_EQ(other->updater.StartUpdate(), kCancelled);
+  ASSERT_EQ(other->view.notices.size(), 1u);
+  EXPECT_EQ(other->view.notices[0].title, "Recovery Error");
+  EXPECT_NE(other->view.notices[0].text.find("No unfinished update was recorded on Comm Port "
+                                             "\"simport2\""),
+            std::string::npos)
+      << other->view.notices[0].text;
+  EXPECT_EQ(Flash(), before);
+  EXPECT_EQ(Setting("sn"), "");
+  EXPECT_EQ(Open().size(), 1u);
+
+  // Back on its own port it is finished with its own settings, without a word.
+  Connect(std::move(interrupted));
+  auto own = Next([](UpdateRequest& r) { r.assumeYes = true; });
+  EXPECT_EQ(own->updater.StartUpdate(), 1) << LogText();
+  EXPECT_TRUE(own->view.notices.empty());
+  ExpectSettings({{"i", "FIELD01"}, {"sn", "TK-040117"}});
+  EXPECT_TRUE(Open().empty());
+}
+
+// An entry written by an earlier version names its settings relative to the
+// folder that program was started in: the copy in history/ is found wherever
+// the next run starts.
+TEST_F(JournalTest, AnEntryNamingItsSettingsRelativelyIsFinishedFromHistory) {
+  Connect(MakeInstrument("Tz3k", Faults({"drop=program"})));
+  EXPECT_LT(updater_.StartUpdate(), 0);
+  Heal();
+  ASSERT_EQ(Open().size(), 1u);
+  const std::string path = dir_.File("journal/" + Open()[0].id + ".json");
+  std::string text = testing::ReadFileBytes(path);
+  const std::string absolute = Open()[0].settingsFile;
+  ASSERT_TRUE(std::filesystem::path(absolute).is_absolute()) << absolute;
+  text.replace(text.find(absolute), absolute.size(),
+               "elsewhere/history/" + std::filesystem::path(absolute).filename().string());
+  testing::WriteFileBytes(path, text);
+
+  auto run = Next([](UpdateRequest& r) { r.assumeYes = true; });
+  EXPECT_EQ(run->updater.StartUpdate(), 1) << LogText();
+  EXPECT_TRUE(run->view.notices.empty());
+  ExpectSettings({{"i", "FIELD01"}, {"sn", "TK-040117"}, {"ports", "1 3 5 7 9"}});
+  EXPECT_TRUE(Open().empty());
+}
+
+// A journal file that cannot be read is passed over with a line in the log:
+// it stops no update in the folder.
+TEST_F(JournalTest, ADamagedEntryStopsNoUpdate) {
+  std::filesystem::create_directories(dir_.File("journal"));
+  testing::WriteFileBytes(dir_.File("journal/Tz30-x.json"),
+                          R"({"model": null, "serial": ["x"], "open": true})");
+  Connect(MakeInstrument("Tz3k", {}, SimMode::kActiveBootloader));
+  auto run = Next([](UpdateRequest& r) { r.assumeYes = true; });
+  EXPECT_EQ(run->updater.StartUpdate(), kCancelled);  // nothing known of it: --yes does not guess
+  EXPECT_EQ(run->view.notices.size(), 1u);
+  EXPECT_NE(testing::ReadFileBytes(run->session.log.Path()).find("Skipped journal entry"),
+            std::string::npos);
+  Connect(MakeInstrument("Tz3k"));
+  auto healthy = Next();
+  EXPECT_EQ(healthy->updater.StartUpdate(), 1);
 }
 
 // A finished repair leaves nothing another instrument could be given: a

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "tests/sim/sim_fixture.h"
@@ -48,6 +49,16 @@ TEST_F(InfoCommandTest, TellsModelFirmwareBatteryAndWhetherTheImageFits) {
   EXPECT_EQ(instrument_->State().mode, SimMode::kApp);
 }
 
+TEST_F(InfoCommandTest, SaysWhenTheImageIsTheVersionItRuns) {
+  sim::InstrumentState state = MakeInstrument("Tz3k")->State();
+  state.version = "2.04";
+  EXPECT_EQ(Info(std::make_unique<sim::Instrument>(state, sim::FaultSet{}, sim::WireTiming())), 0);
+  EXPECT_NE(out_.str().find("Update:   yes, though it runs the Tz3k image's version already: it "
+                            "would be loaded again\n"),
+            std::string::npos)
+      << out_.str();
+}
+
 TEST_F(InfoCommandTest, OtherModelsAndModelsWithoutBattery) {
   EXPECT_EQ(Info(MakeInstrument("Hygrometer L")), 0);
   EXPECT_NE(out_.str().find("Battery:  not measured on this model\n"
@@ -57,8 +68,16 @@ TEST_F(InfoCommandTest, OtherModelsAndModelsWithoutBattery) {
 }
 
 TEST_F(InfoCommandTest, AnInstrumentInItsBootloaderCanStillBeUpdated) {
+  // A journal file that cannot be read is named, not fatal.
+  std::filesystem::create_directories(dir_.File("journal"));
+  vorobsl::testing::WriteFileBytes(dir_.File("journal/Tz3k-x.json"),
+                                   R"({"model": 7, "open": true})");
   EXPECT_EQ(Info(MakeInstrument("Tz3k", {}, SimMode::kActiveBootloader)), 0);
   EXPECT_NE(out_.str().find("the firmware loader, not the firmware"), std::string::npos);
+  EXPECT_NE(out_.str().find("no unfinished update is recorded\n          cannot read " +
+                            dir_.File("journal/Tz3k-x.json") + " (passed over)\n"),
+            std::string::npos)
+      << out_.str();
 }
 
 TEST_F(InfoCommandTest, NoAnswerIsAConnectionError) {

@@ -59,10 +59,13 @@ class Lines:
 class Simulator:
     """vorobsl-sim as a Tz3k on a pseudo-terminal behind link, kept in state."""
 
-    def __init__(self, link, state, *faults):
+    def __init__(self, link, state, *faults, serial=None):
         arguments = ["--model", "Tz3k", "--link", link, "--state-file", state, "--trace"]
+        if serial is not None:
+            arguments += ["--serial", serial]
         for fault in faults:
             arguments += ["--fault", fault]
+        self.link = link
         self.process = subprocess.Popen([simulator, *arguments], stdout=subprocess.PIPE,
                                         stderr=subprocess.PIPE, text=True)
         children.append(self.process)
@@ -71,8 +74,13 @@ class Simulator:
         self.trace = Lines(self.process.stderr)
 
     def kill(self):
+        """The instrument gone, as a pulled cable: its port goes too. (Its link
+        would otherwise lead to whichever simulator gets the terminal's number
+        next, another instrument.)"""
         self.process.kill()
         self.process.wait()
+        if os.path.islink(self.link):
+            os.unlink(self.link)
 
     def stop(self):
         self.process.terminate()
@@ -82,9 +90,10 @@ class Simulator:
 class Update:
     """One `vorobsl update --yes --json` on the port."""
 
-    def __init__(self, port, data):
+    def __init__(self, port, data, *more_ports):
+        ports = [word for each in (port, *more_ports) for word in ("--port", each)]
         self.process = subprocess.Popen(
-            [vorobsl, "update", "--yes", "--json", "--data-dir", data, "--port", port],
+            [vorobsl, "update", "--yes", "--json", "--data-dir", data, *ports],
             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         children.append(self.process)
         self.status = Lines(self.process.stderr)
@@ -155,10 +164,11 @@ def errors_in(document):
     return [m["title"] for m in document.get("messages", []) if m.get("kind") == "error"]
 
 
-def expect_updated(name, document, state, data, before):
+def expect_updated(name, document, state, data, before, saves=1):
     """An update's document and the instrument's state file afterwards: new
     firmware running and every kept setting back (before: the settings as
-    the simulator held them first), and saved in the history once."""
+    the simulator held them first), and saved in the history saves times
+    (None: any number; the newest copy is checked)."""
     check(document.get("exitStatus") == 0 and document.get("result") == 1,
           f"{name}: ended with {document.get('exitStatus')}: {errors_in(document)}")
     check(document.get("settingsRestored") is True, f"{name}: settings not restored")
@@ -170,9 +180,10 @@ def expect_updated(name, document, state, data, before):
         check(after["settings"].get(key) == before[key],
               f"{name}: {key} is {after['settings'].get(key)!r}, was {before[key]!r}")
     # What the updater saved is what the instrument holds again.
-    saved = glob.glob(os.path.join(data, "history", "*.settings.txt"))
-    if check(len(saved) == 1, f"{name}: saved settings {saved}"):
-        kept = read_settings_file(saved[0])
+    saved = sorted(glob.glob(os.path.join(data, "history", "*.settings.txt")),
+                   key=os.path.getmtime)
+    if check(saved and saves in (None, len(saved)), f"{name}: saved settings {saved}"):
+        kept = read_settings_file(saved[-1])
         for file_key, key in KEPT.items():
             check(kept.get(file_key) == after["settings"].get(key),
                   f"{name}: {file_key} saved as {kept.get(file_key)!r}, "

@@ -1,13 +1,13 @@
 #!/usr/bin/env python3
-"""The --json documents of vorobsl, checked against the schema the README
-holds: a successful and a failed update of simulated instruments, an update
-of several at once, and the other commands' documents.
+"""The --json documents of vorobsl, checked against the schema the package
+installs (docs/vorobsl.schema.json): a successful and a failed update of
+simulated instruments, an update of several at once, and the other commands'
+documents.
 
-Usage: json_schema_test.py VOROBSL VOROBSL_SIM README.md
+Usage: json_schema_test.py VOROBSL VOROBSL_SIM SCHEMA
 """
 import json
 import os
-import re
 import subprocess
 import sys
 import tempfile
@@ -15,7 +15,7 @@ import time
 
 import jsonschema
 
-vorobsl, simulator, readme = sys.argv[1:4]
+vorobsl, simulator, schema_file = sys.argv[1:4]
 failures = []
 
 
@@ -24,17 +24,14 @@ def check(condition, what):
         failures.append(what)
 
 
-def readme_schema():
-    text = open(readme, encoding="utf-8").read()
-    found = re.search(r"<!-- vorobsl-json-schema -->\n```json\n(.*?)\n```", text, re.S)
-    if not found:
-        sys.exit("json_schema_test: no schema block in " + readme)
-    schema = json.loads(found.group(1))
+def load_schema():
+    with open(schema_file, encoding="utf-8") as file:
+        schema = json.load(file)
     jsonschema.Draft7Validator.check_schema(schema)
     return jsonschema.Draft7Validator(schema)
 
 
-validator = readme_schema()
+validator = load_schema()
 
 
 def run(*arguments, status):
@@ -174,4 +171,4 @@ run("image", "/nonexistent.txt", "--json", status=1)
 if failures:
     print("\n".join(failures))
     sys.exit(1)
-print("json_schema_test: every document matches the README's schema")
+print("json_schema_test: every document matches the schema")

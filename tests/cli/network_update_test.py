@@ -106,7 +106,7 @@ def refused(folder):
     port = f"socket://127.0.0.1:{free_port()}"
     document = Update(port, os.path.join(folder, "data")).finish()
     errors = [m["text"] for m in document.get("messages", []) if m.get("kind") == "error"]
-    check(document.get("exitStatus") == 1 and document.get("result") == -20,
+    check(document.get("exitStatus") == 1 and document.get("result") == -2,
           f"refused: ended with {document.get('exitStatus')}, result {document.get('result')}")
     check(errors == [f'Comm Port "{port}" isn\'t available.\nPlease choose a new Comm Port to use.'],
           f"refused: messages {errors}")

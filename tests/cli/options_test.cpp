@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/temp_dir.h"
 
 namespace vorobsl::cli {
 namespace {
@@ -98,6 +101,8 @@ TEST(OptionsTest, RefusesMistakesWithAReason) {
       {{"update", "--port", "p", "--firmware", "--rep"}, "needs a value, not the option --rep"},
       {{"update", "--port", "p", "--data-dir", "--verbose"}, "not the option --verbose"},
       {{"update", "--port", "p", "--port", "p"}, "port p is given twice"},
+      {{"update", "--port", "p", "--data-dir", "a", "--data-dir", "b"},
+       "--data-dir is given more than once"},
       {{"update", "--port", "p", "--port", "q", "--factory", "--new-serial", "SN1"},
        "--new-serial names one instrument"},
       {{"update", "--ports-file", "/nonexistent"}, "cannot read /nonexistent"},
@@ -123,9 +128,38 @@ TEST(OptionsTest, RefusesMistakesWithAReason) {
   for (const Case& c : cases) {
     const Parsed p = Parse(c.words);
     EXPECT_EQ(p.status, kUsageError) << c.why;
+    // Said on one line.
     EXPECT_EQ(p.err.rfind("vorobsl: ", 0), 0u) << p.err;
+    EXPECT_EQ(p.err.find('\n'), p.err.size() - 1) << p.err;
     EXPECT_NE(p.err.find(c.why), std::string::npos) << p.err;
     EXPECT_EQ(p.out, "");
+  }
+}
+
+// A link to a port and the port are one instrument: two updates would fight
+// over it. A folder given as the ports file is said to be one.
+TEST(OptionsTest, RefusesOnePortByTwoNamesAndAFolderOfPorts) {
+  testing::TempDir dir;
+  const std::string device = dir.File("ttyUSB7");
+  const std::string link = dir.File("usb-adapter-A50285BI-if00-port0");
+  testing::WriteFileBytes(device, "");
+  std::filesystem::create_symlink(device, link);
+  const struct {
+    std::vector<std::string> words;
+    std::string why;
+  } cases[] = {
+      {{"update", "--port", device, "--port", link},
+       "ports " + device + " and " + link + " are one port"},
+      {{"update", "--ports-file", dir.Path().string()},
+       "--ports-file: " + dir.Path().string() + " is a folder, not a file of ports"},
+  };
+  for (const auto& c : cases) {
+    std::vector<const char*> words;
+    for (const std::string& w : c.words)
+      words.push_back(w.c_str());
+    const Parsed p = Parse(words);
+    EXPECT_EQ(p.status, kUsageError);
+    EXPECT_EQ(p.err, "vorobsl: " + c.why + " (see vorobsl update --help)\n");
   }
 }
 

@@ -124,5 +124,34 @@ TEST(TerminalViewTest, QuestionsAreAnsweredByYesTheUserOrCancel) {
   }
 }
 
+// The data erase goes on only when --yes or the user on a terminal says so.
+TEST(TerminalViewTest, TheDataEraseIsAskedOnATerminalAndNeedsYesWithoutOne) {
+  const struct {
+    const char* name;
+    bool inIsTerminal;
+    bool yes;
+    const char* typed;
+    bool goesOn;
+    const char* said;  // after the warning
+  } cases[] = {
+      {"--yes", false, true, "", true, ""},
+      {"no terminal", false, false, "y\n", false,
+       "Not going on: nothing was touched. Without a terminal to ask, --yes lets the update "
+       "erase the data.\n"},
+      {"answered y", true, false, "y\n", true, "Continue? [y/N] "},
+      {"answered Enter", true, false, "\n", false, "Continue? [y/N] "},
+      {"input closed", true, false, "", false, "Continue? [y/N] "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Terminal t;
+    t.in.str(c.typed);
+    EXPECT_EQ(TerminalView(t.Setup(false, c.inIsTerminal, c.yes))
+                  .AcceptDataErase({"Data Erase Warning", "It erases.", NoticeKind::kWarning}),
+              c.goesOn);
+    EXPECT_EQ(t.out.str(), std::string("Data Erase Warning: It erases.\n") + c.said);
+  }
+}
+
 }  // namespace
 }  // namespace vorobsl::cli

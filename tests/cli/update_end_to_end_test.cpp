@@ -28,8 +28,8 @@ TEST(UpdateEndToEndTest, UpdatesASimulatedTz3kOverAPseudoTerminal) {
   const std::string port = simulator.FirstLine();
   ASSERT_EQ(port.rfind("/dev/pts/", 0), 0u) << port;
 
-  ChildProcess updater(VOROBSL_PROGRAM,
-                       {"update", "--port", port, "--data-dir", dir.File("data"), "--verbose"});
+  ChildProcess updater(VOROBSL_PROGRAM, {"update", "--port", port, "--yes", "--data-dir",
+                                         dir.File("data"), "--verbose"});
   const int status = updater.Wait();
   simulator.Stop();
 
@@ -110,7 +110,7 @@ TEST(UpdateEndToEndTest, SignalsMidUpdateEndNothing) {
     ChildProcess simulator(VOROBSL_SIM_PROGRAM, {"--model", "Tz3k", "--state-file", state});
     const std::string port = simulator.FirstLine();
     ChildProcess updater(VOROBSL_PROGRAM,
-                         {"update", "--port", port, "--data-dir", dir.File("data")});
+                         {"update", "--port", port, "--yes", "--data-dir", dir.File("data")});
     ASSERT_TRUE(updater.AwaitOut("Uploading new firmware code...\n")) << updater.Out();
     if (hangUp) {
       updater.CloseOut();
@@ -139,7 +139,7 @@ TEST(UpdateEndToEndTest, SignalsMidUpdateEndNothing) {
 TEST(UpdateEndToEndTest, APathThatIsNoSerialPortIsSaidToBeNone) {
   TempDir dir;
   ChildProcess updater(VOROBSL_PROGRAM,
-                       {"update", "--port", "/dev/null", "--data-dir", dir.File("data")});
+                       {"update", "--port", "/dev/null", "--yes", "--data-dir", dir.File("data")});
   EXPECT_EQ(updater.Wait(), 1);
   EXPECT_NE(updater.Err().find("Comm Port \"/dev/null\" is not a usable serial port."),
             std::string::npos)
@@ -216,7 +216,8 @@ TEST(UpdateEndToEndTest, SeveralPortsAreUpdatedSideBySide) {
 TEST(UpdateEndToEndTest, UsageErrorsExitWithTwo) {
   ChildProcess updater(VOROBSL_PROGRAM, {"update", "--port", "ttyUSB0", "--new-serial", "X"});
   EXPECT_EQ(updater.Wait(), 2);
-  EXPECT_EQ(updater.Err().rfind("vorobsl: --new-serial requires --factory\n", 0), 0u);
+  EXPECT_EQ(updater.Err(),
+            "vorobsl: --new-serial requires --factory (see vorobsl update --help)\n");
 }
 
 }  // namespace

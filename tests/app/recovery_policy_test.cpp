@@ -1,0 +1,119 @@
+#include "app/recovery_policy.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "model/instrument_model.h"
+
+namespace vorobsl {
+namespace {
+
+// An open entry of a Tz3k update to 2.04 on port, its serial and the phases it passed.
+RecoveryCandidate Entry(const std::string& port, const std::string& serial,
+                        std::vector<std::string> phases, int model = kModelTz3k) {
+  JournalEntry e;
+  e.modelIndex = model;
+  e.model = InstrumentModelAt(model).name;
+  e.serial = serial;
+  e.port = port;
+  e.imageVersion = 204;
+  e.settingsFile = "/data/history/" + serial + ".settings.txt";
+  for (const std::string& phase : phases)
+    e.phases.emplace_back(phase, 0);
+  return {{model, e.model, "", serial, 0}, e.settingsFile, e, port, ""};
+}
+
+// A settings file without an entry: the one an earlier version left, or one the user named.
+RecoveryCandidate File(const std::string& serial) {
+  return {{kModelTz3k, "Tz3k", "", serial, 0}, "/data/Tz3k.settings.txt", std::nullopt, "", ""};
+}
+
+const std::vector<std::string> kCutInUpload = {"settings saved", "loader started", "erased"};
+const std::vector<std::string> kCutAfterRestart = {"settings saved", "loader started", "erased",
+                                                   "programmed", "restarted"};
+
+TEST(RecoveryPolicyTest, YesTakesOnlyWhatIsCertainAndOffersThisPortsFirst) {
+  struct Case {
+    const char* name;
+    int model;  // kModelUnknown: found in its bootloader; else running 2.04 without identity
+    std::string port = "A";
+    bool yes = true;
+    std::string recoverSerial;
+    std::vector<RecoveryCandidate> known;
+    RecoveryOutcome outcome;
+    std::vector<std::string> serials;  // of the candidates, in order
+  };
+  const RecoveryOutcome kTake = RecoveryOutcome::kTake;
+  const RecoveryOutcome kOffer = RecoveryOutcome::kOffer;
+  const RecoveryOutcome kNone = RecoveryOutcome::kNone;
+  const int kBoot = kModelUnknown;
+  // clang-format off
+  const Case cases[] = {
+      {"in its bootloader, its port's entry", kBoot, "A", true, "",
+       {Entry("A", "1", kCutInUpload)}, kTake, {"1"}},
+      {"three ports cut off at once: each its own", kBoot, "B", true, "",
+       {Entry("A", "1", kCutInUpload), Entry("B", "2", kCutInUpload), Entry("C", "3", kCutInUpload)},
+       kTake, {"2"}},
+      {"only another port's entry", kBoot, "B", true, "",
+       {Entry("A", "1", kCutInUpload)}, RecoveryOutcome::kStopNotHere, {"1"}},
+      {"two entries of its port", kBoot, "A", true, "",
+       {Entry("A", "1", kCutInUpload), Entry("A", "2", kCutInUpload), Entry("B", "3", {})},
+       RecoveryOutcome::kStopAmbiguous, {"1", "2"}},
+      {"two of its port, one named", kBoot, "A", true, "2",
+       {Entry("A", "1", kCutInUpload), Entry("A", "2", kCutInUpload)}, kTake, {"2"}},
+      {"a named serial another port recorded", kBoot, "A", true, "3",
+       {Entry("A", "1", kCutInUpload), Entry("B", "3", kCutInUpload)}, kTake, {"3"}},
+      {"a named serial nobody recorded", kBoot, "A", true, "9",
+       {Entry("A", "1", kCutInUpload)}, RecoveryOutcome::kStopNoSerial, {}},
+      {"nothing known, answering for the user", kBoot, "A", true, "", {},
+       RecoveryOutcome::kStopNoRecord, {}},
+      {"nothing known, the user asked", kBoot, "A", false, "", {}, kNone, {}},
+      {"an earlier version's file is no certainty", kBoot, "A", true, "", {File("7")},
+       RecoveryOutcome::kStopNotHere, {"7"}},
+      {"... but may be offered", kBoot, "A", false, "", {File("7")}, kOffer, {"7"}},
+      {"asked: this port's first", kBoot, "B", false, "",
+       {Entry("A", "1", kCutInUpload), Entry("B", "2", kCutInUpload)}, kOffer, {"2", "1"}},
+      {"new firmware, cut off after the restart", kModelTz3k, "A", true, "",
+       {Entry("A", "1", kCutAfterRestart)}, kTake, {"1"}},
+      {"new firmware, cut off before the restart was recorded", kModelTz3k, "A", true, "",
+       {Entry("A", "1", {"settings saved", "loader started", "erased", "programmed"})}, kTake, {"1"}},
+      {"firmware never left: not that update's", kModelTz3k, "A", true, "",
+       {Entry("A", "1", {"settings saved", "loader started"})}, kNone, {}},
+      {"another model's update", kModelTz3k, "A", true, "",
+       {Entry("A", "1", kCutAfterRestart, kModelTz30)}, kNone, {}},
+      {"another port's, a new instrument on this one", kModelTz3k, "B", true, "",
+       {Entry("A", "1", kCutAfterRestart)}, RecoveryOutcome::kStopNotHere, {"1"}},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecoveryQuery query;
+    query.model = c.model;
+    query.version = c.model == kModelUnknown ? 0 : 204;
+    query.port = c.port;
+    query.assumeYes = c.yes;
+    query.recoverSerial = c.recoverSerial;
+    const RecoveryVerdict verdict = DecideRecovery(query, c.known);
+    EXPECT_EQ(verdict.outcome, c.outcome);
+    std::vector<std::string> serials;
+    for (const RecoveryCandidate& candidate : verdict.candidates)
+      serials.push_back(candidate.who.serial);
+    EXPECT_EQ(serials, c.serials);
+  }
+}
+
+TEST(RecoveryPolicyTest, ANamedFileIsTheOneCandidate) {
+  RecoveryQuery query;
+  query.settingsNamed = true;
+  query.assumeYes = true;
+  query.port = "A";
+  const RecoveryVerdict verdict = DecideRecovery(query, {File("7")});
+  EXPECT_EQ(verdict.outcome, RecoveryOutcome::kTake);
+  ASSERT_EQ(verdict.candidates.size(), 1u);
+  EXPECT_EQ(verdict.candidates[0].who.serial, "7");
+}
+
+}  // namespace
+}  // namespace vorobsl
