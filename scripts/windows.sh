@@ -75,6 +75,8 @@ env -u DISPLAY ctest --preset windows -j2 -LE display --repeat until-pass:2
 # The window's own tests on the virtual display, at 96 DPI and at 144 (as a
 # monitor at 150 % is): the window must be drawn at the monitor's scale.
 desktop='HKCU\Control Panel\Desktop'
+# The prefix's Wine started without a display; its windows need one that has.
+wineserver -k 2>/dev/null || true
 ctest --preset windows -L display --repeat until-pass:2
 wine reg add "$desktop" /v LogPixels /t REG_DWORD /d 144 /f >/dev/null
 wineserver -w

@@ -58,10 +58,11 @@ void LayOut(HWND dialog, Box* box) {
   const UINT dpi = GetDpiForWindow(dialog);
   const auto scaled = [dpi](int pixels) { return MulDiv(pixels, static_cast<int>(dpi), 96); };
 
-  NONCLIENTMETRICSA metrics{};
+  // The system's message font at this DPI (the call knows the wide record only).
+  NONCLIENTMETRICSW metrics{};
   metrics.cbSize = sizeof metrics;
   SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi);
-  box->font = CreateFontIndirectA(&metrics.lfMessageFont);
+  box->font = CreateFontIndirectW(&metrics.lfMessageFont);
 
   MONITORINFO monitor{};
   monitor.cbSize = sizeof monitor;

@@ -47,6 +47,18 @@ UINT ExpectedDpi() {
   return dpi != nullptr ? static_cast<UINT>(std::atoi(dpi)) : 96;
 }
 
+// Whether the whole window, frame and all, lies in its monitor's work area.
+bool WithinWorkArea(HWND window) {
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoA(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
+  RECT frame{};
+  GetWindowRect(window, &frame);
+  const RECT& work = monitor.rcWork;
+  return frame.left >= work.left && frame.top >= work.top && frame.right <= work.right &&
+         frame.bottom <= work.bottom;
+}
+
 // Posts a key as the keyboard would send it to the focus, Ctrl held or not.
 void Key(WPARAM key, bool ctrl = false) {
   BYTE keys[256] = {};
@@ -277,14 +289,7 @@ TEST_F(Win32WindowTest, HelpLeftOpenMidUploadLetsTheFramesFlow) {
         gate.Release();
         if (gate.Frames() < 30) return;
         framesWhileOpen = gate.Frames() - 10;
-        MONITORINFO monitor{};
-        monitor.cbSize = sizeof monitor;
-        GetMonitorInfoA(MonitorFromWindow(box, MONITOR_DEFAULTTONEAREST), &monitor);
-        RECT frame{};
-        GetWindowRect(box, &frame);
-        const RECT& work = monitor.rcWork;
-        withinTheScreen = frame.left >= work.left && frame.top >= work.top &&
-                          frame.right <= work.right && frame.bottom <= work.bottom;
+        withinTheScreen = WithinWorkArea(box);
         PostMessageA(box, WM_COMMAND, IDOK, 0);
         stage = kFinishing;
         return;
@@ -299,6 +304,40 @@ TEST_F(Win32WindowTest, HelpLeftOpenMidUploadLetsTheFramesFlow) {
   ASSERT_EQ(window_->notices.size(), 1u);
   EXPECT_EQ(window_->notices[0].title, "Help");
   EXPECT_EQ(instrument.Firmware().identification, "TZ3K 2.04");
+}
+
+// Every kind of notice, with its icon, keeps to the monitor's work area,
+// however tall its text: the box scrolls what does not fit.
+TEST_F(Win32WindowTest, NoticesOfEveryKindKeepToTheScreen) {
+  Open();
+  std::string text;
+  for (int i = 0; i < 80; ++i)
+    text += "Line " + std::to_string(i) + " of a notice taller than the screen has room for.\n";
+  const NoticeKind kinds[] = {NoticeKind::kWarning, NoticeKind::kError, NoticeKind::kInformation,
+                              NoticeKind::kQuestion, NoticeKind::kPlain};
+  size_t shown = 0;
+  bool open = false;
+  std::vector<int> outside;
+  Run([&] {
+    if (open) {
+      // Inside the box's own loop: measure it and close it.
+      HWND box = FindWindowA(nullptr, "Notice");
+      if (box == nullptr) return;
+      if (!WithinWorkArea(box)) outside.push_back(static_cast<int>(kinds[shown]));
+      PostMessageA(box, WM_COMMAND, IDOK, 0);
+      return;
+    }
+    if (shown == std::size(kinds)) {
+      DestroyWindow(window_->MainWindow());
+      return;
+    }
+    open = true;
+    window_->TfrmMain::Notice({"Notice", text, kinds[shown]});
+    open = false;
+    ++shown;
+  });
+  EXPECT_EQ(shown, std::size(kinds));
+  EXPECT_TRUE(outside.empty()) << ::testing::PrintToString(outside);
 }
 
 }  // namespace
