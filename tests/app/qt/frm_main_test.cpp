@@ -62,13 +62,8 @@ class FrmMainTest : public ::testing::Test {
   }
 
   void Open(std::vector<std::string> arguments = {}) {
-    FormSetup setup;
-    setup.arguments = std::move(arguments);
-    setup.dataFolder = dir_.File("data");
-    setup.ports = &ports_;
-    setup.settings = &settings_;
-    setup.version = {true, "1.6.0.24"};
-    window_ = std::make_unique<ScriptedFrmMain>(std::move(setup));
+    window_ = std::make_unique<ScriptedFrmMain>(
+        testing::WindowSetup(std::move(arguments), dir_.File("data"), &ports_, &settings_));
     window_->show();
   }
 

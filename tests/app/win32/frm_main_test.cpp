@@ -73,13 +73,9 @@ void Key(WPARAM key, bool ctrl = false) {
 class Win32WindowTest : public ::testing::Test {
  protected:
   void Open(std::vector<std::string> arguments = {"-rep"}) {
-    FormSetup setup;
-    setup.arguments = std::move(arguments);
-    setup.dataFolder = dir_.File("data");
-    setup.ports = &ports_;
-    setup.settings = &settings_;
-    setup.version = {true, "1.6.0.24"};
-    window_ = std::make_unique<ScriptedFrmMain>(GetModuleHandleA(nullptr), std::move(setup));
+    window_ = std::make_unique<ScriptedFrmMain>(
+        GetModuleHandleA(nullptr),
+        testing::WindowSetup(std::move(arguments), dir_.File("data"), &ports_, &settings_));
     window_->Show(SW_SHOWNORMAL);
   }
 

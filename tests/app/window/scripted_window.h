@@ -10,8 +10,21 @@
 
 #include "app/message.h"
 #include "app/window/form_design.h"
+#include "app/window/main_form.h"
 
 namespace vorobsl::testing {
+
+// What the bindings' tests start a window with.
+inline FormSetup WindowSetup(std::vector<std::string> arguments, const std::string& dataFolder,
+                             PortSource* ports, SettingsStore* settings) {
+  FormSetup setup;
+  setup.arguments = std::move(arguments);
+  setup.dataFolder = dataFolder;
+  setup.ports = ports;
+  setup.settings = settings;
+  setup.version = {true, "1.6.0.24"};
+  return setup;
+}
 
 template <typename Window>
 class ScriptedWindow final : public Window {
