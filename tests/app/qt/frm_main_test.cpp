@@ -197,11 +197,14 @@ TEST_F(FrmMainTest, SettingsLiveInAnIniFileUnderTheOrganizationsName) {
   EXPECT_NE(ini.find("CommPort=COM3"), std::string::npos) << ini;
   EXPECT_NE(ini.find("FindAllComms=1"), std::string::npos) << ini;
 
-  // Flags written by hand as words read as the Win32 window reads them.
+  // Flags written by hand as words read as the Win32 window reads them. Each
+  // file is of another size: QSettings rereads a file whose size or time changed.
   const std::string conf = dir_.File("config/Halvern Devices, Inc/VoroBSL.conf");
+  std::string padding;
   for (const testing::StoredFlagCase& c : testing::kStoredFlagCases) {
-    testing::WriteFileBytes(
-        conf, std::string("[General]\nFindAllComms=") + c.text + "\nVerboseLog=" + c.text + "\n");
+    padding += "xxxxxxxxxxxx";  // more than any two cases' texts differ by
+    testing::WriteFileBytes(conf, std::string("[General]\nFindAllComms=") + c.text +
+                                      "\nVerboseLog=" + c.text + "\nPadding=" + padding + "\n");
     EXPECT_EQ(settings_.Read().findAllComms, c.on) << c.text;
     EXPECT_EQ(settings_.Read().verboseLog, c.on) << c.text;
   }
