@@ -29,7 +29,9 @@ std::string Folder(const std::string& dataDir) {
 
 EngineSession::EngineSession(const std::string& dataDir, bool verboseLog,
                              const BuiltinFirmware& firmware)
-    : dataFolder(Folder(dataDir)),
+    : threadClock(HostThreadClock()),
+      threadDevices(VSThreadDeviceFactory()),
+      dataFolder(Folder(dataDir)),
       log(ErrorsFileName(dataFolder).c_str(), verboseLog ? VoroLog::kVerbose : VoroLog::kErrors,
           false),
       host(log, firmware),
@@ -53,6 +55,17 @@ std::string EngineSession::PortText(const std::string& port, PortSource& source)
     if (port == selector.portTable[i].name) return selector.portTable[i].displayName;
   }
   return port;
+}
+
+EngineSession::ThreadScope::ThreadScope(const EngineSession& session)
+    : clock_(HostThreadClock()), devices_(VSThreadDeviceFactory()) {
+  HostSetThreadClock(session.threadClock);
+  VSSetThreadDeviceFactory(session.threadDevices);
+}
+
+EngineSession::ThreadScope::~ThreadScope() {
+  HostSetThreadClock(clock_);
+  VSSetThreadDeviceFactory(std::move(devices_));
 }
 
 LineTally EngineSession::Traffic() const {

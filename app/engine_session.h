@@ -9,8 +9,10 @@
 #include "app/message.h"
 #include "bootloader/voro_bsl_host.h"
 #include "firmware/builtin_firmware.h"
+#include "host/clock.h"
 #include "log/voro_log.h"
 #include "protocol/instrument/voro_protocol.h"
+#include "serial/port_device.h"
 #include "serial/port_source.h"
 #include "serial/voro_serial.h"
 
@@ -43,6 +45,25 @@ class EngineSession {
   // so far (the port list's record never opens).
   LineTally Traffic() const;
 
+  // The clock and the port devices of the thread that made the session, put
+  // in force on a thread that does the session's work (the window's update
+  // runs on a thread of its own) for the life of the scope: whatever its
+  // maker was given, the session's work finds, and no other session shares.
+  class ThreadScope {
+   public:
+    explicit ThreadScope(const EngineSession& session);
+    ~ThreadScope();
+    ThreadScope(const ThreadScope&) = delete;
+    ThreadScope& operator=(const ThreadScope&) = delete;
+
+   private:
+    HostClock* clock_;
+    PortDeviceFactory devices_;
+  };
+
+  // The making thread's own clock and port devices (none: the process's).
+  HostClock* const threadClock;
+  const PortDeviceFactory threadDevices;
   // Released in reverse: the port list's record, the protocol, the host, the log.
   const std::string dataFolder;
   VoroLog log;

@@ -5,6 +5,9 @@
 
 namespace vorobsl {
 
+// The bar's last position: a finished update.
+inline constexpr int kProgressEnd = 100;
+
 // What one upload report is worth on the bar: the upload spans 69 positions
 // and BSLSendFirmware reports once every kBslMaxText characters of image text
 // (and once more at the end). 0 for an empty image.

@@ -126,7 +126,7 @@ int Updater::StartUpdate() {
 }
 
 void Updater::ReportSuccess(unsigned long seconds) {
-  SetProgress(100);
+  SetProgress(kProgressEnd);
   if (state_.recordsIncomplete) {
     view_.Notice(RecordsIncomplete(state_.caption, state_.targetModelName, engine_.dataFolder,
                                    state_.recordsError));

@@ -1,5 +1,6 @@
 // The update sequence: one instrument from its running firmware to the
 // firmware the bootloader host holds, keeping its settings.
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "app/engine_session.h"
 #include "app/messages.h"
 #include "app/preflight.h"
+#include "app/progress_bar.h"
 #include "app/settings_history.h"
 #include "app/update_checks.h"
 #include "app/updater.h"
@@ -29,8 +31,10 @@ void Updater::Status(const std::string& text) {
 }
 
 void Updater::SetProgress(int position) {
-  state_.progress = position;
-  view_.SetProgress(position);
+  // An image shorter than the upload's span moves the bar more than 69
+  // positions; the bar stays within its range all the same.
+  state_.progress = std::clamp(position, 0, kProgressEnd);
+  view_.SetProgress(state_.progress);
 }
 
 void Updater::Error(const std::string& text, const std::string& title) {

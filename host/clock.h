@@ -24,10 +24,15 @@ class HostClock {
 // This machine's clock (one per platform file).
 HostClock& HostSystemClock();
 
-// The clock in force; the system clock unless a test installed another.
+// The clock in force on the calling thread: its own, else the process's,
+// else the system clock.
 HostClock& HostCurrentClock();
-// Installs a clock (not owned); null restores the system clock.
+// Installs a clock (not owned) for the process; null restores the system clock.
 void HostSetClock(HostClock* clock);
+// Installs a clock (not owned) for the calling thread only, over the
+// process's; null removes it. HostThreadClock: the thread's own, or null.
+void HostSetThreadClock(HostClock* clock);
+HostClock* HostThreadClock();
 
 uint32_t HostMilliseconds();
 std::time_t HostCalendarTime();

@@ -8,13 +8,13 @@ namespace vorobsl {
 
 namespace {
 
-HostPump gPump;
+thread_local HostPump tPump;
 thread_local uint64_t tPausedMs = 0;
 
 }  // namespace
 
 void HostSetPump(HostPump pump) {
-  gPump = std::move(pump);
+  tPump = std::move(pump);
 }
 
 void HostWait(uint32_t ms) {
@@ -26,8 +26,8 @@ void HostWait(uint32_t ms) {
   uint32_t start = clock.Milliseconds();
   uint32_t remaining = ms;
   for (;;) {
-    if (gPump) {
-      gPump(remaining);
+    if (tPump) {
+      tPump(remaining);
     } else {
       clock.Sleep(remaining);
     }

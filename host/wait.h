@@ -9,9 +9,11 @@
 
 namespace vorobsl {
 
-// The window's event pump: waits up to maxWaitMs for window events, dispatches
-// what arrived and returns (early when something was dispatched). Empty restores
-// the engine's default, a plain sleep.
+// A window's event pump: waits up to maxWaitMs for window events, dispatches
+// what arrived and returns (early when something was dispatched). It serves
+// the waits of the thread that installed it, whose events it dispatches: a
+// thread of its own never runs another thread's window. Empty restores the
+// engine's default, a plain sleep.
 using HostPump = std::function<void(uint32_t maxWaitMs)>;
 void HostSetPump(HostPump pump);
 

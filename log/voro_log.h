@@ -5,6 +5,7 @@
 // while we run.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -51,7 +52,8 @@ class VoroLog {
 
   std::string path_;
   std::string tag_;
-  uint32_t level_;
+  // The window's thread may change it while an update writes on its own.
+  std::atomic<uint32_t> level_;
 };
 
 // The log of engine objects whose owner wants none: it writes nothing.

@@ -5,7 +5,8 @@
 # (bench/wire_time.py), eight instruments side by side against one
 # (bench/parallel_update.py), and the update through ser2net on the loopback,
 # raw and RFC 2217, also behind 50 ms and 200 ms of round trip
-# (bench/network_time.py).
+# (bench/network_time.py), and the window's answer to the keyboard idle and
+# mid-upload (bench/window_latency.py).
 set -eu
 cd "$(dirname "$0")/.."
 scripts/setup.sh bench
@@ -13,3 +14,4 @@ build/bench/bench/vorobsl_bench "$@"
 bench/wire_time.py build/bench
 bench/parallel_update.py build/bench
 bench/network_time.py build/bench
+bench/window_latency.py build/bench

@@ -17,6 +17,8 @@ packages="$packages help2man lintian"
 # The window (Qt 6 Widgets and SVG), a sans face for it, and a virtual display
 # with the tools that drive it and photograph it for the README.
 packages="$packages qt6-base-dev qt6-svg-dev fonts-liberation2 xvfb xauth xdotool imagemagick"
+# The window's latency benchmark presses keys through the X server (XTest).
+packages="$packages libxtst-dev"
 # The fuzz targets: clang with libFuzzer and the sanitizers' runtime.
 packages="$packages clang-14 libclang-rt-14-dev"
 # Virtual serial pairs (socat) and a serial device server (ser2net) for the

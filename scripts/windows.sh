@@ -68,10 +68,23 @@ stop_sim() {
 }
 
 step=$(seconds)
-# The tests need no display, and Wine starts quicker without one. A test
+# Most tests need no display, and Wine starts quicker without one. A test
 # program that loses Wine's server at its start ("wine client error") runs
 # once more.
-env -u DISPLAY ctest --preset windows -j2 --repeat until-pass:2
+env -u DISPLAY ctest --preset windows -j2 -LE display --repeat until-pass:2
+# The window's own tests on the virtual display, at 96 DPI and at 144 (as a
+# monitor at 150 % is): the window must be drawn at the monitor's scale.
+desktop='HKCU\Control Panel\Desktop'
+# The prefix's Wine started without a display; its windows need one that has.
+wineserver -k 2>/dev/null || true
+ctest --preset windows -L display --repeat until-pass:2
+wine reg add "$desktop" /v LogPixels /t REG_DWORD /d 144 /f >/dev/null
+wineserver -w
+status=0
+VOROBSL_TEST_DPI=144 ctest --preset windows -L display --repeat until-pass:2 || status=$?
+wine reg delete "$desktop" /v LogPixels /f >/dev/null
+wineserver -w
+[ "$status" -eq 0 ]
 echo "windows.sh: tests under Wine in $(($(seconds) - step)) s"
 
 # One whole update under Wine from the command line, the instrument at wire

@@ -9,6 +9,7 @@ namespace vorobsl {
 namespace {
 
 PortDeviceFactory gFactory;
+thread_local PortDeviceFactory tFactory;
 
 }  // namespace
 
@@ -16,7 +17,16 @@ void VSSetDeviceFactory(PortDeviceFactory factory) {
   gFactory = std::move(factory);
 }
 
+void VSSetThreadDeviceFactory(PortDeviceFactory factory) {
+  tFactory = std::move(factory);
+}
+
+const PortDeviceFactory& VSThreadDeviceFactory() {
+  return tFactory;
+}
+
 std::unique_ptr<PortDevice> VSMakeDevice(const char* name) {
+  if (tFactory) return tFactory();
   if (gFactory) return gFactory();
   if (IsNetworkPortName(name)) return std::make_unique<NetworkPort>();
   return MakeSystemPortDevice();

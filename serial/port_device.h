@@ -72,7 +72,11 @@ std::string SystemPortIdentity(const std::string& name);
 
 // Installs the factory for every later VSOpen; empty restores the system's devices.
 void VSSetDeviceFactory(PortDeviceFactory factory);
-// The device that opens name: the installed factory's; else a network port
+// Installs a factory for the VSOpens of the calling thread only, over the
+// process's; empty removes it. VSThreadDeviceFactory: the thread's own.
+void VSSetThreadDeviceFactory(PortDeviceFactory factory);
+const PortDeviceFactory& VSThreadDeviceFactory();
+// The device that opens name: the thread's factory's, else the process's; else a network port
 // for "socket://" and "rfc2217://" names (serial/network_port.h), the
 // system's serial port for the rest.
 std::unique_ptr<PortDevice> VSMakeDevice(const char* name);

@@ -121,6 +121,8 @@ void TfrmMain::BuildControls() {
       }
       case ControlKind::kButton: {
         auto* button = new QPushButton(c.text, parentWidget);
+        // The focused button takes Enter; the default one when no button has the focus.
+        button->setAutoDefault(true);
         const Control id = c.id;
         connect(button, &QPushButton::clicked, this, [this, id] { form_.Command(id); });
         widget = button;
@@ -132,7 +134,7 @@ void TfrmMain::BuildControls() {
     if (c.tooltip[0] != '\0') widget->setToolTip(c.tooltip);
     widget->setVisible(c.visible);
     if (c.kind == ControlKind::kLabel) static_cast<QLabel*>(widget)->adjustSize();
-    if (c.tabOrder >= 0 && widget->focusPolicy() != Qt::NoFocus) {
+    if (TabStop(c)) {
       tabStops.emplace_back(c.tabOrder, widget);
     }
     widgets_[c.id] = widget;
@@ -141,6 +143,8 @@ void TfrmMain::BuildControls() {
             [](const auto& a, const auto& b) { return a.first < b.first; });
   for (size_t i = 1; i < tabStops.size(); ++i)
     setTabOrder(tabStops[i - 1].second, tabStops[i].second);
+  // The first focus is tab order 0's.
+  if (!tabStops.empty()) tabStops.front().second->setFocus();
   SetDefaultButton(Control::kBtnStart);
 }
 
@@ -292,8 +296,9 @@ std::optional<std::string> TfrmMain::ChooseFile(const FileDialogDesign& dialog) 
   return box->selectedFiles().front().toStdString();
 }
 
-void TfrmMain::ProcessEvents() {
-  QCoreApplication::processEvents();
+void TfrmMain::Post(std::function<void()> task) {
+  // Queued to this window's thread; dropped with the window should it go first.
+  QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
 }
 
 void TfrmMain::Close() {

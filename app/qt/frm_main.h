@@ -44,7 +44,7 @@ class TfrmMain : public QMainWindow, public WindowToolkit {
   bool Confirm(const Message& question) override;
   void Alert(const Message& message) override;
   std::optional<std::string> ChooseFile(const FileDialogDesign& dialog) override;
-  void ProcessEvents() override;
+  void Post(std::function<void()> task) override;
   void Close() override;
 
  protected:

@@ -15,9 +15,9 @@ constexpr const char* kCommPort = "CommPort";
 StoredSettings QtSettingsStore::Read() {
   const QSettings store(kSettingsOrganization, kSettingsApplication);
   StoredSettings settings;
-  // Nonzero is true, whether a number (as we write it) or a word.
-  settings.findAllComms = store.value(kFindAllComms, false).toBool();
-  settings.verboseLog = store.value(kVerboseLog, false).toBool();
+  // An INI file holds text: read as the registry's text is on Windows.
+  settings.findAllComms = StoredFlagText(store.value(kFindAllComms).toString().toStdString());
+  settings.verboseLog = StoredFlagText(store.value(kVerboseLog).toString().toStdString());
   if (store.contains(kCommPort))
     settings.commPort = store.value(kCommPort).toString().toStdString();
   return settings;

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/win32/notice_box.h"
 #include "app/win32/resources.h"
 
 namespace vorobsl {
@@ -17,9 +18,18 @@ namespace vorobsl {
 namespace {
 
 constexpr const char* kWindowClass = "TfrmMain";
+// The application's own window: never seen, it carries the application's
+// title to the task bar and owns the main window.
+constexpr const char* kApplicationClass = "TApplication";
+// A fixed border with the system menu and the close box only.
+constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;
+constexpr int kDesignDpi = 96;
 constexpr int kFirstControlId = 100;  // the WM_COMMAND id of a control or menu item
 constexpr int kFirstTimerId = 1;
 constexpr int kDropDownListHeight = 160;  // the open list below cbCommPort
+// Tells the window that the update's thread has posted a task.
+constexpr UINT kRunPosted = WM_APP + 1;
 
 int CommandId(Control control) {
   return kFirstControlId + static_cast<int>(control);
@@ -33,8 +43,8 @@ UINT_PTR TimerId(Timer timer) {
   return kFirstTimerId + static_cast<UINT_PTR>(timer);
 }
 
-HFONT MakeFont(bool bold) {
-  return CreateFontA(-kFontPixels, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+HFONT MakeFont(bool bold, int pixels) {
+  return CreateFontA(-pixels, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
                      DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                      DEFAULT_PITCH | FF_SWISS, kFontFace);
 }
@@ -74,23 +84,6 @@ UINT BeepOf(Sound sound) {
   return MB_ICONEXCLAMATION;
 }
 
-// The system's icon of a notice's kind; null for a notice without one.
-LPCSTR IconOf(NoticeKind kind) {
-  switch (kind) {
-    case NoticeKind::kWarning:
-      return IDI_WARNING;
-    case NoticeKind::kError:
-      return IDI_ERROR;
-    case NoticeKind::kInformation:
-      return IDI_INFORMATION;
-    case NoticeKind::kQuestion:
-      return IDI_QUESTION;
-    case NoticeKind::kPlain:
-      break;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 TfrmMain::TfrmMain(HINSTANCE instance, FormSetup setup)
@@ -109,54 +102,62 @@ TfrmMain::TfrmMain(HINSTANCE instance, FormSetup setup)
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   windowClass.lpszClassName = kWindowClass;
   RegisterClassExA(&windowClass);
+  windowClass.lpfnWndProc = ApplicationProc;
+  windowClass.lpszClassName = kApplicationClass;
+  RegisterClassExA(&windowClass);
 
-  // A fixed border with the system menu and the close box only.
-  const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
-  RECT frame{0, 0, kClientWidth, kClientHeight};
-  AdjustWindowRect(&frame, style, TRUE);
-  const int width = frame.right - frame.left;
-  const int height = frame.bottom - frame.top;
-  RECT work{};
-  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
-  window_ = CreateWindowExA(WS_EX_CONTROLPARENT, kWindowClass, kDesignCaption, style,
-                            work.left + (work.right - work.left - width) / 2,
-                            work.top + (work.bottom - work.top - height) / 2, width, height,
-                            nullptr, nullptr, instance_, this);
-  font_ = MakeFont(false);
-  boldFont_ = MakeFont(true);
+  // Of no size, so never seen; shown with the main window, it has the task
+  // bar's button, which the windows it owns have not.
+  application_ = CreateWindowExA(0, kApplicationClass, kDesignApplicationTitle,
+                                 WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 0, nullptr, nullptr,
+                                 instance_, this);
+  window_ =
+      CreateWindowExA(kExStyle, kWindowClass, kDesignCaption, kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                      kClientWidth, kClientHeight, application_, nullptr, instance_, this);
+  postTo_ = window_;
+  dpi_ = GetDpiForWindow(window_);
   BuildControls();
   BuildMenus();
   BuildAccelerators();
-  // The menu bar may wrap: keep the client area its designed size.
-  RECT client{};
-  GetClientRect(window_, &client);
-  if (client.bottom != kClientHeight) {
-    SetWindowPos(window_, nullptr, 0, 0, width, height + kClientHeight - client.bottom,
-                 SWP_NOMOVE | SWP_NOZORDER);
-  }
+  LayOut();
+  // Centred on the work area of its monitor.
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoA(MonitorFromWindow(window_, MONITOR_DEFAULTTOPRIMARY), &monitor);
+  RECT frame{};
+  GetWindowRect(window_, &frame);
+  const RECT& work = monitor.rcWork;
+  SetWindowPos(window_, nullptr,
+               work.left + (work.right - work.left - (frame.right - frame.left)) / 2,
+               work.top + (work.bottom - work.top - (frame.bottom - frame.top)) / 2, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // Keyboard users see where the focus is from the start, not after a first Tab.
+  SendMessageA(window_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
 }
 
 TfrmMain::~TfrmMain() {
   if (window_ != nullptr) DestroyWindow(window_);
+  if (application_ != nullptr) DestroyWindow(application_);
   if (accelerators_ != nullptr) DestroyAcceleratorTable(accelerators_);
   DeleteObject(font_);
   DeleteObject(boldFont_);
+  if (picture_ != nullptr) DestroyIcon(picture_);
   if (icon_ != nullptr) DestroyIcon(icon_);
 }
 
+int TfrmMain::Scaled(int pixels) const {
+  return MulDiv(pixels, static_cast<int>(dpi_), kDesignDpi);
+}
+
 void TfrmMain::BuildControls() {
-  const ControlDesign* panel = FindControl(Control::kPanel1);
   std::vector<std::pair<int, HWND>> tabStops;
   for (const ControlDesign& c : FormControls()) {
     // Panel1 only places its controls: they are the window's own children, so
     // their notifications reach the window.
     if (c.kind == ControlKind::kPanel) continue;
-    const int left = c.onPanel ? panel->left + c.left : c.left;
-    const int top = c.onPanel ? panel->top + c.top : c.top;
-    DWORD style = WS_CHILD | (c.visible ? WS_VISIBLE : 0) | (c.tabOrder >= 0 ? WS_TABSTOP : 0);
+    DWORD style = WS_CHILD | (c.visible ? WS_VISIBLE : 0) | (TabStop(c) ? WS_TABSTOP : 0);
     DWORD exStyle = 0;
     const char* windowClass = "STATIC";
-    int height = c.height;
     switch (c.kind) {
       case ControlKind::kPicture:
         style |= SS_ICON | SS_CENTERIMAGE;
@@ -167,7 +168,6 @@ void TfrmMain::BuildControls() {
       case ControlKind::kDropDown:
         windowClass = "COMBOBOX";
         style |= CBS_DROPDOWNLIST | WS_VSCROLL;
-        height += kDropDownListHeight;
         break;
       case ControlKind::kProgressBar:
         windowClass = PROGRESS_CLASSA;
@@ -180,26 +180,17 @@ void TfrmMain::BuildControls() {
         break;
       case ControlKind::kButton:
         windowClass = "BUTTON";
-        style |= BS_PUSHBUTTON;
+        // BS_NOTIFY: the window hears when a button takes or loses the focus.
+        style |= BS_PUSHBUTTON | BS_NOTIFY;
         break;
       case ControlKind::kPanel:
         break;
     }
     HWND widget =
-        CreateWindowExA(exStyle, windowClass, c.text, style, left, top, c.width, height, window_,
+        CreateWindowExA(exStyle, windowClass, c.text, style, 0, 0, 0, 0, window_,
                         reinterpret_cast<HMENU>(INT_PTR{CommandId(c.id)}), instance_, nullptr);
-    SendMessageA(widget, WM_SETFONT, reinterpret_cast<WPARAM>(c.bold ? boldFont_ : font_), FALSE);
     widgets_[c.id] = widget;
     switch (c.kind) {
-      case ControlKind::kPicture:
-        SendMessageA(widget, STM_SETICON,
-                     reinterpret_cast<WPARAM>(LoadImageA(instance_, MAKEINTRESOURCEA(kProductIcon),
-                                                         IMAGE_ICON, c.width, c.height, 0)),
-                     0);
-        break;
-      case ControlKind::kLabel:
-        SetLabel(c.id, c.text);
-        break;
       case ControlKind::kProgressBar:
         SendMessageA(widget, PBM_SETRANGE32, 0, 100);
         SendMessageA(widget, PBM_SETPOS, 0, 0);
@@ -222,7 +213,7 @@ void TfrmMain::BuildControls() {
       tool.lpszText = const_cast<char*>(c.tooltip);
       SendMessageA(tip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
     }
-    if (c.tabOrder >= 0) tabStops.emplace_back(c.tabOrder, widget);
+    if (TabStop(c)) tabStops.emplace_back(c.tabOrder, widget);
   }
   // Tab goes through the controls in their stacking order.
   std::sort(tabStops.begin(), tabStops.end(),
@@ -233,6 +224,47 @@ void TfrmMain::BuildControls() {
     previous = widget;
   }
   SetDefaultButton(Control::kBtnStart);
+}
+
+void TfrmMain::LayOut() {
+  // The design's pixels are at 96 DPI: fonts, controls, the picture and the
+  // window itself follow the monitor's scale.
+  if (font_ != nullptr) DeleteObject(font_);
+  if (boldFont_ != nullptr) DeleteObject(boldFont_);
+  font_ = MakeFont(false, Scaled(kFontPixels));
+  boldFont_ = MakeFont(true, Scaled(kFontPixels));
+  const ControlDesign* panel = FindControl(Control::kPanel1);
+  for (const ControlDesign& c : FormControls()) {
+    HWND widget = Widget(c.id);
+    if (widget == nullptr) continue;
+    const int left = c.onPanel ? panel->left + c.left : c.left;
+    const int top = c.onPanel ? panel->top + c.top : c.top;
+    const int height = c.kind == ControlKind::kDropDown ? c.height + kDropDownListHeight : c.height;
+    SendMessageA(widget, WM_SETFONT, reinterpret_cast<WPARAM>(c.bold ? boldFont_ : font_), FALSE);
+    SetWindowPos(widget, nullptr, Scaled(left), Scaled(top), Scaled(c.width), Scaled(height),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    if (c.kind == ControlKind::kLabel) SetLabel(c.id, Text(c.id));
+    if (c.kind == ControlKind::kPicture) {
+      HICON old = picture_;
+      picture_ = static_cast<HICON>(LoadImageA(instance_, MAKEINTRESOURCEA(kProductIcon),
+                                               IMAGE_ICON, Scaled(c.width), Scaled(c.height), 0));
+      SendMessageA(widget, STM_SETICON, reinterpret_cast<WPARAM>(picture_), 0);
+      if (old != nullptr) DestroyIcon(old);
+    }
+  }
+  RECT frame{0, 0, Scaled(kClientWidth), Scaled(kClientHeight)};
+  AdjustWindowRectExForDpi(&frame, kStyle, TRUE, kExStyle, dpi_);
+  const int width = frame.right - frame.left;
+  const int height = frame.bottom - frame.top;
+  SetWindowPos(window_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // The menu bar may wrap: keep the client area its designed size.
+  RECT client{};
+  GetClientRect(window_, &client);
+  if (client.bottom != Scaled(kClientHeight)) {
+    SetWindowPos(window_, nullptr, 0, 0, width, height + Scaled(kClientHeight) - client.bottom,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  InvalidateRect(window_, nullptr, TRUE);
 }
 
 void TfrmMain::BuildMenus() {
@@ -292,7 +324,8 @@ void TfrmMain::SetLabel(Control label, const std::string& text) {
   GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
   SelectObject(dc, previous);
   ReleaseDC(widget, dc);
-  SetWindowPos(widget, nullptr, 0, 0, size.cx, std::max<LONG>(size.cy, 13),
+  const ControlDesign* design = FindControl(label);
+  SetWindowPos(widget, nullptr, 0, 0, size.cx, std::max<LONG>(size.cy, Scaled(design->height)),
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   SetWindowTextA(widget, text.c_str());
   InvalidateRect(widget, nullptr, TRUE);
@@ -304,11 +337,15 @@ HWND TfrmMain::Widget(Control control) const {
 }
 
 void TfrmMain::Show(int showCommand) {
+  ShowWindow(application_, SW_SHOWNA);
   ShowWindow(window_, showCommand);
   UpdateWindow(window_);
   if (shown_) return;
   shown_ = true;
   form_.FormShow();
+  // The first focus is tab order 0's (the stacking order is the tab order),
+  // or the next one's when Start is greyed out.
+  if (HWND first = GetNextDlgTabItem(window_, nullptr, FALSE)) ::SetFocus(first);
 }
 
 int TfrmMain::Run() {
@@ -332,9 +369,8 @@ void TfrmMain::SetCaption(const std::string& caption) {
   SetWindowTextA(window_, caption.c_str());
 }
 
-void TfrmMain::SetApplicationTitle(const std::string&) {
-  // The task bar shows a Win32 program's window caption; there is no
-  // application title apart from it.
+void TfrmMain::SetApplicationTitle(const std::string& title) {
+  SetWindowTextA(application_, title.c_str());
 }
 
 void TfrmMain::SetText(Control control, const std::string& text) {
@@ -388,9 +424,24 @@ void TfrmMain::SetFocus(Control control) {
 
 void TfrmMain::SetDefaultButton(Control button) {
   defaultButton_ = button;
+  const ControlDesign* focused = FindControl(FocusedControl());
+  if (focused == nullptr || focused->kind != ControlKind::kButton) MarkDefault(button);
+}
+
+void TfrmMain::MarkDefault(Control button) {
+  // Enter presses the button marked so (IsDialogMessage): the focused button
+  // while a button has the focus, as in a dialog, else the default one.
   for (const Control id : {Control::kBtnStart, Control::kBtnClose}) {
     SendMessageA(Widget(id), BM_SETSTYLE, id == button ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
   }
+}
+
+Control TfrmMain::FocusedControl() const {
+  HWND focus = GetFocus();
+  for (const auto& [id, widget] : widgets_) {
+    if (widget == focus) return id;
+  }
+  return Control::kNone;
 }
 
 void TfrmMain::SetItems(Control list, const std::vector<std::string>& items, int selected) {
@@ -423,18 +474,7 @@ void TfrmMain::Beep(Sound sound) {
 }
 
 void TfrmMain::Notice(const Message& message) {
-  // The icon of its kind without the system box's own sound: the form has beeped.
-  MSGBOXPARAMSA box{};
-  box.cbSize = sizeof box;
-  box.hwndOwner = window_;
-  box.lpszText = message.text.c_str();
-  box.lpszCaption = message.title.c_str();
-  box.dwStyle = MB_OK | MB_TOPMOST | MB_SETFOREGROUND;
-  if (const LPCSTR icon = IconOf(message.kind)) {
-    box.dwStyle |= MB_USERICON;
-    box.lpszIcon = icon;
-  }
-  MessageBoxIndirectA(&box);
+  ShowNoticeBox(window_, message);
 }
 
 bool TfrmMain::Confirm(const Message& question) {
@@ -473,14 +513,25 @@ std::optional<std::string> TfrmMain::ChooseFile(const FileDialogDesign& dialog) 
   return std::string(file);
 }
 
-void TfrmMain::ProcessEvents() {
-  MSG message{};
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-    if (message.message == WM_QUIT) {
-      PostQuitMessage(static_cast<int>(message.wParam));  // for the message loop
-      break;
+void TfrmMain::Post(std::function<void()> task) {
+  {
+    const std::lock_guard lock(postedMutex_);
+    posted_.push_back(std::move(task));
+  }
+  PostMessageA(postTo_, kRunPosted, 0, 0);
+}
+
+void TfrmMain::RunPosted() {
+  // One at a time: a task may open a box whose own loop runs the next ones.
+  for (;;) {
+    std::function<void()> task;
+    {
+      const std::lock_guard lock(postedMutex_);
+      if (posted_.empty()) return;
+      task = std::move(posted_.front());
+      posted_.pop_front();
     }
-    Dispatch(&message);
+    task();
   }
 }
 
@@ -493,6 +544,33 @@ void TfrmMain::Press(Control button) {
   if (widget != nullptr && IsWindowEnabled(widget) && IsWindowVisible(widget)) {
     form_.Command(button);
   }
+}
+
+LRESULT CALLBACK TfrmMain::ApplicationProc(HWND window, UINT message, WPARAM wParam,
+                                           LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* self = static_cast<TfrmMain*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  auto* self = reinterpret_cast<TfrmMain*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+  switch (message) {
+    case WM_ACTIVATE:
+      // Its task bar button was pressed: the window it owns (or that
+      // window's open box) is what the user wants.
+      if (LOWORD(wParam) != WA_INACTIVE) {
+        HWND popup = GetLastActivePopup(window);
+        if (popup != window && IsWindowEnabled(popup)) SetActiveWindow(popup);
+        return 0;
+      }
+      break;
+    case WM_CLOSE:
+      // Close from the task bar: the main window decides.
+      if (self != nullptr && self->window_ != nullptr) SendMessageA(self->window_, WM_CLOSE, 0, 0);
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
 }
 
 LRESULT CALLBACK TfrmMain::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -528,10 +606,17 @@ LRESULT TfrmMain::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
           }
         } else if (code == BN_CLICKED) {
           form_.Command(control);
+        } else if (code == BN_SETFOCUS) {
+          MarkDefault(control);
+        } else if (code == BN_KILLFOCUS) {
+          MarkDefault(defaultButton_);
         }
       }
       return 0;
     }
+    case kRunPosted:
+      RunPosted();
+      return 0;
     case DM_GETDEFID:
       return MAKELRESULT(CommandId(defaultButton_), DC_HASDEFID);
     case WM_TIMER: {
@@ -553,6 +638,17 @@ LRESULT TfrmMain::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       form_.FormClose();
       DestroyWindow(window_);
       return 0;
+    case WM_DPICHANGED: {
+      // Moved to a monitor of another scale: the system's rectangle for it,
+      // then everything drawn at the new scale.
+      dpi_ = HIWORD(wParam);
+      const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+      SetWindowPos(window_, nullptr, suggested->left, suggested->top,
+                   suggested->right - suggested->left, suggested->bottom - suggested->top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      LayOut();
+      return 0;
+    }
     case WM_DESTROY:
       window_ = nullptr;
       PostQuitMessage(0);

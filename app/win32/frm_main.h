@@ -5,7 +5,10 @@
 
 #include <windows.h>
 
+#include <deque>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 
 #include "app/window/main_form.h"
@@ -13,7 +16,8 @@
 
 namespace vorobsl {
 
-class TfrmMain final : public WindowToolkit {
+// Not final: tests answer its dialogs from a script.
+class TfrmMain : public WindowToolkit {
  public:
   // Creates the window, hidden; Show shows it and runs FormShow.
   TfrmMain(HINSTANCE instance, FormSetup setup);
@@ -26,6 +30,11 @@ class TfrmMain final : public WindowToolkit {
   int Run();
 
   MainForm& Form() { return form_; }
+  // The windows and controls, for tests and pictures.
+  HWND MainWindow() const { return window_; }
+  HWND ApplicationWindow() const { return application_; }
+  HWND Widget(Control control) const;
+  UINT Dpi() const { return dpi_; }
 
   void SetCaption(const std::string& caption) override;
   void SetApplicationTitle(const std::string& title) override;
@@ -46,7 +55,7 @@ class TfrmMain final : public WindowToolkit {
   bool Confirm(const Message& question) override;
   void Alert(const Message& message) override;
   std::optional<std::string> ChooseFile(const FileDialogDesign& dialog) override;
-  void ProcessEvents() override;
+  void Post(std::function<void()> task) override;
   void Close() override;
 
  private:
@@ -59,20 +68,33 @@ class TfrmMain final : public WindowToolkit {
   };
 
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK ApplicationProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
   void BuildControls();
+  // Places and sizes everything at the window's DPI.
+  void LayOut();
+  int Scaled(int pixels) const;
   void BuildMenus();
   void BuildAccelerators();
   // A label sizes itself to its text.
   void SetLabel(Control label, const std::string& text);
   void Press(Control button);
+  void MarkDefault(Control button);
+  Control FocusedControl() const;
   // Handles one queued message as the window's keyboard interface expects.
   void Dispatch(MSG* message);
-  HWND Widget(Control control) const;
+  void RunPosted();
 
+  // Before the form: the update's thread may post until the form is gone.
+  std::mutex postedMutex_;
+  std::deque<std::function<void()>> posted_;
+  HWND postTo_ = nullptr;  // the window, as the update's thread may read it
   MainForm form_;
   HINSTANCE instance_;
+  HWND application_ = nullptr;
   HWND window_ = nullptr;
+  UINT dpi_ = 96;
+  HICON picture_ = nullptr;  // Image1's, at the window's scale
   HFONT font_ = nullptr;
   HFONT boldFont_ = nullptr;
   HICON icon_ = nullptr;

@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace vorobsl {
 
@@ -28,16 +30,26 @@ HKEY OpenKey() {
   return key;
 }
 
+// Written as a number; a number is true when not zero, and a flag stored as
+// text is read as the Qt window reads its own (StoredFlagText).
 bool ReadFlag(HKEY key, const char* name) {
-  DWORD value = 0;
-  DWORD size = sizeof value;
   DWORD type = 0;
-  if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) !=
-          ERROR_SUCCESS ||
-      type != REG_DWORD) {
+  DWORD size = 0;
+  if (RegQueryValueExA(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return false;
+  std::vector<BYTE> data(size + 1, 0);
+  if (RegQueryValueExA(key, name, nullptr, &type, data.data(), &size) != ERROR_SUCCESS) {
     return false;
   }
-  return value != 0;
+  switch (type) {
+    case REG_DWORD:
+    case REG_QWORD:
+      return std::any_of(data.begin(), data.begin() + size, [](BYTE b) { return b != 0; });
+    case REG_SZ:
+    case REG_EXPAND_SZ:
+      return StoredFlagText(reinterpret_cast<const char*>(data.data()));
+    default:
+      return false;
+  }
 }
 
 bool WriteFlag(HKEY key, const char* name, bool on) {

@@ -88,6 +88,11 @@ const FileDialogDesign& OpenDialog1() {
   return kOpenDialog1;
 }
 
+bool TabStop(const ControlDesign& control) {
+  return control.tabOrder >= 0 && control.kind != kProgressBar && control.kind != kLabel &&
+         control.kind != kPicture && control.kind != kPanel;
+}
+
 const ControlDesign* FindControl(Control id) {
   const auto it = std::find_if(kControls.begin(), kControls.end(),
                                [id](const ControlDesign& c) { return c.id == id; });

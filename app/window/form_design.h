@@ -100,6 +100,10 @@ std::span<const MenuDesign> FormMenus();
 std::span<const TimerDesign> FormTimers();
 const FileDialogDesign& OpenDialog1();
 
+// Whether Tab stops at the control: it has a tab order and takes the focus
+// (the bar has its place in the order, but a progress bar takes no focus).
+bool TabStop(const ControlDesign& control);
+
 // The design of one control or menu item; null for kNone.
 const ControlDesign* FindControl(Control id);
 const MenuItemDesign* FindMenuItem(Control id);

@@ -1,13 +1,11 @@
 #include "app/window/main_form.h"
 
-#include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "app/engine_session.h"
 #include "app/updater.h"
 #include "app/window/window_texts.h"
-#include "host/clock.h"
-#include "host/wait.h"
 #include "model/instrument_model.h"
 
 namespace vorobsl {
@@ -15,10 +13,6 @@ namespace vorobsl {
 namespace {
 
 constexpr const char* kFormModule = "VoroBSL frmMain";
-// How long one turn of the event pump may sleep while the engine waits: short
-// enough that the window answers at once, and it advances whatever clock is
-// in force, so the waits pass in virtual time under test.
-constexpr uint32_t kPumpSliceMs = 10;
 
 }  // namespace
 
@@ -38,9 +32,7 @@ Sound NoticeSound(NoticeKind kind) {
 MainForm::MainForm(WindowToolkit* toolkit, FormSetup setup)
     : toolkit_(toolkit), setup_(std::move(setup)) {}
 
-MainForm::~MainForm() {
-  if (session_) HostSetPump(nullptr);
-}
+MainForm::~MainForm() = default;
 
 const Updater* MainForm::Update() const {
   return updater_.get();
@@ -79,25 +71,29 @@ void MainForm::FormShow() {
   session_ =
       std::make_unique<EngineSession>(setup_.dataFolder, state_.verboseLog, *setup_.firmware);
   state_.dataFolder = session_->dataFolder;
-  updater_ = std::make_unique<Updater>(*session_, *this);
-  HostSetPump([this](uint32_t maxWaitMs) {
-    toolkit_->ProcessEvents();
-    HostCurrentClock().Sleep(std::min(maxWaitMs, kPumpSliceMs));
-  });
+  UpdateReceiver& receiver = *this;
+  thread_ = std::make_unique<UpdateThread>(
+      receiver,
+      [toolkit = toolkit_](std::function<void()> task) { toolkit->Post(std::move(task)); });
+  updater_ = std::make_unique<Updater>(*session_, *thread_);
 
   selector_.findAllComms = state_.findAllComms;
   PortSelectorInitialFill(&selector_, &session_->portRecord,
                           stored.commPort ? &*stored.commPort : nullptr, *setup_.ports);
   toolkit_->SetItems(Control::kCbCommPort, selector_.items, selector_.selectedItem);
-  if (!selector_.startEnabled) toolkit_->SetEnabled(Control::kBtnStart, false);
+  if (!selector_.startEnabled) SetStartEnabled(false);
 
   toolkit_->SetCaption(updater_->State().caption);
   toolkit_->SetApplicationTitle(Model() + " Updater");
   ShowModelTexts();
 
   updater_->SetRequest(Request());
-  if (updater_->DataEraseWarning()) toolkit_->ArmTimer(Timer::kEraseWarn);
-  if (!session_->Ready()) toolkit_->ArmTimer(Timer::kConstructorErrors);
+  // A damaged image ends the program after its report: no warning before it.
+  if (!session_->Ready()) {
+    toolkit_->ArmTimer(Timer::kConstructorErrors);
+  } else if (updater_->DataEraseWarning()) {
+    toolkit_->ArmTimer(Timer::kEraseWarn);
+  }
 }
 
 void MainForm::ShowModelTexts() {
@@ -109,7 +105,9 @@ void MainForm::ShowModelTexts() {
 
 bool MainForm::CloseQuery() {
   if (!state_.updating) return true;
-  toolkit_->Alert(DontQuit(updater_->State().caption, Model()));
+  // The update goes on while the box is open.
+  const Message refusal = DontQuit(updater_->State().caption, Model());
+  Box([this, refusal] { toolkit_->Alert(refusal); });
   return false;
 }
 
@@ -120,8 +118,8 @@ void MainForm::FormClose() {
     // Nothing more can be done about it: the window closes all the same.
     session_->log.Write(VoroLog::kErrors, kFormModule, "Could not save the settings at exit");
   }
-  HostSetPump(nullptr);
   // The session deletes the log when nothing was written to it.
+  thread_.reset();
   updater_.reset();
   session_.reset();
 }
@@ -156,6 +154,12 @@ void MainForm::Command(Control control) {
 }
 
 void MainForm::TimerFired(Timer timer) {
+  // Its handler may open a box, and none opens over another; nor may an
+  // update start under a box that it would then open its own over.
+  if (boxOpen_) {
+    waiting_.push_back([this, timer] { TimerFired(timer); });
+    return;
+  }
   switch (timer) {
     case Timer::kStart:
       return timerStartTimer();
@@ -166,13 +170,19 @@ void MainForm::TimerFired(Timer timer) {
   }
 }
 
+void MainForm::SetStartEnabled(bool enabled) {
+  state_.startEnabled = enabled;
+  toolkit_->SetEnabled(Control::kBtnStart, enabled);
+  toolkit_->SetEnabled(Control::kUpdateFirmware1, enabled);
+}
+
 void MainForm::ArmStart() {
-  // Events keep running during an update: nothing may start a second one.
-  // Nor may a damaged built-in image be sent while its report is pending.
-  if (state_.updating || !session_ || !session_->Ready()) return;
-  toolkit_->SetEnabled(Control::kBtnStart, false);
+  // The window stays live during an update: nothing may start a second one,
+  // nor an update with no port (Start greyed out). Nor may a damaged
+  // built-in image be sent while its report is pending.
+  if (!state_.startEnabled || state_.updating || !session_ || !session_->Ready()) return;
+  SetStartEnabled(false);
   toolkit_->SetEnabled(Control::kBtnClose, false);
-  toolkit_->SetEnabled(Control::kUpdateFirmware1, false);
   // A file loaded now would replace the image being sent.
   toolkit_->SetEnabled(Control::kOpenFirmwareFile1, false);
   toolkit_->ArmTimer(Timer::kStart);
@@ -214,21 +224,19 @@ void MainForm::timerStartTimer() {
   toolkit_->SetWaitCursor(true);
   toolkit_->SetText(Control::kLblConnect, DontDisconnectText(Model()));
   updater_->SetRequest(Request());
-  FinishUpdate(updater_->StartUpdate());
+  thread_->Start(*session_, *updater_);
 }
 
-void MainForm::FinishUpdate(int result) {
+void MainForm::UpdateFinished(int result) {
   if (result < 0) {
     toolkit_->SetText(Control::kLblConnect, ConnectText(Model()));
   } else {
     toolkit_->Beep(Sound::kAsterisk);
-    toolkit_->ProcessEvents();
     toolkit_->SetText(Control::kLblConnect, MayDisconnectText(Model()));
   }
-  toolkit_->SetEnabled(Control::kBtnStart, true);
+  SetStartEnabled(true);
   toolkit_->SetEnabled(Control::kBtnClose, true);
   toolkit_->SetDefaultButton(Control::kBtnClose);
-  toolkit_->SetEnabled(Control::kUpdateFirmware1, true);
   if (state_.repMode) toolkit_->SetEnabled(Control::kOpenFirmwareFile1, true);
   // A new serial number is for one instrument only.
   state_.replaceSerial = false;
@@ -250,8 +258,11 @@ void MainForm::timerEraseWarnTimer() {
 void MainForm::timerConstructorErrorsTimer() {
   toolkit_->DisarmTimer(Timer::kConstructorErrors);
   if (!session_) return;
-  ShowNotice(session_->ConstructionReport());
-  toolkit_->Close();
+  const Message report = session_->ConstructionReport();
+  Box([this, report] {
+    OpenNotice(report);
+    toolkit_->Close();
+  });
 }
 
 void MainForm::cbCommPortDropDown() {
@@ -263,7 +274,7 @@ void MainForm::cbCommPortDropDown() {
 void MainForm::cbCommPortChange(int index) {
   if (state_.updating) return;
   PortSelectorPick(&selector_, index);
-  if (!selector_.commPortName.empty()) toolkit_->SetEnabled(Control::kBtnStart, true);
+  if (!selector_.commPortName.empty()) SetStartEnabled(true);
 }
 
 void MainForm::ForceFindAllCommPorts1Click() {
@@ -273,8 +284,10 @@ void MainForm::ForceFindAllCommPorts1Click() {
 }
 
 void MainForm::OpenFirmwareFile1Click() {
-  if (state_.updating || !updater_) return;
-  const std::optional<std::string> path = toolkit_->ChooseFile(OpenDialog1());
+  // Its dialog is a box too, which the user can ask for only while none is open.
+  if (state_.updating || !updater_ || boxOpen_) return;
+  std::optional<std::string> path;
+  Box([this, &path] { path = toolkit_->ChooseFile(OpenDialog1()); });
   if (!path) return;
   if (const std::optional<Message> error = updater_->LoadFirmwareFile(*path)) {
     ShowNotice(*error);
@@ -282,8 +295,7 @@ void MainForm::OpenFirmwareFile1Click() {
   }
   ShowModelTexts();
   toolkit_->Beep(Sound::kAsterisk);
-  toolkit_->SetEnabled(Control::kBtnStart, true);
-  toolkit_->SetEnabled(Control::kUpdateFirmware1, true);
+  SetStartEnabled(true);
 }
 
 void MainForm::VerboseErrorFile1Click() {
@@ -316,7 +328,31 @@ void MainForm::About1Click() {
   ShowNotice(About(setup_.version));
 }
 
+void MainForm::Box(std::function<void()> show) {
+  if (boxOpen_) {
+    waiting_.push_back([this, show = std::move(show)] { Box(show); });
+    return;
+  }
+  boxOpen_ = true;
+  show();
+  boxOpen_ = false;
+  RunWaiting();
+}
+
+void MainForm::RunWaiting() {
+  while (!boxOpen_ && !waiting_.empty()) {
+    const std::function<void()> next = std::move(waiting_.front());
+    waiting_.pop_front();
+    next();
+  }
+}
+
 void MainForm::ShowNotice(const Message& message) {
+  Box([this, message] { OpenNotice(message); });
+}
+
+void MainForm::OpenNotice(const Message& message) {
+  // The sound as the box opens, not while it waits for another.
   toolkit_->Beep(NoticeSound(message.kind));
   toolkit_->Notice(message);
 }
@@ -324,7 +360,6 @@ void MainForm::ShowNotice(const Message& message) {
 void MainForm::ShowStatus(const std::string& text) {
   toolkit_->SetText(Control::kStatusText, text);
   toolkit_->SetVisible(Control::kStatusText, true);
-  toolkit_->ProcessEvents();
 }
 
 void MainForm::HideStatus() {
@@ -335,16 +370,12 @@ void MainForm::SetProgress(int position) {
   toolkit_->SetPosition(Control::kStatusBar, position);
 }
 
-void MainForm::Pump() {
-  toolkit_->ProcessEvents();
-}
-
 void MainForm::Notice(const Message& message) {
   ShowNotice(message);
 }
 
-bool MainForm::Confirm(const Message& question) {
-  return toolkit_->Confirm(question);
+void MainForm::Ask(const Message& question, std::function<void(bool)> reply) {
+  Box([this, question, reply = std::move(reply)] { reply(toolkit_->Confirm(question)); });
 }
 
 }  // namespace vorobsl

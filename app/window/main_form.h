@@ -1,23 +1,30 @@
 // MainForm: the main window's behaviour without a toolkit — start-up and
 // exit, every handler, the state of every control and menu item, the texts.
 //
-// A binding (TfrmMain in app/qt, a Win32 window later) builds the controls
-// from form_design.h, implements WindowToolkit and forwards: FormShow when the
+// A binding (TfrmMain in app/qt and in app/win32) builds the controls from
+// form_design.h, implements WindowToolkit and forwards: FormShow when the
 // window first appears, Command for a button or menu item, cbCommPortDropDown
 // and cbCommPortChange for the list, TimerFired, CloseQuery before any close
 // and FormClose when the window closes. The update is the same Updater the
-// command line runs, with this form as its view.
+// command line runs, on a thread of its own (UpdateThread): the window never
+// waits for the instrument, and only a question makes the update wait.
+//
+// The window shows one box at a time: a box asked for while another is open
+// (a message of the update, a question, or a timer's) opens when it closes,
+// and a timer that comes due meanwhile fires then.
 #pragma once
 
+#include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/port_selector.h"
 #include "app/update_request.h"
-#include "app/update_view.h"
 #include "app/window/program_version.h"
 #include "app/window/settings_store.h"
+#include "app/window/update_thread.h"
 #include "app/window/window_toolkit.h"
 #include "firmware/builtin_firmware.h"
 
@@ -47,6 +54,7 @@ struct FormState {
   bool verboseLog = false;
   bool replaceSerial = false;
   bool dontEraseData = false;
+  bool startEnabled = true;  // Start and Update Firmware alike
   bool updating = false;
   std::string dataFolder;
 };
@@ -54,7 +62,7 @@ struct FormState {
 // The sound a notice of this kind plays before it is shown.
 Sound NoticeSound(NoticeKind kind);
 
-class MainForm final : public UpdateView {
+class MainForm final : private UpdateReceiver {
  public:
   // The toolkit, ports and settings are not owned and outlive the form.
   MainForm(WindowToolkit* toolkit, FormSetup setup);
@@ -93,36 +101,48 @@ class MainForm final : public UpdateView {
 
   const FormState& State() const { return state_; }
   const PortSelector& Ports() const { return selector_; }
-  // Null before FormShow and after FormClose.
+  // Null before FormShow and after FormClose. The update's state is the
+  // update thread's while it runs: read it once UpdateFinished is heard.
   const Updater* Update() const;
   VoroLog* Log() const;
   const VoroBSLHost* Host() const;
 
-  // The update's view: the status line, the bar and the messages of this window.
+ private:
+  // What the update shows, heard on the window's thread.
   void ShowStatus(const std::string& text) override;
   void HideStatus() override;
   void SetProgress(int position) override;
-  void Pump() override;
   void Notice(const Message& message) override;
-  bool Confirm(const Message& question) override;
+  void Ask(const Message& question, std::function<void(bool)> reply) override;
+  void UpdateFinished(int result) override;
 
- private:
-  // ShowNotice: the sound of its kind, then the message.
+  // Runs show, which opens a box and returns when it is closed, or queues it
+  // behind the box that is open.
+  void Box(std::function<void()> show);
+  // What waited for a box, in order, until one opens again.
+  void RunWaiting();
+  // ShowNotice: the sound of its kind, then the message, in a box of its own turn.
   void ShowNotice(const Message& message);
+  void OpenNotice(const Message& message);
   void ShowModelTexts();
+  void SetStartEnabled(bool enabled);
   void ArmStart();
   // What the update takes from the window's controls and switches.
   UpdateRequest Request();
-  void FinishUpdate(int result);
   const std::string& Model() const;
 
   WindowToolkit* toolkit_;
   FormSetup setup_;
   FormState state_;
   PortSelector selector_;
-  // From FormShow to FormClose; the updater goes first.
+  bool boxOpen_ = false;
+  std::deque<std::function<void()>> waiting_;
+  // From FormShow to FormClose. Released in reverse: the update's thread
+  // first (an update still running ends first), then the updater, then the
+  // engine.
   std::unique_ptr<EngineSession> session_;
   std::unique_ptr<Updater> updater_;
+  std::unique_ptr<UpdateThread> thread_;
 };
 
 }  // namespace vorobsl

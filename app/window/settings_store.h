@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace vorobsl {
 
@@ -16,6 +17,11 @@ struct StoredSettings {
   bool verboseLog = false;
   std::optional<std::string> commPort;  // absent: no port was ever stored
 };
+
+// A flag stored as text, as Qt's settings read one: true unless empty, "0"
+// or "false" (in any case). The registry holds the window's flags as
+// numbers, but a hand-made or older entry may be text.
+bool StoredFlagText(std::string_view text);
 
 class SettingsStore {
  public:

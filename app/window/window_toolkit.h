@@ -1,8 +1,9 @@
 // What only a toolkit can do for the main window. The window logic (MainForm)
-// decides everything and calls these; a binding (Qt today, Win32 next) draws
-// and forwards the user's actions to MainForm.
+// decides everything and calls these; a binding (Qt, Win32) draws and
+// forwards the user's actions to MainForm.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,8 +59,9 @@ class WindowToolkit {
   // nothing when cancelled.
   virtual std::optional<std::string> ChooseFile(const FileDialogDesign& dialog) = 0;
 
-  // Repaints what changed at once and runs the events that are waiting.
-  virtual void ProcessEvents() = 0;
+  // Runs task on the window's thread once the events before it are done;
+  // any thread may call it (the update's own does).
+  virtual void Post(std::function<void()> task) = 0;
   // Asks to close the window, as its close box does: the binding asks
   // MainForm::CloseQuery and, when it agrees, runs MainForm::FormClose and
   // closes.

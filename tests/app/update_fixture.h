@@ -49,6 +49,7 @@ class RecordingView final : public UpdateView {
   void Notice(const Message& message) override { notices.push_back(message); }
   bool Confirm(const Message& question) override {
     questions.push_back(question);
+    if (onQuestion) onQuestion(question);
     return answerOk;
   }
 
@@ -60,6 +61,7 @@ class RecordingView final : public UpdateView {
   bool answerOk = false;
   std::function<void()> onPump;                      // what the user does while the window pumps
   std::function<void(const std::string&)> onStatus;  // ... when a status step shows
+  std::function<void(const Message&)> onQuestion;    // ... when a question is asked
 };
 
 class UpdateTest : public ::testing::Test {

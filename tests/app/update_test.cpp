@@ -3,7 +3,9 @@
 // in virtual time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -65,6 +67,20 @@ TEST_F(UpdateTest, ProgressRunsThroughEveryStepOfACompleteRun) {
   EXPECT_EQ(upload.front(), 23);
   EXPECT_EQ(upload.back(), 93);
   EXPECT_EQ(std::vector<int>(p.end() - 5, p.end()), (std::vector<int>{92, 94, 96, 98, 100}));
+}
+
+// A short image moves the bar more than the upload's 69 positions: it stops at 100.
+TEST_F(UpdateTest, AShortImageKeepsTheBarWithinItsRange) {
+  image_ = MakeTestImage("TZ3K 2.05", 0xC000, 0x40);
+  const std::string path = dir_.File("Tz3k-2-05.txt");
+  testing::WriteFileBytes(path, sim::testing::TiTxtOf(image_));
+  ASSERT_EQ(updater_.LoadFirmwareFile(path), std::nullopt);
+  ASSERT_GT(updater_.State().uploadStep, 79.0f);
+  Connect(MakeInstrument("Tz3k"));
+  ExpectUpdatedTo("TZ3K 2.05");
+  const std::vector<int>& p = view_.progress;
+  EXPECT_EQ(*std::max_element(p.begin(), p.end()), 100);
+  EXPECT_GE(*std::min_element(p.begin(), p.end()), 0);
 }
 
 TEST_F(UpdateTest, Tz30IsUpdatedWithItsDataErasedAndRadioAndCalibrationsRestored) {
@@ -273,6 +289,48 @@ TEST_F(UpdateTest, NewerFirmwareIsOnlyReplacedWhenTheUserSaysSo) {
   view_.questions.clear();
   EXPECT_EQ(updater_.StartUpdate(), 1);
   EXPECT_TRUE(view_.questions.empty());
+}
+
+// The window's update waits only for the answer to a question: each comes
+// between two exchanges, with the last command the updater sent whole, never
+// in the middle of a command or a frame.
+TEST_F(UpdateTest, QuestionsComeBetweenExchanges) {
+  struct Case {
+    const char* title;
+    std::function<void()> arrange;
+  };
+  const Case cases[] = {
+      {"Newer Firmware",
+       [&] {
+         sim::InstrumentState state = MakeInstrument("Tz3k")->State();
+         state.version = "2.05";
+         Connect(std::make_unique<Instrument>(std::move(state), FaultSet{}, sim::WireTiming()));
+       }},
+      {"Settings Retrieve Error",
+       [&] {
+         Request([](UpdateRequest& request) { request.repMode = true; });
+         Connect(MakeInstrument("Tz3k", Faults({"settings-fail"})));
+       }},
+      {"Recover Settings",
+       [&] {
+         testing::WriteFileBytes(SettingsFile(),
+                                 "***** Auto-Generated Settings File -- DO NOT EDIT *****\r\n\r\n"
+                                 "type=\"Tz3k\"\r\nname=\"RESCUED\"\r\nsn=\"TK-777\"\r\n");
+         Connect(MakeInstrument("Tz3k", {}, SimMode::kActiveBootloader));
+       }},
+  };
+  for (const Case& c : cases) {
+    c.arrange();
+    view_.questions.clear();
+    bool between = false;
+    view_.onQuestion = [&](const Message&) {
+      between = !heard_.empty() && heard_.back().back() == '\r';
+    };
+    updater_.StartUpdate();
+    ASSERT_EQ(view_.questions.size(), 1u) << c.title;
+    EXPECT_EQ(view_.questions[0].title, c.title);
+    EXPECT_TRUE(between) << c.title << ": last heard " << ::testing::PrintToString(heard_.back());
+  }
 }
 
 TEST_F(UpdateTest, BatteryBelowTenPercentStopsTheUpdate) {

@@ -64,6 +64,22 @@ TEST(HostWaitTest, PausesAddUpPerThreadAndPlainWaitsDoNotCount) {
   EXPECT_EQ(HostPausedMs() - before, 3u);
 }
 
+// A pump dispatches its own thread's window events: a wait on another thread
+// (the window's update) never runs it.
+TEST(HostWaitTest, APumpServesOnlyTheThreadThatInstalledIt) {
+  ScopedVirtualClock clock;
+  int pumps = 0;
+  ScopedPump pump([&](uint32_t maxWaitMs) {
+    ++pumps;
+    clock->Advance(maxWaitMs);
+  });
+  std::thread other([] { HostWait(1000); });
+  other.join();
+  EXPECT_EQ(pumps, 0);
+  HostWait(1000);
+  EXPECT_EQ(pumps, 1);
+}
+
 TEST(HostWaitTest, SystemClockNeverReturnsEarly) {
   const uint32_t start = HostMilliseconds();
   HostWait(210);

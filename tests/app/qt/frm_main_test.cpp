@@ -6,20 +6,33 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QLabel>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/qt/message_boxes.h"
 #include "app/qt/qt_settings_store.h"
+#include "app/window/window_texts.h"
+#include "tests/app/window/enter_cases.h"
+#include "tests/app/window/frame_gate.h"
+#include "tests/app/window/scripted_window.h"
+#include "tests/app/window/simulated_tz3k.h"
+#include "tests/app/window/stored_flag_cases.h"
 #include "tests/sim/sim_fixture.h"
 #include "tests/support/scripted_port_source.h"
 #include "tests/support/temp_dir.h"
@@ -29,23 +42,7 @@ namespace vorobsl {
 namespace {
 
 using C = Control;
-
-// The window with its modal dialogs answered by the test.
-class ScriptedFrmMain final : public TfrmMain {
- public:
-  using TfrmMain::TfrmMain;
-
-  void Notice(const Message& message) override { notices.push_back(message); }
-  bool Confirm(const Message& question) override {
-    notices.push_back(question);
-    return true;
-  }
-  void Alert(const Message& message) override { alerts.push_back(message); }
-  std::optional<std::string> ChooseFile(const FileDialogDesign&) override { return std::nullopt; }
-
-  std::vector<Message> notices;
-  std::vector<Message> alerts;
-};
+using ScriptedFrmMain = testing::ScriptedWindow<TfrmMain>;
 
 // Runs events until condition holds; false after timeoutMs of real time.
 bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 20000) {
@@ -65,13 +62,8 @@ class FrmMainTest : public ::testing::Test {
   }
 
   void Open(std::vector<std::string> arguments = {}) {
-    FormSetup setup;
-    setup.arguments = std::move(arguments);
-    setup.dataFolder = dir_.File("data");
-    setup.ports = &ports_;
-    setup.settings = &settings_;
-    setup.version = {true, "1.6.0.24"};
-    window_ = std::make_unique<ScriptedFrmMain>(std::move(setup));
+    window_ = std::make_unique<ScriptedFrmMain>(
+        testing::WindowSetup(std::move(arguments), dir_.File("data"), &ports_, &settings_));
     window_->show();
   }
 
@@ -109,6 +101,17 @@ TEST_F(FrmMainTest, TheWindowIsBuiltAsDesigned) {
   EXPECT_EQ(list->currentText(), "ttyUSB0 FT232R USB UART");
   EXPECT_TRUE(Get<QPushButton>(C::kBtnStart)->isDefault());
 
+  // The first focus is Start's (tab order 0); Tab goes on to the port list
+  // and Close, past the bar, which takes no focus.
+  std::vector<QWidget*> focus{window_->focusWidget()};
+  for (int i = 0; i < 3; ++i) {
+    QTest::keyClick(window_->windowHandle(), Qt::Key_Tab);
+    focus.push_back(window_->focusWidget());
+  }
+  EXPECT_EQ(focus,
+            (std::vector<QWidget*>{window_->Widget(C::kBtnStart), window_->Widget(C::kCbCommPort),
+                                   window_->Widget(C::kBtnClose), window_->Widget(C::kBtnStart)}));
+
   const QList<QAction*> menus = window_->menuBar()->actions();
   ASSERT_EQ(menus.size(), 3);
   EXPECT_EQ(menus[0]->text(), "&File");
@@ -123,19 +126,21 @@ TEST_F(FrmMainTest, TheWindowIsBuiltAsDesigned) {
 TEST_F(FrmMainTest, DialogsAreBuiltAsTheWindowAsksForThem) {
   struct Case {
     NoticeKind kind;
-    QMessageBox::Icon icon;
+    std::optional<QStyle::StandardPixmap> icon;
   };
-  for (const Case c : {Case{NoticeKind::kWarning, QMessageBox::Warning},
-                       Case{NoticeKind::kError, QMessageBox::Critical},
-                       Case{NoticeKind::kInformation, QMessageBox::Information},
-                       Case{NoticeKind::kQuestion, QMessageBox::Question},
-                       Case{NoticeKind::kPlain, QMessageBox::NoIcon}}) {
+  for (const Case c : {Case{NoticeKind::kWarning, QStyle::SP_MessageBoxWarning},
+                       Case{NoticeKind::kError, QStyle::SP_MessageBoxCritical},
+                       Case{NoticeKind::kInformation, QStyle::SP_MessageBoxInformation},
+                       Case{NoticeKind::kQuestion, QStyle::SP_MessageBoxQuestion},
+                       Case{NoticeKind::kPlain, std::nullopt}}) {
     const auto box = MakeNoticeBox(nullptr, {"Title", "text", c.kind});
-    EXPECT_EQ(box->icon(), c.icon) << static_cast<int>(c.kind);
-    EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
-    EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::Ok));
+    EXPECT_EQ(box->Icon(), c.icon) << static_cast<int>(c.kind);
+    EXPECT_EQ(box->findChildren<QPushButton*>().size(), 1);
+    EXPECT_TRUE(box->OkButton()->isDefault());
+    EXPECT_EQ(box->OkButton()->text().remove('&'), "OK");
     EXPECT_EQ(box->windowTitle(), "Title");
-    EXPECT_EQ(box->text(), "text");
+    EXPECT_EQ(box->Text(), "text");
+    EXPECT_TRUE(box->windowFlags() & Qt::WindowStaysOnTopHint);
   }
   const auto question = MakeSystemBox(nullptr, {"Newer Firmware", "Sure?"}, true);
   EXPECT_EQ(question->icon(), QMessageBox::Warning);
@@ -151,6 +156,34 @@ TEST_F(FrmMainTest, DialogsAreBuiltAsTheWindowAsksForThem) {
   EXPECT_EQ(dialog->directory().absolutePath(), "/tmp");
 }
 
+// Help is taller than a small screen, or one magnified (the suite runs again
+// at twice the scale): the box keeps to the screen's room and scrolls, and
+// OK stays in reach. A short message is shown whole.
+TEST_F(FrmMainTest, ANoticeKeepsToTheScreenAndScrollsWhatDoesNotFit) {
+  Open();
+  const QRect room = window_->screen()->availableGeometry();
+  const std::string help = Help("Tz3k Firmware Updater", "Tz3k", true).text;
+  struct Case {
+    std::string text;
+    std::optional<bool> whole;  // none: as the screen allows
+  };
+  const Case cases[] = {{"Short.", true}, {help, std::nullopt}, {help + help + help, false}};
+  for (const Case& c : cases) {
+    NoticeBox box(window_.get(), {"Help", c.text, NoticeKind::kPlain});
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    EXPECT_TRUE(room.contains(box.frameGeometry())) << c.text.size();
+    EXPECT_TRUE(room.contains(box.OkButton()->mapToGlobal(box.OkButton()->rect().center())));
+    const QScrollArea* area = box.TextArea();
+    const bool whole = area->viewport()->height() >= area->widget()->height();
+    EXPECT_EQ(whole, area->verticalScrollBar()->maximum() == 0) << c.text.size();
+    if (c.whole) {
+      EXPECT_EQ(whole, *c.whole) << c.text.size();
+    }
+    box.close();
+  }
+}
+
 TEST_F(FrmMainTest, SettingsLiveInAnIniFileUnderTheOrganizationsName) {
   EXPECT_EQ(settings_.Read().commPort, std::nullopt);
   EXPECT_FALSE(settings_.Read().verboseLog);
@@ -163,6 +196,18 @@ TEST_F(FrmMainTest, SettingsLiveInAnIniFileUnderTheOrganizationsName) {
       testing::ReadFileBytes(dir_.File("config/Halvern Devices, Inc/VoroBSL.conf"));
   EXPECT_NE(ini.find("CommPort=COM3"), std::string::npos) << ini;
   EXPECT_NE(ini.find("FindAllComms=1"), std::string::npos) << ini;
+
+  // Flags written by hand as words read as the Win32 window reads them. Each
+  // file is of another size: QSettings rereads a file whose size or time changed.
+  const std::string conf = dir_.File("config/Halvern Devices, Inc/VoroBSL.conf");
+  std::string padding;
+  for (const testing::StoredFlagCase& c : testing::kStoredFlagCases) {
+    padding += "xxxxxxxxxxxx";  // more than any two cases' texts differ by
+    testing::WriteFileBytes(conf, std::string("[General]\nFindAllComms=") + c.text +
+                                      "\nVerboseLog=" + c.text + "\nPadding=" + padding + "\n");
+    EXPECT_EQ(settings_.Read().findAllComms, c.on) << c.text;
+    EXPECT_EQ(settings_.Read().verboseLog, c.on) << c.text;
+  }
 
   // A folder that cannot be made: the store says so.
   testing::WriteFileBytes(dir_.File("blocked"), "");
@@ -183,18 +228,17 @@ TEST_F(FrmMainTest, AWholeUpdateThroughTheWindowRefusesToCloseAndEndsWithEnterCl
   // The close box, pressed while the upload runs.
   std::vector<int> bar;
   bool asked = false;
-  QObject::connect(
-      Get<QProgressBar>(C::kStatusBar), &QProgressBar::valueChanged, window_.get(), [&](int value) {
-        bar.push_back(value);
-        if (value < 30 || asked) return;
-        asked = true;
-        QMetaObject::invokeMethod(
-            window_.get(), [&] { window_->windowHandle()->close(); }, Qt::QueuedConnection);
-      });
+  QObject::connect(Get<QProgressBar>(C::kStatusBar), &QProgressBar::valueChanged, window_.get(),
+                   [&](int value) {
+                     bar.push_back(value);
+                     if (value < 30 || asked) return;
+                     asked = true;
+                     window_->windowHandle()->close();
+                   });
 
   QTest::keyClick(window_.get(), Qt::Key_Return);  // Start is the default button
   EXPECT_FALSE(window_->Widget(C::kBtnStart)->isEnabled());
-  // The whole update runs inside the start timer's handler.
+  // The update runs on its own thread; the window hears it through its events.
   ASSERT_TRUE(WaitFor([&] { return window_->Widget(C::kBtnStart)->isEnabled(); }));
   EXPECT_FALSE(window_->Form().State().updating);
 
@@ -213,6 +257,65 @@ TEST_F(FrmMainTest, AWholeUpdateThroughTheWindowRefusesToCloseAndEndsWithEnterCl
   QTest::keyClick(window_.get(), Qt::Key_Return);  // now Close is the default button
   EXPECT_FALSE(window_->isVisible());
   EXPECT_EQ(settings_.Read().commPort, sim::testing::kPortName);
+}
+
+// Enter presses the button that has the focus, and the default button
+// (Start, then Close after an update) when no button has it.
+TEST_F(FrmMainTest, EnterPressesTheFocusedButtonElseTheDefaultOne) {
+  const testing::SimulatedTz3k tz3k(ports_);
+  const sim::SimLine& line = tz3k.line;
+  const auto updated = [&] { return window_->Widget(C::kBtnStart)->isEnabled(); };
+  for (const testing::EnterCase& c : testing::kEnterCases) {
+    const std::string which = c.Name();
+    Open({"-rep"});
+    if (c.afterAnUpdate) {
+      Get<QPushButton>(C::kBtnStart)->click();
+      ASSERT_TRUE(WaitFor(updated)) << which;
+    }
+    const int opens = line.Opens();
+    window_->Widget(c.focus)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(window_->windowHandle(), Qt::Key_Return);
+    EXPECT_EQ(!window_->isVisible(), c.closes) << which;
+    if (!c.closes) {
+      EXPECT_FALSE(updated()) << which;
+      ASSERT_TRUE(WaitFor(updated)) << which;
+      EXPECT_GT(line.Opens(), opens) << which;
+    } else {
+      EXPECT_EQ(line.Opens(), opens) << which;  // nothing was sent
+    }
+    window_.reset();
+  }
+}
+
+// Help left open mid-upload: its own loop runs, and the instrument goes on
+// hearing frames until it is closed.
+TEST_F(FrmMainTest, HelpLeftOpenMidUploadLetsTheFramesFlow) {
+  const testing::SimulatedTz3k tz3k(ports_);
+  sim::Instrument& instrument = *tz3k.instrument;
+  testing::FrameGate gate(instrument, 10);
+  Open({"-rep"});
+  window_->realNotices = true;
+  Get<QPushButton>(C::kBtnStart)->click();
+  ASSERT_TRUE(WaitFor([&] { return gate.Holding(); }));
+
+  // Closes the box, from its own loop, once 20 more frames were heard.
+  int framesWhileOpen = 0;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    gate.Release();
+    QWidget* box = QApplication::activeModalWidget();
+    if (box == nullptr || gate.Frames() < 30) return;
+    framesWhileOpen = gate.Frames() - 10;
+    static_cast<QDialog*>(box)->accept();
+  });
+  closer.start(5);
+  window_->Action(C::kHelp2)->trigger();
+  closer.stop();
+  EXPECT_GE(framesWhileOpen, 20);
+  ASSERT_EQ(window_->notices.size(), 1u);
+  EXPECT_EQ(window_->notices[0].title, "Help");
+  ASSERT_TRUE(WaitFor([&] { return !window_->Form().State().updating; }));
+  EXPECT_EQ(instrument.Firmware().identification, "TZ3K 2.04");
 }
 
 }  // namespace

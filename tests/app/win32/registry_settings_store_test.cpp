@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+
+#include "tests/app/window/stored_flag_cases.h"
 
 namespace vorobsl {
 namespace {
@@ -56,6 +59,28 @@ TEST_F(RegistrySettingsStoreTest, WritesAllThreeAndReadsThemBack) {
   EXPECT_FALSE(settings.findAllComms);
   EXPECT_TRUE(settings.verboseLog);
   EXPECT_EQ(settings.commPort, "");
+}
+
+// Flags stored as text (by hand, or by an older program) read as the Qt
+// window reads its own; numbers are true when not zero.
+TEST_F(RegistrySettingsStoreTest, FlagsStoredAsTextReadAsTheQtWindowReadsThem) {
+  RegistrySettingsStore store;
+  HKEY key = nullptr;
+  ASSERT_EQ(
+      RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+      ERROR_SUCCESS);
+  for (const testing::StoredFlagCase& c : testing::kStoredFlagCases) {
+    const DWORD size = static_cast<DWORD>(std::strlen(c.text) + 1);
+    RegSetValueExA(key, "FindAllComms", 0, REG_SZ, reinterpret_cast<const BYTE*>(c.text), size);
+    RegSetValueExA(key, "VerboseLog", 0, REG_SZ, reinterpret_cast<const BYTE*>(c.text), size);
+    EXPECT_EQ(store.Read().findAllComms, c.on) << c.text;
+    EXPECT_EQ(store.Read().verboseLog, c.on) << c.text;
+  }
+  const DWORD two = 2;
+  RegSetValueExA(key, "FindAllComms", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&two),
+                 sizeof two);
+  EXPECT_TRUE(store.Read().findAllComms);
+  RegCloseKey(key);
 }
 
 }  // namespace

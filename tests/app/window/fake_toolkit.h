@@ -1,10 +1,22 @@
 // A toolkit for the window logic's tests: it starts from the design, keeps
 // what the form set, records what it showed and answers questions and the
 // file dialog from a script. Timers fire only when the test says so.
+//
+// The test's thread is the window's: what the update's thread posts waits
+// until the test runs it (RunUntil), and a notice may be held open, running
+// what is posted meanwhile as a modal box's own loop does.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -56,18 +68,30 @@ class FakeToolkit final : public WindowToolkit {
   void DisarmTimer(Timer timer) override { armed.erase(timer); }
   void SetWaitCursor(bool on) override { waitCursor = on; }
   void Beep(Sound sound) override { beeps.push_back(sound); }
-  void Notice(const Message& message) override { notices.push_back(message); }
+  void Notice(const Message& message) override {
+    notices.push_back(message);
+    HoldOpen();
+  }
   bool Confirm(const Message& question) override {
     questions.push_back(question);
+    if (onQuestion) onQuestion();
     return answerOk;
   }
-  void Alert(const Message& message) override { alerts.push_back(message); }
+  void Alert(const Message& message) override {
+    alerts.push_back(message);
+    HoldOpen();
+  }
   std::optional<std::string> ChooseFile(const FileDialogDesign&) override {
     ++fileDialogs;
     return chosenFile;
   }
-  void ProcessEvents() override {
-    if (onEvents) onEvents();
+  void Post(std::function<void()> task) override {
+    {
+      const std::lock_guard lock(queue_->mutex);
+      queue_->posted.push_back(std::move(task));
+      ++queue_->news;
+    }
+    queue_->wake.notify_all();
   }
   // As a window's close box: the form may refuse.
   void Close() override {
@@ -82,6 +106,40 @@ class FakeToolkit final : public WindowToolkit {
     form->TimerFired(timer);
     return true;
   }
+  // Runs what is posted, as the window's event loop does, until done() holds
+  // (asked before each task, and again whenever Wake is called); false when
+  // it never does. The time limit only ends a test that would hang.
+  bool RunUntil(const std::function<bool()>& done) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+      uint64_t seen = 0;
+      {
+        const std::lock_guard lock(queue_->mutex);
+        seen = queue_->news;
+      }
+      if (done()) return true;
+      std::unique_lock lock(queue_->mutex);
+      if (queue_->posted.empty()) {
+        if (!queue_->wake.wait_until(lock, limit, [&] { return queue_->news != seen; })) {
+          return false;
+        }
+        continue;
+      }
+      const std::function<void()> task = std::move(queue_->posted.front());
+      queue_->posted.pop_front();
+      lock.unlock();
+      task();
+    }
+  }
+  // Has RunUntil ask its condition again; any thread may call it.
+  void Wake() {
+    {
+      const std::lock_guard lock(queue_->mutex);
+      ++queue_->news;
+    }
+    queue_->wake.notify_all();
+  }
+
   bool Enabled(Control c) { return controls[c].enabled; }
   bool Visible(Control c) { return controls[c].visible; }
   bool Checked(Control c) { return controls[c].checked; }
@@ -106,8 +164,24 @@ class FakeToolkit final : public WindowToolkit {
   bool answerOk = true;
   std::optional<std::string> chosenFile;
   int fileDialogs = 0;
-  std::function<void()> onEvents;  // runs whenever the form lets events run
+  // When set, a notice or an alert stays open until it holds.
+  std::function<bool()> noticeOpenUntil;
+  std::function<void()> onQuestion;  // runs while a question is open
   bool closed = false;
+
+ private:
+  void HoldOpen() {
+    if (!noticeOpenUntil) return;
+    EXPECT_TRUE(RunUntil(noticeOpenUntil)) << "the box was never told to close";
+  }
+
+  struct Queue {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::function<void()>> posted;
+    uint64_t news = 0;  // posts and wakes so far
+  };
+  std::unique_ptr<Queue> queue_ = std::make_unique<Queue>();
 };
 
 // Settings kept in memory, as a store that may refuse to write.

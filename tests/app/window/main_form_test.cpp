@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "bootloader/voro_bsl_host.h"
 #include "log/voro_log.h"
 #include "tests/app/window/fake_toolkit.h"
+#include "tests/app/window/frame_gate.h"
 #include "tests/sim/sim_fixture.h"
 #include "tests/support/scoped_time_zone.h"
 #include "tests/support/scripted_port_source.h"
@@ -216,6 +218,11 @@ TEST_F(MainFormTest, TheStoredPortIsPreselectedOnlyWhenItsNameMatchesExactly) {
     EXPECT_EQ(toolkit_.selectedItem, c.selected) << which;
     EXPECT_EQ(form_->Ports().commPortName, c.port) << which;
     EXPECT_EQ(toolkit_.Enabled(C::kBtnStart), c.start) << which;
+    EXPECT_EQ(toolkit_.Enabled(C::kUpdateFirmware1), c.start) << which;
+    // Update Firmware (Ctrl+F) starts only what Start would.
+    form_->UpdateFirmware1Click();
+    EXPECT_EQ(toolkit_.armed.count(Timer::kStart), c.start ? 1u : 0u) << which;
+    toolkit_.DisarmTimer(Timer::kStart);
     toolkit_.Close();
     EXPECT_EQ(settings_.stored.commPort, c.port) << which;
   }
@@ -241,6 +248,7 @@ TEST_F(MainFormTest, OpeningTheListFindsNewPortsAndAPickChoosesFromTheNewList) {
 TEST_F(MainFormTest, AFirmwareFileForAnotherModelChangesEveryModelTextButTheCaption) {
   Start({"-rep"});
   EXPECT_FALSE(toolkit_.Enabled(C::kBtnStart));  // no port found
+  EXPECT_FALSE(toolkit_.Enabled(C::kUpdateFirmware1));
   Open(FirmwareFile("Tz30-1-14.txt"));
   EXPECT_TRUE(toolkit_.notices.empty());
   EXPECT_EQ(toolkit_.TextOf(C::kUserText2), "Tz30 1.14");
@@ -351,6 +359,7 @@ TEST_F(MainFormTest, ADamagedBuiltInImageIsReportedAfterTheWindowAppearsAndEndsT
   ports_.Add("ttyS0");
   Start({}, damaged);
   EXPECT_TRUE(toolkit_.notices.empty());
+  EXPECT_FALSE(toolkit_.armed.count(Timer::kEraseWarn));  // never a box over its report
   form_->btnStartClick();  // before the report: the damaged image is never sent
   EXPECT_FALSE(toolkit_.armed.count(Timer::kStart));
   const std::string logPath = form_->Log()->Path();
@@ -381,7 +390,8 @@ TEST_F(MainFormTest, ReplaceSerialNumberShowsItsBoxAndTakesTheFocus) {
   EXPECT_TRUE(toolkit_.notices.empty());
 }
 
-// Whole updates through the window against the simulated instrument.
+// Whole updates through the window against the simulated instrument, on the
+// update's own thread; the test's thread is the window's.
 class FormUpdateTest : public MainFormTest {
  protected:
   void SetUp() override { ports_.Add(sim::testing::kPortName, "USB Serial Port", true); }
@@ -392,13 +402,21 @@ class FormUpdateTest : public MainFormTest {
     line_ = std::make_unique<sim::ScopedSimLine>(instrument_.get(), sim::testing::kPortName);
   }
 
-  // Presses a control, then lets the start timer run the update.
-  void RunFrom(Control control) {
+  // Presses a control, then lets the start timer start the update.
+  void Press(Control control) {
     form_->Command(control);
     EXPECT_FALSE(toolkit_.Enabled(C::kBtnStart));
     EXPECT_FALSE(toolkit_.Enabled(C::kBtnClose));
     EXPECT_FALSE(toolkit_.Enabled(C::kUpdateFirmware1));
     ASSERT_TRUE(toolkit_.Fire(Timer::kStart));
+  }
+  // Runs the window's events until the update has ended.
+  void Finish() {
+    ASSERT_TRUE(toolkit_.RunUntil([&] { return !form_->State().updating; }));
+  }
+  void RunFrom(Control control) {
+    Press(control);
+    Finish();
   }
 
   testing::ScopedTimeZone zone_{"UTC"};
@@ -411,35 +429,22 @@ TEST_F(FormUpdateTest, AWholeUpdateKeepsTheWindowSafeUntilItIsDone) {
   Start({"-factory"});
   form_->PromptforSerialNumber1Click();
   toolkit_.SetText(C::kNewSNstr, "TK-500");
+  Press(C::kBtnStart);
 
   // While it runs, the window is busy and refuses to close or start again.
-  struct During {
-    bool seen = false;
-    bool updating, cursor, listEnabled, openEnabled;
-    std::string connect;
-  } during;
-  toolkit_.onEvents = [&] {
-    if (during.seen || !form_->State().updating) return;
-    during = {true,
-              form_->State().updating,
-              toolkit_.waitCursor,
-              toolkit_.Enabled(C::kCbCommPort),
-              toolkit_.Enabled(C::kOpenFirmwareFile1),
-              toolkit_.TextOf(C::kLblConnect)};
-    toolkit_.Close();
-    toolkit_.arms.clear();
-    form_->btnStartClick();
-    form_->UpdateFirmware1Click();
-    form_->OpenFirmwareFile1Click();
-    form_->cbCommPortDropDown();
-  };
-  RunFrom(C::kBtnStart);
+  EXPECT_TRUE(form_->State().updating);
+  EXPECT_TRUE(toolkit_.waitCursor);
+  EXPECT_FALSE(toolkit_.Enabled(C::kCbCommPort));
+  EXPECT_FALSE(toolkit_.Enabled(C::kOpenFirmwareFile1));
+  EXPECT_EQ(toolkit_.TextOf(C::kLblConnect), "Do NOT disconnect Tz3k until finished.");
+  toolkit_.Close();
+  toolkit_.arms.clear();
+  form_->btnStartClick();
+  form_->UpdateFirmware1Click();
+  form_->OpenFirmwareFile1Click();
+  form_->cbCommPortDropDown();
+  Finish();
 
-  ASSERT_TRUE(during.seen);
-  EXPECT_TRUE(during.cursor);
-  EXPECT_FALSE(during.listEnabled);
-  EXPECT_FALSE(during.openEnabled);
-  EXPECT_EQ(during.connect, "Do NOT disconnect Tz3k until finished.");
   EXPECT_FALSE(toolkit_.closed);
   ASSERT_EQ(toolkit_.alerts.size(), 1u);
   EXPECT_EQ(toolkit_.alerts[0].title, "Don't Quit Now!");
@@ -477,6 +482,128 @@ TEST_F(FormUpdateTest, AWholeUpdateKeepsTheWindowSafeUntilItIsDone) {
   // Closing is allowed again.
   toolkit_.Close();
   EXPECT_TRUE(toolkit_.closed);
+}
+
+// Help, About, the close refusal and the erase warning inform and ask
+// nothing: left open mid-upload, they never keep a frame from the instrument.
+TEST_F(FormUpdateTest, ABoxLeftOpenMidUploadNeverHoldsUpTheInstrumentsFrames) {
+  struct Case {
+    const char* title;
+    std::function<void()> open;
+  };
+  const Case cases[] = {
+      {"Help", [&] { form_->Command(C::kHelp2); }},
+      {"About", [&] { form_->Command(C::kAbout1); }},
+      {"Don't Quit Now!", [&] { toolkit_.Close(); }},
+      {"Data Erase Warning", [&] { toolkit_.Fire(Timer::kEraseWarn); }},
+  };
+  constexpr int kHeldAt = 10;
+  constexpr int kWhileOpen = 20;
+  for (const Case& c : cases) {
+    toolkit_ = FakeToolkit();
+    Connect(sim::testing::MakeInstrument("Tz3k"));
+    testing::FrameGate gate(*instrument_, kHeldAt, [&] { toolkit_.Wake(); });
+    Start();
+    Press(C::kBtnStart);
+    ASSERT_TRUE(toolkit_.RunUntil([&] { return gate.Holding(); })) << c.title;
+
+    // The box opens while the update waits at the gate, lets it go, and stays
+    // open until the instrument has heard more frames.
+    bool framesFlowed = false;
+    toolkit_.noticeOpenUntil = [&] {
+      gate.Release();
+      framesFlowed = gate.Frames() >= kHeldAt + kWhileOpen;
+      return framesFlowed;
+    };
+    c.open();
+    EXPECT_TRUE(framesFlowed) << c.title;
+    std::vector<Message> shown = toolkit_.notices;
+    shown.insert(shown.end(), toolkit_.alerts.begin(), toolkit_.alerts.end());
+    ASSERT_EQ(shown.size(), 1u) << c.title;
+    EXPECT_EQ(shown[0].title, c.title);
+
+    toolkit_.noticeOpenUntil = nullptr;
+    Finish();
+    EXPECT_EQ(instrument_->Firmware().identification, "TZ3K 2.04") << c.title;
+    EXPECT_EQ(toolkit_.positions.back(), 100) << c.title;
+    form_->FormClose();
+  }
+}
+
+// One box at a time: the update's own message waits for the box the user has
+// open, and goes on meanwhile to its end.
+TEST_F(FormUpdateTest, TheUpdatesMessageWaitsForTheBoxThatIsOpen) {
+  Connect(sim::testing::MakeInstrument("Tz30"));
+  Start({"-rep"});
+  Press(C::kBtnStart);
+  toolkit_.noticeOpenUntil = [&] { return !form_->State().updating; };
+  form_->Help2Click();
+  toolkit_.noticeOpenUntil = nullptr;
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"Help", "Wrong Device"}));
+  EXPECT_EQ(toolkit_.beeps.back(), Sound::kHand);  // as the second box opened
+}
+
+// Start pressed, then Help within the start timer's 100 ms: the update starts
+// when Help is closed, never under it.
+TEST_F(FormUpdateTest, TheStartTimerWaitsForABoxOpenedBeforeItFired) {
+  Connect(sim::testing::MakeInstrument("Tz3k"));
+  Start({"-rep"});
+  form_->Command(C::kBtnStart);
+  bool startedUnderHelp = false;
+  toolkit_.noticeOpenUntil = [&] {
+    toolkit_.Fire(Timer::kStart);
+    startedUnderHelp = form_->State().updating;
+    return true;
+  };
+  form_->Help2Click();
+  toolkit_.noticeOpenUntil = nullptr;
+  EXPECT_FALSE(startedUnderHelp);
+  EXPECT_TRUE(form_->State().updating);
+  Finish();
+  EXPECT_EQ(Titles(), std::vector<std::string>{"Help"});
+  EXPECT_EQ(instrument_->Firmware().identification, "TZ3K 2.04");
+}
+
+// A question is the one thing the update waits for; the erase warning that
+// comes due while it is open waits its turn.
+TEST_F(FormUpdateTest, TheAnswerToAQuestionDecidesAndATimerWaitsForIt) {
+  for (const bool ok : {false, true}) {
+    toolkit_ = FakeToolkit();
+    sim::InstrumentState state = sim::testing::MakeInstrument("Tz3k")->State();
+    state.version = "2.05";
+    Connect(
+        std::make_unique<sim::Instrument>(std::move(state), sim::FaultSet{}, sim::WireTiming()));
+    Start();
+    Press(C::kBtnStart);
+    toolkit_.answerOk = ok;
+    bool warnedDuringTheQuestion = false;
+    toolkit_.onQuestion = [&] {
+      toolkit_.Fire(Timer::kEraseWarn);
+      warnedDuringTheQuestion = !toolkit_.notices.empty();
+    };
+    Finish();
+    EXPECT_FALSE(warnedDuringTheQuestion);
+    ASSERT_EQ(toolkit_.questions.size(), 1u);
+    EXPECT_EQ(toolkit_.questions[0].title, "Newer Firmware");
+    EXPECT_EQ(Titles(), std::vector<std::string>{"Data Erase Warning"});
+    EXPECT_EQ(instrument_->Firmware().identification, ok ? "TZ3K 2.04" : "TZ3K 2.05") << ok;
+    form_->FormClose();
+  }
+}
+
+// The window closed (the program ended) while the update waits for an
+// answer: the question is answered Cancel, and the update ends before the
+// window is gone.
+TEST_F(FormUpdateTest, AQuestionLeftUnansweredAtTheEndIsCancel) {
+  sim::InstrumentState state = sim::testing::MakeInstrument("Tz3k")->State();
+  state.version = "2.05";
+  Connect(std::make_unique<sim::Instrument>(std::move(state), sim::FaultSet{}, sim::WireTiming()));
+  Start({"-rep"});
+  Press(C::kBtnStart);
+  form_.reset();
+  EXPECT_TRUE(toolkit_.questions.empty());
+  EXPECT_EQ(instrument_->Firmware().identification, "TZ3K 2.05");
+  EXPECT_FALSE(line_->IsOpen());
 }
 
 TEST_F(FormUpdateTest, AFailedUpdateReportsOnceAndResetsTheWindow) {
