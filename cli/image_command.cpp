@@ -9,7 +9,7 @@
 #include "app/messages.h"
 #include "app/preflight.h"
 #include "bootloader/ti_txt_reader.h"
-#include "cli/json_report.h"
+#include "app/json_report.h"
 #include "cli/message_line.h"
 #include "log/voro_log.h"
 #include "model/instrument_model.h"

@@ -10,7 +10,7 @@
 #include "app/update_checks.h"
 #include "app/update_journal.h"
 #include "app/updater.h"
-#include "cli/json_report.h"
+#include "app/json_report.h"
 #include "cli/message_line.h"
 #include "host/result_codes.h"
 #include "serial/port_device.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/port_selector.h"
-#include "cli/json_report.h"
+#include "app/json_report.h"
 
 namespace vorobsl::cli {
 

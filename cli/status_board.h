@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "app/port_update.h"
+
 namespace vorobsl::cli {
 
 class StatusBoard {
@@ -38,6 +40,28 @@ class StatusBoard {
   std::vector<Row> rows_;
   std::mutex lock_;
   bool drawn_ = false;
+};
+
+// One port's update shown on its row of a board: messages above it, on out
+// or (a failure's) on err.
+class BoardLine final : public PortLine {
+ public:
+  BoardLine(StatusBoard& board, size_t row, std::ostream& out, std::ostream& err)
+      : board_(board), row_(row), out_(out), err_(err) {}
+
+  void Status(const std::string& text, const InstrumentSeen&) override {
+    board_.SetStatus(row_, text);
+  }
+  void Progress(int position) override { board_.SetProgress(row_, position); }
+  void Say(const std::string& text, bool error) override {
+    board_.Say(row_, error ? err_ : out_, text);
+  }
+
+ private:
+  StatusBoard& board_;
+  const size_t row_;
+  std::ostream& out_;
+  std::ostream& err_;
 };
 
 }  // namespace vorobsl::cli

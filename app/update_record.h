@@ -8,7 +8,7 @@
 #include "app/update_view.h"
 #include "app/updater.h"
 
-namespace vorobsl::cli {
+namespace vorobsl {
 
 class UpdateRecord final : public UpdateView {
  public:
@@ -47,4 +47,4 @@ class UpdateRecord final : public UpdateView {
   const UpdateState* state_ = nullptr;
 };
 
-}  // namespace vorobsl::cli
+}  // namespace vorobsl
