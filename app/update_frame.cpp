@@ -86,6 +86,7 @@ int Updater::StartUpdate() {
   state_.recordsError = 0;
   state_.pastNoReturn = false;
   state_.quitRefused = false;
+  state_.leftAlone = LeftAlone::kNo;
   entry_.reset();
   ownEntry_ = false;
   ownFile_.clear();
@@ -117,7 +118,8 @@ int Updater::StartUpdate() {
     RecordFailed(RemoveFile(ownFile_.c_str()));
   }
   EndJournal(r);
-  if (r >= 0) ReportSuccess((HostMilliseconds() - start) / 1000);
+  if (r > 0) ReportSuccess((HostMilliseconds() - start) / 1000);
+  if (r == 0) view_.ShowStatus(LeftAloneStatus(state_.leftAlone, state_.model));
   // A new serial number is for one instrument only.
   request_.replaceSerial = false;
   request_.newSerial.clear();

@@ -32,7 +32,7 @@ bool UpdateRecord::Confirm(const Message& question) {
 
 void UpdateRecord::End(int r) {
   if (steps.empty()) return;
-  if (r > 0) {
+  if (r >= 0) {
     summary = steps.back().status;
     steps.pop_back();
   } else {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "protocol/instrument/instrument_info.h"
 #include "protocol/logger/logger_settings.h"
@@ -35,6 +36,12 @@ struct UpdateRequest {
   // <model>.settings.txt in the data folder. Runs side by side each name their
   // own, or one would restore the settings another saved.
   std::string savedSettingsFile;
+  // Which instruments the run may change (the station's choice): only these
+  // models (rows of the model table; empty: any), and one that runs the
+  // image's version already only when reloadSameVersion. Any other is left
+  // as it was found.
+  std::vector<int> onlyModels;
+  bool reloadSameVersion = true;
 };
 
 // The longest serial number an instrument holds.

@@ -106,6 +106,13 @@ int Updater::RunUpdate() {
     r = ChooseRecovery(kModelUnknown);
     if (r < 0) return r;
   } else {
+    // Not one the request wants changed: nothing more is said to it.
+    state_.leftAlone = LeaveAlone(model, request_.onlyModels, request_.reloadSameVersion,
+                                  host.modelIndex, state_.imageVersion);
+    if (state_.leftAlone != LeftAlone::kNo) {
+      protocol.VPDisconnect();
+      return 0;
+    }
     // 3.-4. Model and version.
     switch (CheckInstrument(model, host.modelIndex, state_.imageVersion)) {
       case UpdateVerdict::kWrongModel: {

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "app/port_selector.h"
 #include "app/json_report.h"
+#include "app/port_selector.h"
 
 namespace vorobsl::cli {
 
