@@ -91,6 +91,7 @@ int Updater::StartUpdate() {
   ownEntry_ = false;
   ownFile_.clear();
 
+  startedAt_ = HostCalendarTime();
   view_.ShowStatus("Connecting to " + state_.targetModelName + "...");
   const LineTally before = engine_.Traffic();
   const uint64_t pausedBefore = HostPausedMs();

@@ -234,6 +234,7 @@ int Updater::RunUpdate() {
           "Wrong Device");
     return kWrongModel;
   }
+  if (entry_) entry_->versionAfter = model.version;
   Phase("reconnected");
 
   // 15. Has the new firmware check itself.

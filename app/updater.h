@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -142,6 +143,7 @@ class Updater {
   UpdateState state_;
   UpdateJournal journal_;
   std::optional<JournalEntry> entry_;  // this run's journal entry
+  std::time_t startedAt_ = 0;          // when this run began
   bool ownEntry_ = false;              // ... begun by this run, not an interrupted one's
   // The settings file in the data folder that this run saved, or that the
   // interrupted run it finishes left: removed once every setting is back.
