@@ -106,7 +106,7 @@ int Updater::StartUpdate() {
                     static_cast<unsigned long long>(after.written - before.written),
                     static_cast<unsigned long long>(after.read - before.read),
                     static_cast<unsigned long long>(HostPausedMs() - pausedBefore));
-  if (r < 0) {
+  if (r <= 0) {
     view_.HideStatus();
     SetProgress(0);
     BSLDisconnect(&engine_.host);

@@ -106,15 +106,19 @@ int Updater::RunUpdate() {
     r = ChooseRecovery(kModelUnknown);
     if (r < 0) return r;
   } else {
-    // Not one the request wants changed: nothing more is said to it.
     state_.leftAlone = LeaveAlone(model, request_.onlyModels, request_.reloadSameVersion,
                                   host.modelIndex, state_.imageVersion);
-    if (state_.leftAlone != LeftAlone::kNo) {
-      protocol.VPDisconnect();
-      return 0;
+    const UpdateVerdict verdict = CheckInstrument(model, host.modelIndex, state_.imageVersion);
+    // An instrument left as it is is named in the records all the same: who
+    // it is is read, never written.
+    if (state_.leftAlone != LeftAlone::kNo || verdict == UpdateVerdict::kWrongModel ||
+        verdict == UpdateVerdict::kTooOld) {
+      protocol.VPReadIdentity();
     }
+    // Not one the request wants changed: nothing more is said to it.
+    if (state_.leftAlone != LeftAlone::kNo) return 0;
     // 3.-4. Model and version.
-    switch (CheckInstrument(model, host.modelIndex, state_.imageVersion)) {
+    switch (verdict) {
       case UpdateVerdict::kWrongModel: {
         const std::string found = model.modelName;
         Error("The " + caption + " expected to find a " + m + ";\nhowever, it found a " + found +
@@ -142,6 +146,7 @@ int Updater::RunUpdate() {
       Status("Checking battery power...");
       int percent = 0;
       if (protocol.VPCheckBattery(&percent) > 0 && percent < kLowestBattery) {
+        protocol.VPReadIdentity();
         Error(std::string("The battery power is too low!\n\n") +
                   "Please replace the batteries before running this updater.",
               "Batteries Too Low");

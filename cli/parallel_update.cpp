@@ -70,19 +70,6 @@ void PrintSummary(const std::vector<PortResult>& results, std::ostream& out) {
 
 }  // namespace
 
-std::optional<Message> AcceptDataEraseOnce(const Options& options, std::ostream& out,
-                                           std::ostream& err, std::istream* in, bool inIsTerminal,
-                                           bool* accepted) {
-  EngineSession names(options.dataDir, false);
-  TerminalView lines({&out, &err, in, false, inIsTerminal, options.yes});
-  Updater first(names, lines);
-  first.SetRequest(RequestFor(options, "", ""));
-  std::optional<Message> warning = first.DataEraseWarning();
-  *accepted = !warning || lines.AcceptDataErase(*warning);
-  if (!*accepted) err << "Update cancelled (error " << kCancelled << ")\n";
-  return warning;
-}
-
 int RunParallelUpdate(const Options& options, PortSource& ports, std::ostream& out,
                       std::ostream& err, std::istream* in, bool inIsTerminal,
                       std::function<int()> columns, std::ostream* json) {
@@ -92,17 +79,22 @@ int RunParallelUpdate(const Options& options, PortSource& ports, std::ostream& o
   // A closed terminal or Ctrl-C must never leave an instrument without firmware.
   HostCatchInterrupts();
   std::vector<PortResult> results(options.ports.size());
-  // The port list is read once, before the threads start, and the warning
-  // shown once for all.
   std::vector<std::string> portTexts;
   {
+    // The port list is read once, before the threads start, and the warning
+    // shown once for all.
     EngineSession names(options.dataDir, false);
     for (const std::string& port : options.ports)
       portTexts.push_back(names.PortText(port, ports));
+    TerminalView lines({&out, &err, in, false, inIsTerminal, options.yes});
+    Updater first(names, lines);
+    first.SetRequest(RequestFor(options, "", ""));
+    shared.eraseWarning = first.DataEraseWarning();
+    if (shared.eraseWarning && !lines.AcceptDataErase(*shared.eraseWarning)) {
+      err << "Update cancelled (error " << kCancelled << ")\n";
+      return 1;
+    }
   }
-  bool accepted = false;
-  shared.eraseWarning = AcceptDataEraseOnce(options, out, err, in, inIsTerminal, &accepted);
-  if (!accepted) return 1;
   std::vector<std::thread> threads;
   for (size_t i = 0; i < options.ports.size(); ++i) {
     results[i].port = options.ports[i];

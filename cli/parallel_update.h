@@ -5,22 +5,12 @@
 
 #include <functional>
 #include <istream>
-#include <optional>
 #include <ostream>
 
-#include "app/message.h"
 #include "cli/options.h"
 #include "serial/port_source.h"
 
 namespace vorobsl::cli {
-
-// The data-erase warning of the updates the options ask for, shown once for
-// all before any starts: with --yes they go on, on a terminal (in) the user
-// is asked, without one they do not. *accepted: whether to go on (when not,
-// that is said on err). The warning, or none when these updates erase nothing.
-std::optional<Message> AcceptDataEraseOnce(const Options& options, std::ostream& out,
-                                           std::ostream& err, std::istream* in, bool inIsTerminal,
-                                           bool* accepted);
 
 // 0 when every instrument was updated, else 1 (3 when all were updated but
 // some settings did not all come back). Questions are answered by --yes, or

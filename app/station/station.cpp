@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include "app/engine_session.h"
 #include "app/json_report.h"
+#include "app/updater.h"
 #include "host/clock.h"
 #include "host/files.h"
 #include "host/signals.h"
@@ -25,6 +27,22 @@ nlohmann::json LastError(const nlohmann::json& messages) {
 }
 
 }  // namespace
+
+std::optional<Message> PrepareStationImage(const StationSetup& setup, StationImage* image) {
+  EngineSession session(setup.dataDir, false);
+  if (!session.Ready()) return session.ConstructionReport();
+  QuietView unseen(false);
+  Updater updater(session, unseen);
+  if (!setup.firmware.empty()) {
+    if (std::optional<Message> error = updater.LoadFirmwareFile(setup.firmware)) return error;
+  }
+  updater.SetRequest(setup.request);
+  image->title = session.host.title;
+  image->model = updater.State().targetModelName;
+  image->version = updater.State().imageVersion;
+  image->eraseWarning = updater.DataEraseWarning();
+  return std::nullopt;
+}
 
 Outcome OutcomeOf(const PortUpdateResult& update) {
   if (!update.result || *update.result < 0) return Outcome::kFailed;
@@ -180,7 +198,7 @@ void Station::Serve(WatchedPort port, std::string adapterSerial, PortLine* line)
     }
     ++ended_;
   }
-  if (written < 0) view_.ReportFailed(setup_.reportFile, written);
+  if (written < 0) view_.ReportFailed(record.port.name, setup_.reportFile, written);
   view_.Ended(record);
   {
     const std::lock_guard<std::mutex> hold(lock_);

@@ -40,6 +40,19 @@ struct StationSetup {
   int exitAfter = 0;       // the station ends once this many have ended; 0: at Stop()
 };
 
+// What the station's updates send, for the front end to show before it starts.
+struct StationImage {
+  std::string title;  // "Tz3k 2.04"
+  std::string model;  // "Tz3k"
+  uint32_t version = 0;
+  // Shown once before the station starts: these updates erase the instruments' data.
+  std::optional<Message> eraseWarning;
+};
+
+// The image of setup (the built-in one, or its firmware file): nothing when
+// the updates can send it, else the "File Error" to show.
+std::optional<Message> PrepareStationImage(const StationSetup& setup, StationImage* image);
+
 // One instrument's turn on a port, as the report records it.
 struct StationRecord {
   std::time_t startedAt = 0;
@@ -66,8 +79,9 @@ class StationView {
   virtual void Ended(const StationRecord& record) = 0;
   // The port went away, unplugged during its update or after.
   virtual void Gone(const std::string& port) = 0;
-  // A line could not be added to the report (r: the negated system error).
-  virtual void ReportFailed(const std::string& path, int r) = 0;
+  // The line of port's instrument could not be added to the report at path
+  // (r: the negated system error).
+  virtual void ReportFailed(const std::string& port, const std::string& path, int r) = 0;
 };
 
 // Runs one port's update: RunPortUpdate, or a test's stand-in.

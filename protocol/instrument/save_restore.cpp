@@ -3,6 +3,7 @@
 #include "host/result_codes.h"
 #include "log/voro_log.h"
 #include "model/instrument_model.h"
+#include "model/setting_bits.h"
 #include "protocol/instrument/sendable_value.h"
 #include "protocol/instrument/voro_protocol.h"
 #include "protocol/logger/answer_text.h"
@@ -10,31 +11,45 @@
 
 namespace vorobsl {
 
+int Voro_protocol::ReadSettings(uint32_t* selection) {
+  switch (FamilyOf(kind)) {
+    case InstrumentFamily::kLogger:
+      return DeviceSettings(link.get(), &settings, selection, kReadFromLogger);
+    case InstrumentFamily::kSensor:
+      *selection = 0;
+      return sdi ? sdi->SDIGetSensorSettings() : kOutOfMemory;
+    case InstrumentFamily::kBench: {
+      const int r = GetInstInfo(*selection);
+      *selection = info.flags;
+      return r;
+    }
+    case InstrumentFamily::kNone:
+      break;
+  }
+  return kUnsupportedKind;
+}
+
+// A logger's and a bench instrument's serial number have the same bit, so
+// one selection names it for both.
+static_assert(kSettingSerialNumber == kInfoSerialNumber);
+
+int Voro_protocol::VPReadIdentity() {
+  if (!link) return kOutOfMemory;
+  uint32_t selection =
+      InstrumentModelAt(kind).settingsToSave & (kSettingName | kSettingSerialNumber);
+  return ReadSettings(&selection);
+}
+
 int Voro_protocol::VPSaveInfo(const char* path) {
   if (!link) return kOutOfMemory;
   uint32_t selection = InstrumentModelAt(kind).settingsToSave;
-  int r = kUnsupportedKind;
-  switch (FamilyOf(kind)) {
-    case InstrumentFamily::kLogger:
-      r = DeviceSettings(link.get(), &settings, &selection, kReadFromLogger);
-      if (r == kEmptyName) {
-        haveSettings = 0;
-        savedMask = 0;
-        log.Write(VoroLog::kMilestones, kProtocolModule,
-                  "VPSaveInfo does not save data for an uninitialized device");
-        return r;
-      }
-      break;
-    case InstrumentFamily::kSensor:
-      r = sdi ? sdi->SDIGetSensorSettings() : kOutOfMemory;
-      selection = 0;
-      break;
-    case InstrumentFamily::kBench:
-      r = GetInstInfo(selection);
-      selection = info.flags;
-      break;
-    case InstrumentFamily::kNone:
-      break;
+  const int r = ReadSettings(&selection);
+  if (r == kEmptyName && FamilyOf(kind) == InstrumentFamily::kLogger) {
+    haveSettings = 0;
+    savedMask = 0;
+    log.Write(VoroLog::kMilestones, kProtocolModule,
+              "VPSaveInfo does not save data for an uninitialized device");
+    return r;
   }
   // A partial read is still worth keeping.
   if (r < 0 && r != kPartlyDone) {

@@ -342,6 +342,8 @@ TEST_F(UpdateTest, TheRequestLeavesTheInstrumentsItDoesNotWantAsTheyAre) {
     if (c.result < 0) continue;
     EXPECT_EQ(view_.statuses.back(), c.status) << which;
     EXPECT_TRUE(view_.notices.empty()) << which;
+    // Who it is was read, for the record.
+    EXPECT_EQ(session_.protocol.settings.serialNumber, state.settings.at("sn")) << which;
     EXPECT_FALSE(std::filesystem::exists(SettingsFile())) << which;
   }
 }

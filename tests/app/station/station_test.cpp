@@ -80,7 +80,9 @@ class Bench final : public StationView {
     Add("ended " + record.port.name + " " + OutcomeWord(record.outcome));
   }
   void Gone(const std::string& port) override { Add("gone " + port); }
-  void ReportFailed(const std::string& path, int) override { Add("report failed " + path); }
+  void ReportFailed(const std::string& port, const std::string&, int) override {
+    Add("report failed " + port);
+  }
 
   // The stand-in for an update: it starts, waits for Release(port), and
   // ends with the result set for the port (1 unless told).
