@@ -14,6 +14,19 @@ const char* OutcomeWord(Outcome outcome) {
   return kWords[static_cast<int>(outcome)];
 }
 
+Tone ToneOf(Outcome outcome) {
+  switch (outcome) {
+    case Outcome::kUpdated:
+      return Tone::kGood;
+    case Outcome::kNotAllRestored:
+      return Tone::kWarning;
+    case Outcome::kFailed:
+      return Tone::kBad;
+    default:
+      return Tone::kQuiet;
+  }
+}
+
 Outcome OutcomeOf(const JournalEntry& entry) {
   const std::string last = entry.phases.empty() ? "" : entry.phases.back().first;
   if (!entry.open) {

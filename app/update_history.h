@@ -26,6 +26,16 @@ enum class Outcome {
 // "unfinished", "superseded".
 const char* OutcomeWord(Outcome outcome);
 
+// How an outcome looks: its colour on a terminal and in the window.
+enum class Tone {
+  kWorking,  // not over yet
+  kGood,     // updated
+  kBad,      // failed: the one to look at
+  kWarning,  // settings not restored
+  kQuiet,    // left as it was
+};
+Tone ToneOf(Outcome outcome);
+
 // An update as its journal entry ends now: the next run finishing an entry
 // changes its outcome.
 Outcome OutcomeOf(const JournalEntry& entry);

@@ -19,8 +19,8 @@ namespace vorobsl::cli {
 
 namespace {
 
-// A port's row: the update's statuses and questions, its failure kept for the
-// one line that ends its turn.
+// A port's row: the update's statuses and questions; its failure is said in
+// the one line that ends its turn.
 class StationLine final : public PortLine {
  public:
   StationLine(StatusBoard& board, size_t row, std::ostream& out, std::ostream& err)
@@ -31,60 +31,15 @@ class StationLine final : public PortLine {
   }
   void Progress(int position) override { line_.Progress(position); }
   void Say(const std::string& text, bool error) override {
-    if (error) {
-      failure_ = text.substr(0, text.find(':'));
-    } else {
-      line_.Say(text, false);
-    }
+    if (!error) line_.Say(text, false);
   }
 
   size_t Row() const { return row_; }
-  // The title of the failure the turn ended with; empty for none.
-  const std::string& Failure() const { return failure_; }
-  void Begin() { failure_.clear(); }
 
  private:
   BoardLine line_;
   const size_t row_;
-  std::string failure_;  // this port's thread alone, between Begin and the end
 };
-
-std::string VersionOf(const nlohmann::json& version) {
-  return version.is_number() ? VersionText(version.get<uint32_t>()) : "?";
-}
-
-std::string EndText(const StationRecord& record, const std::string& failure) {
-  const nlohmann::json& document = record.update.document;
-  const std::string seconds = std::to_string(record.update.durationMs / 1000) + " s";
-  switch (record.outcome) {
-    case Outcome::kUpdated:
-      return "updated to " + VersionOf(document["versionAfter"]) + " in " + seconds;
-    case Outcome::kNotAllRestored:
-      return "settings not restored (" + failure + "; the settings file is kept)";
-    case Outcome::kUpToDate:
-      return "up to date (" + VersionOf(document["versionBefore"]) + "), nothing written";
-    case Outcome::kLeftAlone:
-      return "left alone: not among the models to update";
-    default:
-      break;
-  }
-  const std::string code =
-      record.update.result ? "error " + std::to_string(*record.update.result) : "not started";
-  return "failed (" + code + (failure.empty() ? "" : ", " + failure) + ")";
-}
-
-Tone ToneOf(Outcome outcome) {
-  switch (outcome) {
-    case Outcome::kUpdated:
-      return Tone::kGood;
-    case Outcome::kNotAllRestored:
-      return Tone::kWarning;
-    case Outcome::kFailed:
-      return Tone::kBad;
-    default:
-      return Tone::kQuiet;
-  }
-}
 
 // The station on a terminal, or on plain lines.
 class TerminalStation final : public StationView {
@@ -94,13 +49,12 @@ class TerminalStation final : public StationView {
 
   PortLine& Arrived(const WatchedPort& port) override {
     StationLine& line = LineOf(port.name);
-    line.Begin();
     board_.SetInstrument(line.Row(), "");
     return line;
   }
   void Ended(const StationRecord& record) override {
     StationLine& line = LineOf(record.port.name);
-    board_.End(line.Row(), EndText(record, line.Failure()), ToneOf(record.outcome));
+    board_.End(line.Row(), OutcomeText(record), ToneOf(record.outcome));
     const std::lock_guard<std::mutex> hold(lock_);
     ++counts_[record.outcome];
   }

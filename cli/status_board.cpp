@@ -16,6 +16,7 @@ const char* Colour(Tone tone) {
       return "\x1b[1;31m";  // bold red: the one to look at
     case Tone::kWarning:
       return "\x1b[33m";  // yellow
+    case Tone::kWorking:
     case Tone::kQuiet:
       break;
   }

@@ -10,11 +10,9 @@
 #include <vector>
 
 #include "app/port_update.h"
+#include "app/update_history.h"
 
 namespace vorobsl::cli {
-
-// How a row's turn ended, as its colour says it.
-enum class Tone { kGood, kBad, kWarning, kQuiet };
 
 class StatusBoard {
  public:

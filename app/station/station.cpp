@@ -4,6 +4,7 @@
 
 #include "app/engine_session.h"
 #include "app/json_report.h"
+#include "app/messages.h"
 #include "app/updater.h"
 #include "host/clock.h"
 #include "host/files.h"
@@ -81,6 +82,32 @@ nlohmann::json ReportLine(const StationRecord& record) {
   line["durationMs"] = record.update.durationMs;
   line["differences"] = document.value("differences", nlohmann::json::array());
   return line;
+}
+
+std::string OutcomeText(const StationRecord& record) {
+  const nlohmann::json& document = record.update.document;
+  const auto version = [&](const char* key) {
+    const nlohmann::json value = document.value(key, nlohmann::json());
+    return value.is_number() ? VersionText(value.get<uint32_t>()) : std::string("?");
+  };
+  const nlohmann::json error = LastError(document.value("messages", nlohmann::json::array()));
+  const std::string failure = error.is_null() ? "" : error["title"].get<std::string>();
+  switch (record.outcome) {
+    case Outcome::kUpdated:
+      return "updated to " + version("versionAfter") + " in " +
+             std::to_string(record.update.durationMs / 1000) + " s";
+    case Outcome::kNotAllRestored:
+      return "settings not restored (" + failure + "; the settings file is kept)";
+    case Outcome::kUpToDate:
+      return "up to date (" + version("versionBefore") + "), nothing written";
+    case Outcome::kLeftAlone:
+      return "left alone: not among the models to update";
+    default:
+      break;
+  }
+  const std::string code =
+      record.update.result ? "error " + std::to_string(*record.update.result) : "not started";
+  return "failed (" + code + (failure.empty() ? "" : ", " + failure) + ")";
 }
 
 Station::Station(StationSetup setup, PortWatch& watch, PortSource& ports, StationView& view,

@@ -66,6 +66,9 @@ struct StationRecord {
 Outcome OutcomeOf(const PortUpdateResult& update);
 // The report's line for a record (its fields are in the README).
 nlohmann::json ReportLine(const StationRecord& record);
+// What became of the instrument, in words: "updated to 2.04 in 31 s",
+// "failed (error -21, Firmware Upload Error)".
+std::string OutcomeText(const StationRecord& record);
 
 // What the station shows. Arrived and Gone come from the thread running the
 // station, the rest from each port's own; a port's calls come in order.

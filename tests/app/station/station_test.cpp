@@ -5,143 +5,23 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
-#include <condition_variable>
 #include <fstream>
 #include <map>
 #include <memory>
-#include <mutex>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "host/result_codes.h"
+#include "tests/app/station/station_fixture.h"
 #include "tests/support/scripted_port_source.h"
 #include "tests/support/temp_dir.h"
 
 namespace vorobsl {
 namespace {
 
-// Only a broken station waits this long: it is no measure of speed.
-constexpr std::chrono::seconds kHang{20};
-
-// Ports as the test plugs and unplugs them; Wait returns when they changed
-// or the station woke it, never by the clock.
-class ScriptedWatch final : public PortWatch {
- public:
-  std::vector<WatchedPort> Ports() override {
-    const std::lock_guard<std::mutex> hold(lock_);
-    return ports_;
-  }
-  bool Wait(uint32_t) override {
-    std::unique_lock<std::mutex> hold(lock_);
-    changed_.wait(hold, [this] { return moved_ || woken_; });
-    const bool moved = moved_;
-    moved_ = woken_ = false;
-    return moved;
-  }
-  void Wake() override {
-    const std::lock_guard<std::mutex> hold(lock_);
-    woken_ = true;
-    changed_.notify_all();
-  }
-  void Set(std::vector<WatchedPort> ports) {
-    const std::lock_guard<std::mutex> hold(lock_);
-    ports_ = std::move(ports);
-    moved_ = true;
-    changed_.notify_all();
-  }
-
- private:
-  std::mutex lock_;
-  std::condition_variable changed_;
-  std::vector<WatchedPort> ports_;
-  bool moved_ = false;
-  bool woken_ = false;
-};
-
-class NoLine final : public PortLine {
- public:
-  void Status(const std::string&, const InstrumentSeen&) override {}
-  void Progress(int) override {}
-  void Say(const std::string&, bool) override {}
-};
-
-// What the station showed, in order, and updates held until released.
-class Bench final : public StationView {
- public:
-  PortLine& Arrived(const WatchedPort& port) override {
-    Add("arrived " + port.name);
-    return line_;
-  }
-  void Ended(const StationRecord& record) override {
-    Add("ended " + record.port.name + " " + OutcomeWord(record.outcome));
-  }
-  void Gone(const std::string& port) override { Add("gone " + port); }
-  void ReportFailed(const std::string& port, const std::string&, int) override {
-    Add("report failed " + port);
-  }
-
-  // The stand-in for an update: it starts, waits for Release(port), and
-  // ends with the result set for the port (1 unless told).
-  PortUpdateResult Run(const PortUpdate& update, SideBySide& shared) {
-    const std::string& port = update.request.commPortName;
-    Add("started " + port);
-    std::unique_lock<std::mutex> hold(lock_);
-    changed_.wait(hold, [&] { return released_.count(port) != 0 || shared.interrupted; });
-    released_.erase(port);
-    if (shared.interrupted) events_.push_back("interrupted " + port);
-    PortUpdateResult result;
-    result.result = results_.count(port) != 0 ? results_[port] : 1;
-    result.instrument = {"Tz3k", "SN-" + port, "FIELD01"};
-    result.document = {{"model", "Tz3k"},
-                       {"versionBefore", 203},
-                       {"versionAfter", 204},
-                       {"messages", nlohmann::json::array()},
-                       {"differences", nlohmann::json::array()}};
-    return result;
-  }
-  void SetResult(const std::string& port, int result) {
-    const std::lock_guard<std::mutex> hold(lock_);
-    results_[port] = result;
-  }
-  // The station was stopped: the updates look at their shared flag.
-  void Poke() {
-    const std::lock_guard<std::mutex> hold(lock_);
-    changed_.notify_all();
-  }
-  void Release(const std::string& port) {
-    const std::lock_guard<std::mutex> hold(lock_);
-    released_.insert(port);
-    changed_.notify_all();
-  }
-  // Waits until the events include this one (count times).
-  bool Await(const std::string& event, int count = 1) {
-    std::unique_lock<std::mutex> hold(lock_);
-    return changed_.wait_for(
-        hold, kHang, [&] { return std::count(events_.begin(), events_.end(), event) >= count; });
-  }
-  std::vector<std::string> Events() {
-    const std::lock_guard<std::mutex> hold(lock_);
-    return events_;
-  }
-
- private:
-  void Add(const std::string& event) {
-    const std::lock_guard<std::mutex> hold(lock_);
-    events_.push_back(event);
-    changed_.notify_all();
-  }
-
-  NoLine line_;
-  std::mutex lock_;
-  std::condition_variable changed_;
-  std::vector<std::string> events_;
-  std::set<std::string> released_;
-  std::map<std::string, int> results_;
-};
+using testing::Bench;
+using testing::ScriptedWatch;
 
 class StationTest : public ::testing::Test {
  protected:
@@ -282,15 +162,21 @@ TEST(StationReportTest, AnOutcomeIsSaidInTheReportsWords) {
     nlohmann::json errorCode;
     nlohmann::json versionAfter;
     bool message;
+    const char* text;
   };
   const Case cases[] = {
-      {1, LeftAlone::kNo, false, Outcome::kUpdated, nullptr, 204, false},
-      {1, LeftAlone::kNo, true, Outcome::kNotAllRestored, nullptr, 204, true},
-      {0, LeftAlone::kUpToDate, false, Outcome::kUpToDate, nullptr, 203, false},
-      {0, LeftAlone::kModelNotAsked, false, Outcome::kLeftAlone, nullptr, 203, false},
-      {kBatteryLow, LeftAlone::kNo, false, Outcome::kFailed, kBatteryLow, 204, true},
+      {1, LeftAlone::kNo, false, Outcome::kUpdated, nullptr, 204, false, "updated to 2.04 in 31 s"},
+      {1, LeftAlone::kNo, true, Outcome::kNotAllRestored, nullptr, 204, true,
+       "settings not restored (Batteries Too Low; the settings file is kept)"},
+      {0, LeftAlone::kUpToDate, false, Outcome::kUpToDate, nullptr, 203, false,
+       "up to date (2.03), nothing written"},
+      {0, LeftAlone::kModelNotAsked, false, Outcome::kLeftAlone, nullptr, 203, false,
+       "left alone: not among the models to update"},
+      {kBatteryLow, LeftAlone::kNo, false, Outcome::kFailed, kBatteryLow, 204, true,
+       "failed (error -130, Batteries Too Low)"},
       // A firmware file that could not be loaded: no update began.
-      {std::nullopt, LeftAlone::kNo, false, Outcome::kFailed, nullptr, 204, true},
+      {std::nullopt, LeftAlone::kNo, false, Outcome::kFailed, nullptr, 204, true,
+       "failed (not started, Batteries Too Low)"},
   };
   for (const Case& c : cases) {
     StationRecord record;
@@ -322,6 +208,7 @@ TEST(StationReportTest, AnOutcomeIsSaidInTheReportsWords) {
     EXPECT_EQ(line["time"], "2026-12-13T00:00:00Z");
     EXPECT_EQ(line["serial"], "TK-1");
     EXPECT_EQ(line["durationMs"], 31250);
+    EXPECT_EQ(OutcomeText(record), c.text);
   }
 }
 
