@@ -64,7 +64,8 @@ class PortView final : public UpdateView {
 }  // namespace
 
 PortUpdateResult RunPortUpdate(const PortUpdate& update, SideBySide& shared, PortLine& line) {
-  const std::string& port = update.request.commPortName;
+  const std::string& port = update.request.recordedPort.empty() ? update.request.commPortName
+                                                                : update.request.recordedPort;
   PortUpdateResult result;
   EngineSession session(update.dataDir, update.verbose);
   session.log.SetTag("[" + port + "]");

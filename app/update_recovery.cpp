@@ -263,7 +263,7 @@ int Updater::BeginJournal() {
   entry.imageTitle = engine_.host.title;
   entry.imageModel = engine_.host.modelIndex;
   entry.imageVersion = state_.imageVersion;
-  entry.port = request_.commPortName;
+  entry.port = request_.recordedPort.empty() ? request_.commPortName : request_.recordedPort;
   entry.savedAt = HostCalendarTime();
   entry.startedAt = startedAt_;
   if (model.saveSettings != 0 && !state_.settingsNotSaved) {

@@ -14,6 +14,11 @@ namespace vorobsl {
 struct UpdateRequest {
   std::string commPortName;  // the port to open
   std::string portText;      // how the port is shown in messages
+  // How the journal and the settings file name the port, where it is opened
+  // by another name (empty: commPortName): the station opens the device a
+  // link leads to (link names outgrow the port names the engine holds) and
+  // records the link, which names the adapter whichever device it becomes.
+  std::string recordedPort;
   bool repMode = false;      // "-rep" or "-factory": a settings failure may be skipped
   bool factoryMode = false;  // "-factory"
   // Write newSerial as the instrument's serial number: for one instrument

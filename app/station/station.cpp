@@ -209,8 +209,10 @@ void Station::Serve(WatchedPort port, std::string adapterSerial, PortLine* line)
   record.port = std::move(port);
   record.adapterSerial = std::move(adapterSerial);
   PortUpdate update{setup_.dataDir, setup_.verbose, setup_.firmware, setup_.request};
-  update.request.commPortName = record.port.name;
+  // Opened by the device the link leads to; recorded by the link.
+  update.request.commPortName = record.port.device.empty() ? record.port.name : record.port.device;
   update.request.portText = record.port.name;
+  update.request.recordedPort = record.port.name;
   record.update = run_(update, shared_, *line);
   record.outcome = OutcomeOf(record.update);
   int written = 1;

@@ -27,6 +27,12 @@ schema_file = sys.argv[3]
 MID_UPLOAD = 1 + 119 + 1 + 20  # bootloader frames before the 21st write frame
 
 
+def link(port):
+    """The link of port a, b, ... named as udev names an adapter: longer than
+    any port name the engine holds, so the station opens the device it leads to."""
+    return f"usb-Halvern_VoroLink_USB_Serial_Adapter_{port.upper()}0042-if00-port0"
+
+
 class Station:
     """vorobsl station on the folder, without a terminal."""
 
@@ -65,9 +71,9 @@ def main():
 
         def plug(port, serial, *faults, model="Tz3k", options=()):
             states[port] = os.path.join(folder, f"{port}.state")
-            sims[port] = Simulator(os.path.join(watch, port), states[port], *faults,
+            sims[port] = Simulator(os.path.join(watch, link(port)), states[port], *faults,
                                    serial=serial, model=model, options=options)
-            check(station.out.await_line(f"[{port}] Connecting to Tz3k..."),
+            check(station.out.await_line(f"[{link(port)}] Connecting to Tz3k..."),
                   f"{port}: the station never began it")
 
         # a updated; b up to date; c of a model not asked for; d with flat
@@ -82,16 +88,16 @@ def main():
         plug("d", "TK-000004", options=("--battery", "5"))
         plug("e", "TK-000005", f"drop={MID_UPLOAD}")
         before = {port: read_state(states[port])["settings"] for port in ("a", "e")}
-        held = (station.out.await_line("[e] Uploading new firmware code...")
+        held = (station.out.await_line(f"[{link('e')}] Uploading new firmware code...")
                 and sims["e"].trace.await_line("connection dropped"))
         check(held, "e: never held in the upload")
         sims["e"].kill()
-        check(station.out.await_line("[e] Tz3k TK-000005 FIELD01: failed"),
+        check(station.out.await_line(f"[{link('e')}] Tz3k TK-000005 FIELD01: failed"),
               "e: no failure line once unplugged")
         state = read_state(states["e"])
         check(state.get("mode") == "active-bootloader" and reset_vector(state) != NEW_RESET_VECTOR,
               f"e: not cut off in the upload: {state.get('mode')}")
-        sims["e"] = Simulator(os.path.join(watch, "e"), states["e"])
+        sims["e"] = Simulator(os.path.join(watch, link("e")), states["e"])
         plug("f", "TK-000006", "forget=set -w")
         status = station.finish()
         for sim in sims.values():
@@ -110,7 +116,8 @@ def main():
                 failures.append(f"report line {line.get('port')}: {error.message}")
         turns = {}
         for line in lines:
-            turns.setdefault(os.path.basename(line["port"]), []).append(line)
+            port = {link(p): p for p in "abcdef"}.get(os.path.basename(line["port"]), line["port"])
+            turns.setdefault(port, []).append(line)
         expected = {
             "a": [("TK-000001", "updated", "Tz3k", 203, 204)],
             "b": [("TK-000002", "up to date", "Tz3k", 204, 204)],

@@ -7,12 +7,14 @@
 #include <chrono>
 #include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "app/station/station.h"
+#include "app/station/station_form.h"
 
 namespace vorobsl::testing {
 
@@ -79,9 +81,10 @@ class Bench final : public StationView {
   // The stand-in for an update: it starts, waits for Release(port), and
   // ends with the result set for the port (1 unless told).
   PortUpdateResult Run(const PortUpdate& update, SideBySide& shared) {
-    const std::string& port = update.request.commPortName;
+    const std::string& port = update.request.recordedPort;
     Add("started " + port);
     std::unique_lock<std::mutex> hold(lock_);
+    opened_[port] = update.request.commPortName;
     changed_.wait(hold, [&] { return released_.count(port) != 0 || shared.interrupted; });
     released_.erase(port);
     if (shared.interrupted) events_.push_back("interrupted " + port);
@@ -115,6 +118,11 @@ class Bench final : public StationView {
     return changed_.wait_for(
         hold, kHang, [&] { return std::count(events_.begin(), events_.end(), event) >= count; });
   }
+  // The name the last update of port opened it by.
+  std::string Opened(const std::string& port) {
+    const std::lock_guard<std::mutex> hold(lock_);
+    return opened_[port];
+  }
   std::vector<std::string> Events() {
     const std::lock_guard<std::mutex> hold(lock_);
     return events_;
@@ -133,6 +141,30 @@ class Bench final : public StationView {
   std::vector<std::string> events_;
   std::set<std::string> released_;
   std::map<std::string, int> results_;
+  std::map<std::string, std::string> opened_;
 };
+
+// The setup of a station window on /w with data in dataFolder: the watch the
+// test plugs ports into (*watch while the station runs) and updates that show
+// status at progress, then are held by updates.
+inline StationFormSetup ScriptedStationSetup(const std::string& dataFolder, PortSource* ports,
+                                             ScriptedWatch** watch, Bench* updates,
+                                             const std::string& status, int progress) {
+  StationFormSetup setup;
+  setup.arguments = {"--watch", "/w", "--data-dir", dataFolder};
+  setup.ports = ports;
+  setup.watch = [watch](const std::string&) {
+    auto made = std::make_unique<ScriptedWatch>();
+    *watch = made.get();
+    return made;
+  };
+  setup.run = [updates, status, progress](const PortUpdate& update, SideBySide& shared,
+                                          PortLine& line) {
+    line.Status(status, {"Tz3k", "", ""});
+    line.Progress(progress);
+    return updates->Run(update, shared);
+  };
+  return setup;
+}
 
 }  // namespace vorobsl::testing

@@ -25,22 +25,9 @@ using C = StationControl;
 class StationFormTest : public ::testing::Test {
  protected:
   void Show(std::vector<std::string> arguments = {}) {
-    StationFormSetup setup;
-    setup.arguments = std::move(arguments);
-    setup.arguments.insert(setup.arguments.end(),
-                           {"--watch", "/w", "--data-dir", dir_.Path().string()});
-    setup.ports = &ports_;
-    setup.watch = [this](const std::string& folder) {
-      EXPECT_EQ(folder, "/w");
-      auto watch = std::make_unique<testing::ScriptedWatch>();
-      watch_ = watch.get();
-      return watch;
-    };
-    setup.run = [this](const PortUpdate& update, SideBySide& shared, PortLine& line) {
-      line.Status("Connecting to Tz3k...", {"Tz3k", "", ""});
-      line.Progress(40);
-      return updates_.Run(update, shared);
-    };
+    StationFormSetup setup = testing::ScriptedStationSetup(dir_.Path().string(), &ports_, &watch_,
+                                                           &updates_, "Connecting to Tz3k...", 40);
+    setup.arguments.insert(setup.arguments.end(), arguments.begin(), arguments.end());
     form_ = std::make_unique<StationForm>(&toolkit_, std::move(setup));
     toolkit_.form = form_.get();
     form_->FormShow();

@@ -151,6 +151,8 @@ TEST_F(StationTest, TheReportNamesTheAdapterWhereTheSystemKnowsIt) {
     adapters[line["port"]] = line["adapterSerial"];
   EXPECT_EQ(adapters["/w/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"], "A50285BI");
   EXPECT_EQ(adapters["/w/pty"], nullptr);
+  // Opened by the device the link leads to: link names outgrow the engine's port names.
+  EXPECT_EQ(bench_.Opened("/w/pty"), "/dev/pts/4");
 }
 
 TEST(StationReportTest, AnOutcomeIsSaidInTheReportsWords) {
