@@ -140,4 +140,144 @@ Message ConnectionError(const std::string& caption, const std::string& model,
   return {"Connection Error", text, NoticeKind::kError};
 }
 
+namespace {
+
+Message Error(const std::string& title, const std::string& text) {
+  return {title, text, NoticeKind::kError};
+}
+
+std::string Code(int r) {
+  return std::to_string(r);
+}
+
+}  // namespace
+
+Message UpdateCancelled(const std::string& model) {
+  return {"Update Cancelled",
+          "The update of your " + model +
+              " was cancelled before its firmware was touched.\nNothing was changed.",
+          NoticeKind::kInformation};
+}
+
+Message WrongDevice(const std::string& caption, const std::string& model,
+                    const std::string& found) {
+  return Error("Wrong Device", "The " + caption + " expected to find a " + model +
+                                   ";\nhowever, it found a " + found +
+                                   ".\n\nThis updater can not update a " + found + ".");
+}
+
+Message FirmwareTooOld(const std::string& model) {
+  return Error("Firmware Too Old", "The firmware in the connected " + model +
+                                       "\nis too old.\n\nThis updater can not update this device.");
+}
+
+Message NewerFirmware(const std::string& model) {
+  return {"Newer Firmware",
+          "The firmware in your " + model + "\nis newer than the version in this updater.\n\n" +
+              "Are you sure you want to load older firmware.",
+          NoticeKind::kQuestion};
+}
+
+Message BatteriesTooLow() {
+  return Error("Batteries Too Low",
+               std::string("The battery power is too low!\n\n") +
+                   "Please replace the batteries before running this updater.");
+}
+
+Message SettingsNotWritten(const std::string& caption, const std::string& model,
+                           const std::string& file, int r) {
+  return Error("Settings Error", "The " + caption + " read the settings of your " + model +
+                                     " but could not save them to\n\"" + file +
+                                     "\": " + SystemErrorText(r) +
+                                     ".\n\nNothing was changed in your " + model + ".");
+}
+
+Message SettingsNotRetrieved(const std::string& caption, const std::string& model) {
+  return Error("Settings Error", "This " + caption + " could not retrieve the settings from your " +
+                                     model + ".\nPlease try again or contact Halvern for help.");
+}
+
+Message SettingsRetrieveError(const std::string& caption, const std::string& model) {
+  return {"Settings Retrieve Error",
+          "The " + caption + " could not retrieve the settings from your " + model +
+              ".\nThis can happen when an intrument is new or doesn't have " +
+              "a serial number set yet.\n\nClick OK to continue loading new " + "firmware." +
+              "\nClick CANCEL to try retrieving the settings again.",
+          NoticeKind::kQuestion};
+}
+
+Message NoWorkingLoader(const std::string& model) {
+  return Error("Firmware Loader Error", "This " + model +
+                                            " does not have a working firmware loader." +
+                                            ".\n\nPlease contact Halvern for help.");
+}
+
+Message LoaderUnreachable(const std::string& caption, const std::string& model) {
+  return Error("Firmware Loader Error",
+               "The " + caption + " is unable to connect to the firmware loader in your " + model +
+                   ".\n\nPlease try again.");
+}
+
+Message LoaderError(const std::string& caption, const std::string& model, int r,
+                    const std::string& title) {
+  return Error(title, "The " + caption + " encountered an error working with your " + model +
+                          ".\n\nPlease try again.\n\n[Error " + Code(r) + "]");
+}
+
+Message AnotherAfterRestart(const std::string& caption, const std::string& model,
+                            const std::string& found, const std::string& portText) {
+  return Error("Wrong Device",
+               "The " + caption + " loaded new firmware into your " + model +
+                   ",\nbut after its restart a " + found + " answers on Comm Port \"" + portText +
+                   "\".\n\nThe settings of your " + model +
+                   " were not restored: they are kept for the next run.\nPlease connect your " +
+                   model + " and start the update again.");
+}
+
+Message FirmwareCorrupt(const std::string& model) {
+  return Error("Firmware Error", "The new firmware for your " + model +
+                                     " is corrupt!\n\nPlease try again or contact Halvern.");
+}
+
+Message RestoreFailed(const std::string& caption, const std::string& model, int r) {
+  std::string text;
+  if (r == kSettingsFileNotFound) {
+    text = "The " + caption + " couldn't find the settings file for your " + model +
+           ".\n\nPlease try again or contact Halvern for help.";
+  } else if (r == kSettingsFileDenied || r == kSettingsFileBadHandle) {
+    text = "The " + caption + " failed to read the settings file for your " + model +
+           ".\n\nPlease try again or contact Halvern for help." + "\n\nError: " + Code(r);
+  } else if (r == kPartlyDone) {
+    text = "The " + caption + " failed to restore some of the settings for your " + model +
+           ".\n\nPlease check the settings after this updater is finished.";
+  } else {
+    text = "The " + caption + " failed to restore the settings for your " + model +
+           ".\n\nPlease try again.\n\n[Error " + Code(r) + "]";
+  }
+  return Error("Settings Error", text);
+}
+
+Message SettingsNotHeld(const std::string& caption, const std::string& model,
+                        const std::vector<SettingDifference>& differences, int r) {
+  std::string list;
+  for (const SettingDifference& d : differences)
+    list += "\n  " + SettingDifferenceText(d);
+  if (list.empty()) list = "\n  [Error " + Code(r) + "]";
+  return Error("Settings Not Restored",
+               "The " + caption + " restored the settings of your " + model +
+                   ", but reading them back shows that it does not hold all of them:" + list +
+                   "\n\nThe settings file is kept. Please check these settings.");
+}
+
+Message DataEraseFailed(const std::string& caption, const std::string& model, int r) {
+  if (r == kDataFlashFail) {
+    return Error("Data Erase Error",
+                 "The " + caption + " was unable to erase the data in your " + model + " " +
+                     "because the data storage chip is reporting errors.\n\nPlease contact "
+                     "Halvern for help.");
+  }
+  return Error("Data Erase Error", "The " + caption + " was unable to erase the data in your " +
+                                       model + ".\nPlease try again.\n[Error: " + Code(r) + "]");
+}
+
 }  // namespace vorobsl

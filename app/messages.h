@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/message.h"
 #include "app/update_checks.h"
 #include "model/instrument_model.h"
+#include "protocol/instrument/setting_difference.h"
 
 namespace vorobsl {
 
@@ -51,5 +53,30 @@ Message FolderNotFirmware(const std::string& path);
 // version is the firmware version found, 0 when none.
 Message ConnectionError(const std::string& caption, const std::string& model,
                         const std::string& portText, int r, uint32_t version);
+
+// The update's own messages, in the order it may show them. caption is the
+// window's, model the image's model name, r the failing step's code.
+Message UpdateCancelled(const std::string& model);
+Message WrongDevice(const std::string& caption, const std::string& model, const std::string& found);
+Message FirmwareTooOld(const std::string& model);
+Message NewerFirmware(const std::string& model);  // a question
+Message BatteriesTooLow();
+Message SettingsNotWritten(const std::string& caption, const std::string& model,
+                           const std::string& file, int r);
+Message SettingsNotRetrieved(const std::string& caption, const std::string& model);
+Message SettingsRetrieveError(const std::string& caption, const std::string& model);  // a question
+Message NoWorkingLoader(const std::string& model);
+Message LoaderUnreachable(const std::string& caption, const std::string& model);
+// "... encountered an error working with your ...", under title.
+Message LoaderError(const std::string& caption, const std::string& model, int r,
+                    const std::string& title);
+Message AnotherAfterRestart(const std::string& caption, const std::string& model,
+                            const std::string& found, const std::string& portText);
+Message FirmwareCorrupt(const std::string& model);
+Message RestoreFailed(const std::string& caption, const std::string& model, int r);
+// What reading the restored settings back showed (r when it could not say).
+Message SettingsNotHeld(const std::string& caption, const std::string& model,
+                        const std::vector<SettingDifference>& differences, int r);
+Message DataEraseFailed(const std::string& caption, const std::string& model, int r);
 
 }  // namespace vorobsl

@@ -22,10 +22,6 @@ namespace {
 constexpr int kReconnects = 3;
 constexpr uint32_t kReconnectPauseMs = 1000;
 
-std::string Code(int r) {
-  return std::to_string(r);
-}
-
 }  // namespace
 
 void Updater::Status(const std::string& text) {
@@ -59,17 +55,12 @@ int Updater::ConnectFailed(int r) {
 // Stopped before the instrument left its firmware: nothing was changed.
 int Updater::Cancelled() {
   engine_.protocol.VPDisconnect();
-  view_.Notice({"Update Cancelled",
-                "The update of your " + state_.targetModelName +
-                    " was cancelled before its firmware was touched.\nNothing was changed.",
-                NoticeKind::kInformation});
+  view_.Notice(UpdateCancelled(state_.targetModelName));
   return kCancelled;
 }
 
 int Updater::LoaderFailed(int r, const std::string& title) {
-  Error("The " + state_.caption + " encountered an error working with your " +
-            state_.targetModelName + ".\n\nPlease try again.\n\n[Error " + Code(r) + "]",
-        title);
+  view_.Notice(LoaderError(state_.caption, state_.targetModelName, r, title));
   return r;
 }
 
@@ -120,21 +111,14 @@ int Updater::RunUpdate() {
     // 3.-4. Model and version.
     switch (verdict) {
       case UpdateVerdict::kWrongModel: {
-        const std::string found = model.modelName;
-        Error("The " + caption + " expected to find a " + m + ";\nhowever, it found a " + found +
-                  ".\n\nThis updater can not update a " + found + ".",
-              "Wrong Device");
+        view_.Notice(WrongDevice(caption, m, model.modelName));
         return kWrongModel;
       }
       case UpdateVerdict::kTooOld:
-        Error("The firmware in the connected " + m +
-                  "\nis too old.\n\nThis updater can not update this device.",
-              "Firmware Too Old");
+        view_.Notice(FirmwareTooOld(m));
         return kFirmwareTooOld;
       case UpdateVerdict::kNewer:
-        if (!Ask("The firmware in your " + m + "\nis newer than the version in this updater.\n\n" +
-                     "Are you sure you want to load older firmware.",
-                 "Newer Firmware")) {
+        if (!view_.Confirm(NewerFirmware(m))) {
           return kCancelled;
         }
         break;
@@ -147,9 +131,7 @@ int Updater::RunUpdate() {
       int percent = 0;
       if (protocol.VPCheckBattery(&percent) > 0 && percent < kLowestBattery) {
         protocol.VPReadIdentity();
-        Error(std::string("The battery power is too low!\n\n") +
-                  "Please replace the batteries before running this updater.",
-              "Batteries Too Low");
+        view_.Notice(BatteriesTooLow());
         return kBatteryLow;
       }
     }
@@ -180,14 +162,10 @@ int Updater::RunUpdate() {
   r = BSLConnect(&host, port, true, kConnectAttempts);
   if (r < 0) {
     if (r == kNoBootloader) {
-      Error("This " + m + " does not have a working firmware loader." +
-                ".\n\nPlease contact Halvern for help.",
-            "Firmware Loader Error");
+      view_.Notice(NoWorkingLoader(m));
       return kNoBootloader;
     }
-    Error("The " + caption + " is unable to connect to the firmware loader in your " + m +
-              ".\n\nPlease try again.",
-          "Firmware Loader Error");
+    view_.Notice(LoaderUnreachable(caption, m));
     return kBootloaderUnexpected;
   }
   Phase("loader started");
@@ -231,12 +209,7 @@ int Updater::RunUpdate() {
   // Another instrument plugged in during the restart, or firmware built for
   // other hardware: it must not get this one's settings, nor lose its data.
   if (model.modelIndex != host.modelIndex) {
-    const std::string found = model.modelName;
-    Error("The " + caption + " loaded new firmware into your " + m + ",\nbut after its restart a " +
-              found + " answers on Comm Port \"" + request_.portText + "\".\n\nThe settings of " +
-              "your " + m + " were not restored: they are kept for the next run.\nPlease " +
-              "connect your " + m + " and start the update again.",
-          "Wrong Device");
+    view_.Notice(AnotherAfterRestart(caption, m, model.modelName, request_.portText));
     return kWrongModel;
   }
   if (entry_) entry_->versionAfter = model.version;
@@ -247,8 +220,7 @@ int Updater::RunUpdate() {
   Status("Checking new firmware...");
   r = protocol.VPCheckFirmware(model.postInit);
   if (r < 0) {
-    Error("The new firmware for your " + m + " is corrupt!\n\nPlease try again or contact Halvern.",
-          "Firmware Error");
+    view_.Notice(FirmwareCorrupt(m));
     return r;
   }
   Phase("firmware checked");
@@ -293,10 +265,7 @@ int Updater::SaveSettings() {
   }
   // Read but not written: a repair must not go on, the settings would be lost.
   if (protocol.haveSettings != 0) {
-    Error("The " + caption + " read the settings of your " + m + " but could not save them to\n\"" +
-              state_.settingsFileName + "\": " + SystemErrorText(r) +
-              ".\n\nNothing was changed in your " + m + ".",
-          "Settings Error");
+    view_.Notice(SettingsNotWritten(caption, m, state_.settingsFileName, r));
     return kSettingsFileDenied;
   }
   // Factory settings on new firmware, while an update of this model is
@@ -306,16 +275,10 @@ int Updater::SaveSettings() {
     if (chosen != 0) return chosen;
   }
   if (!request_.repMode) {
-    Error("This " + caption + " could not retrieve the settings from your " + m +
-              ".\nPlease try again or contact Halvern for help.",
-          "Settings Error");
+    view_.Notice(SettingsNotRetrieved(caption, m));
     return r;
   }
-  if (!Ask("The " + caption + " could not retrieve the settings from your " + m +
-               ".\nThis can happen when an intrument is new or doesn't have " +
-               "a serial number set yet.\n\nClick OK to continue loading new " + "firmware." +
-               "\nClick CANCEL to try retrieving the settings again.",
-           "Settings Retrieve Error")) {
+  if (!view_.Confirm(SettingsRetrieveError(caption, m))) {
     return kCancelled;
   }
   state_.settingsNotSaved = true;
@@ -341,21 +304,7 @@ void Updater::RestoreSettings() {
     return;
   }
   state_.settingsIncomplete = true;
-  std::string text;
-  if (r == kSettingsFileNotFound) {
-    text = "The " + caption + " couldn't find the settings file for your " + m +
-           ".\n\nPlease try again or contact Halvern for help.";
-  } else if (r == kSettingsFileDenied || r == kSettingsFileBadHandle) {
-    text = "The " + caption + " failed to read the settings file for your " + m +
-           ".\n\nPlease try again or contact Halvern for help." + "\n\nError: " + Code(r);
-  } else if (r == kPartlyDone) {
-    text = "The " + caption + " failed to restore some of the settings for your " + m +
-           ".\n\nPlease check the settings after this updater is finished.";
-  } else {
-    text = "The " + caption + " failed to restore the settings for your " + m +
-           ".\n\nPlease try again.\n\n[Error " + Code(r) + "]";
-  }
-  Error(text, "Settings Error");
+  view_.Notice(RestoreFailed(caption, m, r));
 }
 
 // A restore counts once the instrument is seen to hold what was written.
@@ -365,14 +314,7 @@ void Updater::VerifySettings() {
   state_.settingsReadBack = r > 0 || r == kPartlyDone;
   if (r > 0 || r == kUnsupportedKind) return;
   state_.settingsIncomplete = true;
-  std::string list;
-  for (const SettingDifference& d : differences)
-    list += "\n  " + SettingDifferenceText(d);
-  if (list.empty()) list = "\n  [Error " + Code(r) + "]";
-  Error("The " + state_.caption + " restored the settings of your " + state_.targetModelName +
-            ", but reading them back shows that it does not hold all of them:" + list +
-            "\n\nThe settings file is kept. Please check these settings.",
-        "Settings Not Restored");
+  view_.Notice(SettingsNotHeld(state_.caption, state_.targetModelName, differences, r));
 }
 
 int Updater::EraseStoredData() {
@@ -381,16 +323,7 @@ int Updater::EraseStoredData() {
   const std::string& m = state_.targetModelName;
   Status("Erasing old data...");
   const int r = engine_.protocol.VPEraseData();
-  if (r == kDataFlashFail) {
-    Error("The " + caption + " was unable to erase the data in your " + m + " " +
-              "because the data storage chip is reporting errors.\n\nPlease contact Halvern for "
-              "help.",
-          "Data Erase Error");
-  } else if (r < 0) {
-    Error("The " + caption + " was unable to erase the data in your " + m +
-              ".\nPlease try again.\n[Error: " + Code(r) + "]",
-          "Data Erase Error");
-  }
+  if (r < 0) view_.Notice(DataEraseFailed(caption, m, r));
   return r;
 }
 

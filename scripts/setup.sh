@@ -4,10 +4,12 @@
 set -eu
 cd "$(dirname "$0")/.."
 
-packages="build-essential cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev srecord"
+packages="build-essential cmake ninja-build ccache libgtest-dev libgmock-dev libbenchmark-dev srecord"
 # The update journal and the command line's --json documents are JSON; the
 # documents are checked against their schema (docs/vorobsl.schema.json).
 packages="$packages nlohmann-json3-dev python3-jsonschema"
+# The README's examples pipe --json into jq.
+packages="$packages jq"
 # The programs' command lines are parsed by CLI11.
 packages="$packages libcli11-dev"
 # The Debian package: man pages made from --help, and its check.

@@ -1,18 +1,45 @@
 #!/bin/sh
-# The whole test suite: everything in the normal build (the Debian package's
-# contents and lintian among it), then the engine's tests again under
+# The whole test suite, fastest first so a failure shows in minutes: the
+# normal build's unit tests, then its end-to-end tests (real programs, the
+# Debian package and lintian; as root, as in CI, the package is also
+# installed, run and removed), then the engine's tests again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, the command line's updates
-# of several instruments at once under ThreadSanitizer, then each fuzz target for
-# 20 seconds on its corpus, then the Windows programs under Wine. As root
-# (CI), the package is also installed, run and removed.
+# of several instruments at once and the station under ThreadSanitizer, each
+# fuzz target for
+# 20 seconds on its corpus, and the Windows programs under Wine. Each stage
+# says how long it took. Builds go through ccache, whose cache (~/.cache/ccache)
+# outlives the clone: a second run on the same machine compiles little.
 set -eu
 cd "$(dirname "$0")/.."
-scripts/setup.sh default asan tsan
-ctest --preset default -j2
+export CCACHE_BASEDIR="$PWD"  # hits across clones in other folders
+started=$(date +%s)
+stage_start=$started
+stage() {
+  now=$(date +%s)
+  [ -n "${stage_name:-}" ] && echo "test.sh: $stage_name in $((now - stage_start)) s"
+  stage_name=$1
+  stage_start=$now
+  echo "test.sh: $stage_name..."
+}
+
+stage "packages and the normal build"
+scripts/setup.sh default
+stage "unit tests"
+ctest --preset default -j2 -LE "cli|package"
+stage "end-to-end tests and the package"
+ctest --preset default -j2 -L "cli|package"
 if [ "$(id -u)" -eq 0 ]; then
   tests/package/check_package.sh --install "$(scripts/package.sh | tail -n 1)"
 fi
+stage "AddressSanitizer build and tests"
+scripts/setup.sh asan
 ctest --preset asan -j2
+stage "ThreadSanitizer build and tests"
+scripts/setup.sh tsan
 ctest --preset tsan -j2
+stage "fuzzing"
 scripts/fuzz.sh 20
+stage "Windows programs under Wine"
 scripts/windows.sh
+stage "done"
+echo "test.sh: all stages in $(($(date +%s) - started)) s"

@@ -131,17 +131,17 @@ constexpr SettingSpec kCommDevice[] = {
 };
 
 constexpr SimModel kModels[] = {
-    {kModelTz3k,           Family::kLogger,     "2.03", 600,  kTz3k},
-    {kModelTz30,           Family::kLogger,     "1.13", 4000, kTz30},
-    {kModelRelaymaster,    Family::kLogger,     "1.10", 4000, kRelaymaster},
-    {kModelTz3,            Family::kOldLogger,  "1.52", 600,  kOldTz3},
-    {kModelHygrometerL,    Family::kBench,      "1.20", 6000, kHygrometerL},
-    {kModelTc3Max,         Family::kBench,      "2.10", 5000, kTc3Max},
-    {kModelStomaGauge,     Family::kBench,      "1.40", 5000, kStomaGauge},
-    {kModelIsothermVx,     Family::kBench,      "1.07", 1500, kIsothermVx},
-    {kModelHygrometerMk3B, Family::kBench,      "3.52", 1500, kHygrometerMk3B},
-    {kModelSolumTe,        Family::kCommDevice, "1.21", 600,  kSolumTe},
-    {kModelCommDevice,     Family::kCommDevice, "1.05", 5000, kCommDevice},
+    {kModelTz3k,           "Tz3k",             "TZ3K",     false, Family::kLogger,     "2.03", 600,  kTz3k},
+    {kModelTz30,           "Tz30",             "TZ30",     false, Family::kLogger,     "1.13", 4000, kTz30},
+    {kModelRelaymaster,    "Relaymaster",      "VS",       false, Family::kLogger,     "1.10", 4000, kRelaymaster},
+    {kModelTz3,            "Tz3",              "TZ3",      false, Family::kOldLogger,  "1.52", 600,  kOldTz3},
+    {kModelHygrometerL,    "Hygrometer L",     "HYGRL",    true,  Family::kBench,      "1.20", 6000, kHygrometerL},
+    {kModelTc3Max,         "TC3 Max",          "TC",       false, Family::kBench,      "2.10", 5000, kTc3Max},
+    {kModelStomaGauge,     "Stoma Gauge 40",   "ST",       false, Family::kBench,      "1.40", 5000, kStomaGauge},
+    {kModelIsothermVx,     "Isotherm VX",      "ISVX",     false, Family::kBench,      "1.07", 1500, kIsothermVx},
+    {kModelHygrometerMk3B, "Hygrometer Mk 3B", "HM3",      true,  Family::kBench,      "3.52", 1500, kHygrometerMk3B},
+    {kModelSolumTe,        "Solum-TE",         "Solum-TE", false, Family::kCommDevice, "1.21", 600,  kSolumTe},
+    {kModelCommDevice,     "Solum Comm Dev",   "SCD",      false, Family::kCommDevice, "1.05", 5000, kCommDevice},
 };
 // clang-format on
 
@@ -170,15 +170,15 @@ std::span<const SimModel> SimModels() {
 }
 
 const char* ModelName(const SimModel& model) {
-  return InstrumentModelAt(model.row).name;
+  return model.name;
 }
 
 const char* ModelCode(const SimModel& model) {
-  return InstrumentModelAt(model.row).code;
+  return model.code;
 }
 
 bool NeedsServiceLogin(const SimModel& model) {
-  return InstrumentModelAt(model.row).serviceLogin != 0;
+  return model.serviceLogin;
 }
 
 const SettingSpec* FindSetting(const SimModel& model, std::string_view key) {

@@ -1,11 +1,12 @@
 // The instruments the simulator can stand in for, and the settings each keeps.
 //
 // One table row per instrument kind; everything that differs between kinds is
-// data here (command family, firmware version, restart time, settings with
-// their value rules), so the interpreter and the bootloader serve every kind
-// with one body of code. Codes, names and the service login come from the
-// engine's instrument model table, so the simulator identifies exactly as the
-// updater expects.
+// data here (name, identification code, service login, command family,
+// firmware version, restart time, settings with their value rules), so the
+// interpreter and the bootloader serve every kind with one body of code. The
+// names, codes and logins are written down here as the instruments have them,
+// not taken from the updater's model table: a wrong row there must fail the
+// tests that run against the simulator, not pass them.
 #pragma once
 
 #include <cstddef>
@@ -47,7 +48,10 @@ struct SettingSpec {
 };
 
 struct SimModel {
-  int row;  // row of the engine's instrument model table
+  int row;            // the model's number, as firmware images name their target
+  const char* name;   // "Tz3k"
+  const char* code;   // what its identification line starts with: "TZ3K"
+  bool serviceLogin;  // settings commands need "login *4827" first
   Family family;
   const char* version;  // the firmware version it ships with, "X.YZ"
   // How long a restart into new firmware takes with realistic timing; shorter

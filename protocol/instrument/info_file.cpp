@@ -69,7 +69,7 @@ bool ReadBenchValue(const char* file, const InfoSetting& setting, InstrumentInfo
 
 }  // namespace
 
-void Voro_protocol::WriteLoggerBlock(std::string* file) const {
+void Voro_protocol::WriteLoggerBlock(std::string* file) {
   AppendSetting(file, "type", settings.modelName);
   AppendSetting(file, "name", settings.deviceName);
   AppendSetting(file, "sn", settings.serialNumber);
@@ -110,7 +110,7 @@ void Voro_protocol::WriteBenchBlock(std::string* file) {
   }
 }
 
-void Voro_protocol::WriteSensorBlock(std::string* file) const {
+void Voro_protocol::WriteSensorBlock(std::string* file) {
   AppendSetting(file, "type", InstrumentModelAt(kModelSolumTe).code);
   char value[kSdiIdentitySize + 1];
   std::snprintf(value, sizeof value, "%c%s", sdi->address, sdi->identity);
@@ -123,8 +123,8 @@ void Voro_protocol::WriteSensorBlock(std::string* file) const {
 
 int Voro_protocol::WriteInfoFile(const char* path) {
   if (path == nullptr || path[0] == '\0') return kMissingArgument;
-  const InstrumentFamily family = FamilyOf(kind);
-  if (family == InstrumentFamily::kSensor && !sdi) return kOutOfMemory;
+  const Family* family = KindFamily();
+  if (FamilyOf(kind) == InstrumentFamily::kSensor && !sdi) return kOutOfMemory;
   FileReplacement replacement;
   const int r = replacement.Open(path);
   if (r < 0) {
@@ -133,13 +133,8 @@ int Voro_protocol::WriteInfoFile(const char* path) {
     return r;
   }
   std::string file = kSettingsFileHeader;
-  if (family == InstrumentFamily::kLogger) {
-    WriteLoggerBlock(&file);
-  } else if (family == InstrumentFamily::kSensor) {
-    WriteSensorBlock(&file);
-  } else {
-    WriteBenchBlock(&file);
-  }
+  // A kind without settings gets the bench block's lines, as it always has.
+  (this->*(family != nullptr ? family->writeBlock : &Voro_protocol::WriteBenchBlock))(&file);
   return replacement.Commit(file);
 }
 
@@ -149,6 +144,9 @@ int Voro_protocol::ReadLoggerBlock(const char* file) {
   uint32_t m = 0;
   char text[kFileTextMax];
   uint32_t number = 0;
+  // What this model keeps decides which keys are read (the bits of its row).
+  const uint32_t saves = InstrumentModelAt(kind).settingsToSave;
+  const auto keeps = [saves](uint32_t bit) { return (saves & bit) != 0; };
   if (LookUpText(file, "name", text, sizeof s.deviceName)) {
     CopyText(s.deviceName, sizeof s.deviceName, text);
     m |= kSettingName;
@@ -157,17 +155,15 @@ int Voro_protocol::ReadLoggerBlock(const char* file) {
     CopyText(s.serialNumber, sizeof s.serialNumber, text);
     m |= kSettingSerialNumber;
   }
-  if (kind != kModelRelaymaster) {
-    if (LookUpNumber(file, "wake", &number)) {
-      s.measureInterval = number;
-      m |= kSettingWake;
-    }
-    if (LookUpNumber(file, "padc", &number)) {
-      s.padcHz = static_cast<int32_t>(number);
-      m |= kSettingPadc;
-    }
+  if (keeps(kSettingWake) && LookUpNumber(file, "wake", &number)) {
+    s.measureInterval = number;
+    m |= kSettingWake;
   }
-  if (kind != kModelRelaymaster && LookUpFive(file, "ports", s.ports)) {
+  if (keeps(kSettingPadc) && LookUpNumber(file, "padc", &number)) {
+    s.padcHz = static_cast<int32_t>(number);
+    m |= kSettingPadc;
+  }
+  if (keeps(kSettingPorts) && LookUpFive(file, "ports", s.ports)) {
     m |= kSettingPorts;
   } else if (kind == kModelTz3k) {
     // Older files may give a Tz3k's ports one key each.
@@ -179,40 +175,40 @@ int Voro_protocol::ReadLoggerBlock(const char* file) {
       if (port == 5 && number != 0) m |= kSettingPorts;
     }
   }
-  if (kind == kModelTz30) {
+  if (keeps(kSettingAdc15)) {
     LookUpFive(file, "ADC15 slopes", s.adc15First);
     if (LookUpFive(file, "ADC15 offsets", s.adc15Second) &&
         CalibrationValid(s.adc15First, s.adc15Second)) {
       m |= kSettingAdc15;
     }
+  }
+  if (keeps(kSettingAdc30)) {
     LookUpFive(file, "ADC30 slopes", s.adc30First);
     if (LookUpFive(file, "ADC30 offsets", s.adc30Second) &&
         CalibrationValid(s.adc30First, s.adc30Second)) {
       m |= kSettingAdc30;
     }
-    if (LookUpNumber(file, "rmode", &number)) {
-      s.radioMode = number;
-      m |= kSettingRadioMode;
-    }
+  }
+  if (keeps(kSettingRadioMode) && LookUpNumber(file, "rmode", &number)) {
+    s.radioMode = number;
+    m |= kSettingRadioMode;
   }
   // Every logger that saves its build number gets it back.
   if (LookUpText(file, "VoroBuild", text, sizeof s.buildInfo)) {
     CopyText(s.buildInfo, sizeof s.buildInfo, text);
     m |= kSettingBuild;
   }
-  if (kind != kModelTz3k) {
-    if (LookUpNumber(file, "rch", &number)) {
-      s.radioChannel = static_cast<int32_t>(number);
-      m |= kSettingRadioChannel;
-    }
-    if (LookUpNumber(file, "rsch", &number)) {
-      s.radioSubChannel = static_cast<int32_t>(number);
-      s.traits = kTraitsKnown | kTraitRadio;
-      m |= kSettingRadioSubChannel | kSettingTraits;
-      if (kind == kModelRelaymaster && LookUpNumber(file, "data", &number)) {
-        s.dataParameter = static_cast<int32_t>(number);
-        m |= kSettingDataParameter;
-      }
+  if (keeps(kSettingRadioChannel) && LookUpNumber(file, "rch", &number)) {
+    s.radioChannel = static_cast<int32_t>(number);
+    m |= kSettingRadioChannel;
+  }
+  if (keeps(kSettingRadioSubChannel) && LookUpNumber(file, "rsch", &number)) {
+    s.radioSubChannel = static_cast<int32_t>(number);
+    s.traits = kTraitsKnown | kTraitRadio;
+    m |= kSettingRadioSubChannel | kSettingTraits;
+    if (keeps(kSettingDataParameter) && LookUpNumber(file, "data", &number)) {
+      s.dataParameter = static_cast<int32_t>(number);
+      m |= kSettingDataParameter;
     }
   }
   // A file with its type line and nothing else is damaged: restoring nothing
@@ -241,6 +237,7 @@ int Voro_protocol::ReadBenchBlock(const char* file) {
 }
 
 int Voro_protocol::ReadSensorBlock(const char* file) {
+  if (!sdi) return kOutOfMemory;
   if (!HoldsType(file, InstrumentModelAt(kModelSolumTe).code)) return kNotUnderstood;
   uint32_t number = 0;
   const bool address = LookUpNumber(file, "addressInt", &number);
@@ -261,16 +258,8 @@ int Voro_protocol::ReadInfoFile(const char* path) {
 }
 
 int Voro_protocol::ReadInfoText(const char* file) {
-  switch (FamilyOf(kind)) {
-    case InstrumentFamily::kLogger:
-      return ReadLoggerBlock(file);
-    case InstrumentFamily::kBench:
-      return ReadBenchBlock(file);
-    case InstrumentFamily::kSensor:
-      return sdi ? ReadSensorBlock(file) : kOutOfMemory;
-    default:
-      return kUnsupportedKind;
-  }
+  const Family* family = KindFamily();
+  return family != nullptr ? (this->*family->readBlock)(file) : kUnsupportedKind;
 }
 
 }  // namespace vorobsl

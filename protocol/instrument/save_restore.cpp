@@ -11,22 +11,19 @@
 
 namespace vorobsl {
 
-int Voro_protocol::ReadSettings(uint32_t* selection) {
-  switch (FamilyOf(kind)) {
-    case InstrumentFamily::kLogger:
-      return DeviceSettings(link.get(), &settings, selection, kReadFromLogger);
-    case InstrumentFamily::kSensor:
-      *selection = 0;
-      return sdi ? sdi->SDIGetSensorSettings() : kOutOfMemory;
-    case InstrumentFamily::kBench: {
-      const int r = GetInstInfo(*selection);
-      *selection = info.flags;
-      return r;
-    }
-    case InstrumentFamily::kNone:
-      break;
-  }
-  return kUnsupportedKind;
+int Voro_protocol::ReadLoggerSettings(uint32_t* selection) {
+  return DeviceSettings(link.get(), &settings, selection, kReadFromLogger);
+}
+
+int Voro_protocol::ReadBenchSettings(uint32_t* selection) {
+  const int r = GetInstInfo(*selection);
+  *selection = info.flags;
+  return r;
+}
+
+int Voro_protocol::ReadSensorSettings(uint32_t* selection) {
+  *selection = 0;
+  return sdi ? sdi->SDIGetSensorSettings() : kOutOfMemory;
 }
 
 // A logger's and a bench instrument's serial number have the same bit, so
@@ -35,16 +32,19 @@ static_assert(kSettingSerialNumber == kInfoSerialNumber);
 
 int Voro_protocol::VPReadIdentity() {
   if (!link) return kOutOfMemory;
+  const Family* family = KindFamily();
+  if (family == nullptr) return kUnsupportedKind;
   uint32_t selection =
       InstrumentModelAt(kind).settingsToSave & (kSettingName | kSettingSerialNumber);
-  return ReadSettings(&selection);
+  return (this->*family->read)(&selection);
 }
 
 int Voro_protocol::VPSaveInfo(const char* path) {
   if (!link) return kOutOfMemory;
   uint32_t selection = InstrumentModelAt(kind).settingsToSave;
-  const int r = ReadSettings(&selection);
-  if (r == kEmptyName && FamilyOf(kind) == InstrumentFamily::kLogger) {
+  const Family* family = KindFamily();
+  const int r = family != nullptr ? (this->*family->read)(&selection) : kUnsupportedKind;
+  if (r == kEmptyName && family != nullptr && family->emptyNameIsFresh) {
     haveSettings = 0;
     savedMask = 0;
     log.Write(VoroLog::kMilestones, kProtocolModule,
@@ -101,8 +101,17 @@ int Voro_protocol::RestoreLoggerSettings(const char* newSerial) {
   return refused && r == 1 ? kPartlyDone : r;
 }
 
-// The calibration step's result: the address change only prepares it.
-int Voro_protocol::RestoreSensorSettings() {
+int Voro_protocol::RestoreBenchSettings(const char* newSerial) {
+  if (newSerial != nullptr) {
+    CopyText(info.sn, sizeof info.sn, newSerial);
+    info.flags |= kInfoSerialNumber;
+  }
+  return SetInstInfo(info.flags);
+}
+
+// The calibration step's result: the address change only prepares it. A
+// sensor has no serial number to replace.
+int Voro_protocol::RestoreSensorSettings(const char*) {
   if (!sdi) return kOutOfMemory;
   if (IsControlCharacter(sdi->address)) {
     LogUnsendable("VPRestoreInfo", "sensor address");
@@ -138,28 +147,12 @@ int Voro_protocol::VPRestoreInfo(const char* path, const char* newSerial) {
     }
     haveSettings = 1;
   }
-  int result = kUnsupportedKind;
-  switch (FamilyOf(kind)) {
-    case InstrumentFamily::kLogger:
-      result = RestoreLoggerSettings(newSerial);
-      if (result < 0 && result != kPartlyDone) {
-        log.Write(VoroLog::kErrors, kProtocolModule,
-                  "VPRestoreInfo received error %d trying to upload device settings", result);
-        return result;
-      }
-      break;
-    case InstrumentFamily::kSensor:
-      result = RestoreSensorSettings();
-      break;
-    case InstrumentFamily::kBench:
-      if (newSerial != nullptr) {
-        CopyText(info.sn, sizeof info.sn, newSerial);
-        info.flags |= kInfoSerialNumber;
-      }
-      result = SetInstInfo(info.flags);
-      break;
-    case InstrumentFamily::kNone:
-      break;
+  const Family* family = KindFamily();
+  const int result = family != nullptr ? (this->*family->restore)(newSerial) : kUnsupportedKind;
+  if (family != nullptr && family->failedRestoreStops && result < 0 && result != kPartlyDone) {
+    log.Write(VoroLog::kErrors, kProtocolModule,
+              "VPRestoreInfo received error %d trying to upload device settings", result);
+    return result;
   }
   log.Write(VoroLog::kMilestones, kProtocolModule,
             "VPRestoreInfo successfully restored device setting");

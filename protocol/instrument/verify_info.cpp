@@ -71,55 +71,56 @@ std::string SettingDifferenceText(const SettingDifference& d) {
          "\"";
 }
 
+int Voro_protocol::VerifyLoggerSettings(std::vector<SettingDifference>* differences) {
+  uint32_t wanted = settings.validMask;
+  LoggerSettings now = settings;
+  uint32_t read = wanted & ~(kSettingIdentity | kSettingTraits | kSettingRadioVersion);
+  const int r = DeviceSettings(link.get(), &now, &read, kReadFromLogger);
+  if (r < 0 && r != kPartlyDone) read = 0;
+  for (const LoggerField& field : kLoggerFields) {
+    if ((wanted & field.bit) == 0) continue;
+    Compare(field.key, field.text(settings), field.text(now), (read & field.bit) != 0, differences);
+  }
+  return 1;
+}
+
+int Voro_protocol::VerifyBenchSettings(std::vector<SettingDifference>* differences) {
+  const InstrumentInfo wanted = info;
+  const uint32_t selection = wanted.flags & ~(kInfoType | kInfoInterval);
+  info.flags = 0;
+  GetInstInfo(selection);
+  for (uint32_t bit = 1; bit != 0; bit <<= 1) {
+    const InfoSetting* setting = FindInfoSetting(bit);
+    if ((selection & bit) == 0 || setting == nullptr) continue;
+    char was[64];
+    char is[64];
+    InstrumentInfo copy = wanted;
+    InfoValueText(*setting, copy, was);
+    InfoValueText(*setting, info, is);
+    Compare(setting->word, was, is, (info.flags & bit) != 0, differences);
+  }
+  info = wanted;
+  return 1;
+}
+
+int Voro_protocol::VerifySensorSettings(std::vector<SettingDifference>* differences) {
+  if (!sdi) return kOutOfMemory;
+  const char address = sdi->address;
+  const std::string calibration = sdi->calibration;
+  const bool read = sdi->SDIGetSensorSettings() >= 0;
+  Compare("address", std::string(1, address), std::string(1, sdi->address), read, differences);
+  Compare("calibration", calibration, sdi->calibration, read, differences);
+  sdi->address = address;
+  CopyText(sdi->calibration, sizeof sdi->calibration, calibration.c_str());
+  return 1;
+}
+
 int Voro_protocol::VPVerifyInfo(std::vector<SettingDifference>* differences) {
   differences->clear();
   if (!link) return kOutOfMemory;
-  switch (FamilyOf(kind)) {
-    case InstrumentFamily::kLogger: {
-      uint32_t wanted = settings.validMask;
-      LoggerSettings now = settings;
-      uint32_t read = wanted & ~(kSettingIdentity | kSettingTraits | kSettingRadioVersion);
-      const int r = DeviceSettings(link.get(), &now, &read, kReadFromLogger);
-      if (r < 0 && r != kPartlyDone) read = 0;
-      for (const LoggerField& field : kLoggerFields) {
-        if ((wanted & field.bit) == 0) continue;
-        Compare(field.key, field.text(settings), field.text(now), (read & field.bit) != 0,
-                differences);
-      }
-      break;
-    }
-    case InstrumentFamily::kBench: {
-      const InstrumentInfo wanted = info;
-      const uint32_t selection = wanted.flags & ~(kInfoType | kInfoInterval);
-      info.flags = 0;
-      GetInstInfo(selection);
-      for (uint32_t bit = 1; bit != 0; bit <<= 1) {
-        const InfoSetting* setting = FindInfoSetting(bit);
-        if ((selection & bit) == 0 || setting == nullptr) continue;
-        char was[64];
-        char is[64];
-        InstrumentInfo copy = wanted;
-        InfoValueText(*setting, copy, was);
-        InfoValueText(*setting, info, is);
-        Compare(setting->word, was, is, (info.flags & bit) != 0, differences);
-      }
-      info = wanted;
-      break;
-    }
-    case InstrumentFamily::kSensor: {
-      if (!sdi) return kOutOfMemory;
-      const char address = sdi->address;
-      const std::string calibration = sdi->calibration;
-      const bool read = sdi->SDIGetSensorSettings() >= 0;
-      Compare("address", std::string(1, address), std::string(1, sdi->address), read, differences);
-      Compare("calibration", calibration, sdi->calibration, read, differences);
-      sdi->address = address;
-      CopyText(sdi->calibration, sizeof sdi->calibration, calibration.c_str());
-      break;
-    }
-    case InstrumentFamily::kNone:
-      return kUnsupportedKind;
-  }
+  const Family* family = KindFamily();
+  if (family == nullptr) return kUnsupportedKind;
+  if (const int r = (this->*family->verify)(differences); r < 0) return r;
   for (const SettingDifference& d : *differences)
     log.Write(VoroLog::kErrors, kProtocolModule, "VPVerifyInfo: %s",
               SettingDifferenceText(d).c_str());

@@ -125,17 +125,41 @@ class Voro_protocol {
   uint32_t savedMask = 0;  // the settings last saved or read from the file
 
  private:
-  // Reads the settings selected (kSetting* or kInfo* bits; a sensor's all)
-  // into memory; *selection becomes those read. The read's code.
-  int ReadSettings(uint32_t* selection);
+  // What differs between the instrument families (the family of each model
+  // row): how the settings are read from the instrument, given back, read back
+  // and kept in the settings file. One row a family, in instrument_families.cpp.
+  struct Family {
+    // Reads the selected settings into memory; *selection becomes what the
+    // file and the restore keep. The read's result.
+    int (Voro_protocol::*read)(uint32_t* selection);
+    // A read that finds no name is a factory-fresh instrument: nothing to save.
+    bool emptyNameIsFresh;
+    int (Voro_protocol::*restore)(const char* newSerial);
+    // A failed write-back is logged and ends the restore there; otherwise the
+    // restore ends with the write-back's result, whatever it was.
+    bool failedRestoreStops;
+    int (Voro_protocol::*verify)(std::vector<SettingDifference>* differences);
+    void (Voro_protocol::*writeBlock)(std::string* file);
+    int (Voro_protocol::*readBlock)(const char* file);
+  };
+  // The connected kind's family; null for a kind without settings.
+  const Family* KindFamily() const;
+
   void LogUnsendable(const char* operation, const char* what) const;
+  int ReadLoggerSettings(uint32_t* selection);
+  int ReadBenchSettings(uint32_t* selection);
+  int ReadSensorSettings(uint32_t* selection);
   int RestoreLoggerSettings(const char* newSerial);
-  int RestoreSensorSettings();
+  int RestoreBenchSettings(const char* newSerial);
+  int RestoreSensorSettings(const char* newSerial);
+  int VerifyLoggerSettings(std::vector<SettingDifference>* differences);
+  int VerifyBenchSettings(std::vector<SettingDifference>* differences);
+  int VerifySensorSettings(std::vector<SettingDifference>* differences);
   int ReadInstInfo(const InfoSetting& setting);
   int WriteInstInfo(const InfoSetting& setting);
-  void WriteLoggerBlock(std::string* file) const;
+  void WriteLoggerBlock(std::string* file);
   void WriteBenchBlock(std::string* file);
-  void WriteSensorBlock(std::string* file) const;
+  void WriteSensorBlock(std::string* file);
   int ReadLoggerBlock(const char* file);
   int ReadBenchBlock(const char* file);
   int ReadSensorBlock(const char* file);

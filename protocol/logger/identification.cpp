@@ -9,6 +9,7 @@
 #include "host/result_codes.h"
 #include "host/wait.h"
 #include "log/voro_log.h"
+#include "model/instrument_model.h"
 #include "protocol/logger/answer_text.h"
 #include "protocol/logger/device_command.h"
 
@@ -29,13 +30,18 @@ constexpr const char* kModelNames[] = {
 };
 constexpr int kModelCount = sizeof kModelNames / sizeof kModelNames[0];
 
-struct ModelCode {
-  const char* code;  // compared without regard to letter case
+// The loggers' own numbering of the models whose codes the model table holds.
+struct LoggerModel {
+  int row;  // of the instrument model table
   int model;
 };
-constexpr ModelCode kModelCodes[] = {
-    {"TZ3", kLoggerTz3},        {"TZ3K", kLoggerTz3k},     {"TZ30", kLoggerTz30},
-    {"VS", kLoggerRelaymaster}, {"WM", kLoggerWebmarshal}, {"SCD", kLoggerCommDevice},
+constexpr LoggerModel kLoggerModels[] = {
+    {kModelTz3, kLoggerTz3},
+    {kModelTz3k, kLoggerTz3k},
+    {kModelTz30, kLoggerTz30},
+    {kModelRelaymaster, kLoggerRelaymaster},
+    {kModelWebmarshal, kLoggerWebmarshal},
+    {kModelCommDevice, kLoggerCommDevice},
 };
 
 void SetModel(LoggerSettings* settings, int model) {
@@ -43,9 +49,10 @@ void SetModel(LoggerSettings* settings, int model) {
   CopyText(settings->modelName, sizeof settings->modelName, LoggerModelName(model));
 }
 
+// The code is the model table's, compared without regard to letter case.
 int ModelForCode(const char* code) {
-  for (const ModelCode& entry : kModelCodes) {
-    if (strcasecmp(code, entry.code) == 0) return entry.model;
+  for (const LoggerModel& entry : kLoggerModels) {
+    if (strcasecmp(code, InstrumentModelAt(entry.row).code) == 0) return entry.model;
   }
   return kLoggerUnknown;
 }

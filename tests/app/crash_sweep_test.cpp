@@ -236,7 +236,7 @@ class CrashSweepTest : public ::testing::TestWithParam<SweepModel> {
   // Runs the update cut off after step `cutAfter`, then a second instrument's
   // update and the next run on the first one's port: what went wrong, or "".
   std::string CrashAndRecover(size_t cutAfter, bool loseUnsynced, CutOff* counted = nullptr) {
-    testing::TempDir dir;
+    testing::TempDir dir(testing::FastScratchFolder());
     const std::string data = dir.File("data");
     const sim::InstrumentState first = First();
     auto a = std::make_unique<sim::Instrument>(first, sim::FaultSet{}, sim::WireTiming());

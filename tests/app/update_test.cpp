@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <iterator>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
 #include <vector>
@@ -952,12 +953,11 @@ TEST_F(JournalTest, AnEntryNamingItsSettingsRelativelyIsFinishedFromHistory) {
   Heal();
   ASSERT_EQ(Open().size(), 1u);
   const std::string path = dir_.File("journal/" + Open()[0].id + ".json");
-  std::string text = testing::ReadFileBytes(path);
-  const std::string absolute = Open()[0].settingsFile;
-  ASSERT_TRUE(std::filesystem::path(absolute).is_absolute()) << absolute;
-  text.replace(text.find(absolute), absolute.size(),
-               "elsewhere/history/" + std::filesystem::path(absolute).filename().string());
-  testing::WriteFileBytes(path, text);
+  nlohmann::json entry = nlohmann::json::parse(testing::ReadFileBytes(path));
+  const std::filesystem::path absolute = entry["settingsFile"].get<std::string>();
+  ASSERT_TRUE(absolute.is_absolute()) << absolute;
+  entry["settingsFile"] = "elsewhere/history/" + absolute.filename().string();
+  testing::WriteFileBytes(path, entry.dump());
 
   auto run = Next([](UpdateRequest& r) { r.assumeYes = true; });
   EXPECT_EQ(run->updater.StartUpdate(), 1) << LogText();

@@ -74,8 +74,10 @@ TEST_F(InfoCommandTest, AnInstrumentInItsBootloaderCanStillBeUpdated) {
                                    R"({"model": 7, "open": true})");
   EXPECT_EQ(Info(MakeInstrument("Tz3k", {}, SimMode::kActiveBootloader)), 0);
   EXPECT_NE(out_.str().find("the firmware loader, not the firmware"), std::string::npos);
-  EXPECT_NE(out_.str().find("no unfinished update is recorded\n          cannot read " +
-                            dir_.File("journal/Tz3k-x.json") + " (passed over)\n"),
+  const std::string damaged =
+      std::filesystem::path(dir_.File("journal/Tz3k-x.json")).make_preferred().string();
+  EXPECT_NE(out_.str().find("no unfinished update is recorded\n          cannot read " + damaged +
+                            " (passed over)\n"),
             std::string::npos)
       << out_.str();
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/instrument_model.h"
+#include "tests/support/port_names.h"
 #include "tests/support/temp_dir.h"
 
 namespace vorobsl::cli {
@@ -162,14 +163,11 @@ TEST(OptionsTest, RefusesMistakesWithAReason) {
   }
 }
 
-// A link to a port and the port are one instrument: two updates would fight
-// over it. A folder given as the ports file is said to be one.
+// Two spellings of one port are one instrument: two updates would fight over
+// it. A folder given as the ports file is said to be one.
 TEST(OptionsTest, RefusesOnePortByTwoNamesAndAFolderOfPorts) {
   testing::TempDir dir;
-  const std::string device = dir.File("ttyUSB7");
-  const std::string link = dir.File("usb-adapter-A50285BI-if00-port0");
-  testing::WriteFileBytes(device, "");
-  std::filesystem::create_symlink(device, link);
+  const auto [device, link] = testing::TwoNamesOfOnePort(dir.Path().string());
   const struct {
     std::vector<std::string> words;
     std::string why;

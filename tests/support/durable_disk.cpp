@@ -41,17 +41,24 @@ void DurableDisk::Before(const DiskChange& change) {
       Touch(path);
       bytes_.insert(path);
       break;
-    case DiskStep::kSync:
+    case DiskStep::kSync: {
       // Asked before the sync: the file holds what was written.
       Touch(path);
-      synced_[path] = Now(path).bytes;
+      const Node now = Now(path);
+      if (now.kind == Node::kFile) {
+        synced_[path] = now.bytes;
+      } else {
+        syncedUnread_.insert(path);
+      }
       bytes_.erase(path);
       if (names_.count(path) == 0) durable_[path] = {Node::kFile, synced_[path]};
       break;
+    }
     case DiskStep::kRename:
       Touch(path);
       Touch(change.from);
-      synced_[path] = synced_[change.from];
+      synced_[path] =
+          syncedUnread_.erase(change.from) != 0 ? Now(change.from).bytes : synced_[change.from];
       synced_.erase(change.from);
       if (bytes_.erase(change.from) != 0) bytes_.insert(path);
       names_.insert(path);
@@ -92,6 +99,7 @@ void DurableDisk::LoseWhatIsNotDurable() {
   }
   names_.clear();
   bytes_.clear();
+  syncedUnread_.clear();
 }
 
 }  // namespace vorobsl::testing

@@ -37,6 +37,9 @@ class DurableDisk {
   std::map<std::string, Node> durable_;
   // The bytes last synced of the file now at each path.
   std::map<std::string, std::string> synced_;
+  // Synced while the writer still held them (Windows lets no one else read a
+  // file opened for writing): read when the file is renamed, closed by then.
+  std::set<std::string> syncedUnread_;
   std::set<std::string> names_;  // made, renamed or removed, folder not yet synced
   std::set<std::string> bytes_;  // written, not yet synced
 };

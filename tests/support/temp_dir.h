@@ -12,10 +12,9 @@ namespace vorobsl::testing {
 class TempDir {
  public:
   // A name nobody has taken: create_directory answers false for one that exists.
-  TempDir() {
+  explicit TempDir(const std::filesystem::path& base = std::filesystem::temp_directory_path()) {
     std::random_device seed;
     std::mt19937 random(seed());
-    const std::filesystem::path base = std::filesystem::temp_directory_path();
     do {
       path_ = base / ("vorobsl-" + std::to_string(random() % 1000000000u));
     } while (!std::filesystem::create_directory(path_));
@@ -33,6 +32,15 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// Where a test that writes and syncs thousands of files keeps them: a memory
+// file system where the system has one (its syncs cost nothing, so the time
+// does not hang on the disk), else the usual temporary folder.
+inline std::filesystem::path FastScratchFolder() {
+  std::error_code error;
+  return std::filesystem::is_directory("/dev/shm", error) ? std::filesystem::path("/dev/shm")
+                                                          : std::filesystem::temp_directory_path();
+}
 
 inline std::string ReadFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -1,0 +1,103 @@
+#!/usr/bin/env python3
+"""Every vorobsl command the README and the man page show runs as shown,
+against simulated instruments: the README's blocks marked <!-- example -->
+and the man page's EXAMPLES. ttyUSB0 and ttyUSB1 are simulated Tz3ks behind
+links of those names in a scratch folder (the commands' own folder), with
+bench.txt naming both and the sample firmware file beside them. Each runs on
+a terminal of its own, where "Continue? [y/N]" is answered y, and must end
+with status 0.
+
+Usage: examples_test.py VOROBSL VOROBSL_SIM README.md vorobsl.h2m FIRMWARE_FILE
+"""
+import os
+import pty
+import re
+import select
+import shutil
+import subprocess
+import sys
+import tempfile
+import textwrap
+import threading
+import time
+
+vorobsl, simulator, readme, man_include, firmware = map(os.path.abspath, sys.argv[1:6])
+failures = []
+
+
+def readme_examples():
+    text = open(readme, encoding="utf-8").read()
+    pattern = r"<!-- example -->\s*\n(\s*)```sh\n(.*?)\n\s*```"
+    return [("README block " + str(n + 1), textwrap.dedent(found.group(2)))
+            for n, found in enumerate(re.finditer(pattern, text, re.S))]
+
+
+def man_examples():
+    text = open(man_include, encoding="utf-8").read()
+    section = text.split("[examples]", 1)[1].split("\n[", 1)[0]
+    lines = re.findall(r"^\.TP\n\.B (.*)$", section, re.M)
+    return [("man page: " + line.replace("\\-", "-"), line.replace("\\-", "-")) for line in lines]
+
+
+def on_a_terminal(script, folder, env):
+    """Runs script with sh -e on a new terminal: (status, everything it printed)."""
+    pid, fd = pty.fork()
+    if pid == 0:
+        os.chdir(folder)
+        os.execve("/bin/sh", ["sh", "-e", "-c", script], env)
+    printed = b""
+    deadline = time.monotonic() + 300
+    while time.monotonic() < deadline:
+        ready, _, _ = select.select([fd], [], [], 1)
+        if not ready:
+            continue
+        try:
+            chunk = os.read(fd, 4096)
+        except OSError:  # the terminal's far end closed: the script has ended
+            break
+        if not chunk:
+            break
+        printed += chunk
+        if printed.endswith(b"Continue? [y/N] "):
+            os.write(fd, b"y\n")
+    _, status = os.waitpid(pid, 0)
+    os.close(fd)
+    return os.waitstatus_to_exitcode(status), printed.decode("utf-8", "replace")
+
+
+def run(name, script):
+    with tempfile.TemporaryDirectory() as folder:
+        simulators = [subprocess.Popen(
+            [simulator, "--model", "Tz3k", "--serial", f"TK-04011{n}", "--link",
+             os.path.join(folder, f"ttyUSB{n}")], stdout=subprocess.PIPE, text=True)
+            for n in (0, 1)]
+        for process in simulators:
+            process.stdout.readline()  # its terminal is made and linked
+        with open(os.path.join(folder, "bench.txt"), "w", encoding="utf-8") as file:
+            file.write("./ttyUSB0\n./ttyUSB1\n")
+        shutil.copy(firmware, folder)
+        env = dict(os.environ,
+                   PATH=os.pathsep.join([os.path.dirname(vorobsl), os.path.dirname(simulator),
+                                         os.environ["PATH"]]),
+                   HOME=folder, XDG_DATA_HOME=os.path.join(folder, "data"), TERM="dumb")
+        script = re.sub(r"\bttyUSB([01])\b", r"./ttyUSB\1", script)
+        status, printed = on_a_terminal(script, folder, env)
+        for process in simulators:
+            process.terminate()
+            process.wait()
+        if status != 0:
+            failures.append(f"{name}: status {status}\n{script}\n--- it printed:\n{printed}")
+
+
+if not readme_examples() or not man_examples():
+    sys.exit("examples_test: the README's or the man page's examples were not found")
+examples = readme_examples() + man_examples()
+threads = [threading.Thread(target=run, args=example) for example in examples]
+for thread in threads:
+    thread.start()
+for thread in threads:
+    thread.join()
+for failure in failures:
+    print("FAILED:", failure)
+print(f"examples_test: {len(examples)} examples, {len(failures)} failed")
+sys.exit(1 if failures else 0)
