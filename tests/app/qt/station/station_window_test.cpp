@@ -41,17 +41,26 @@ class ScriptedStationWindow final : public StationWindow {
   std::vector<Message> notices;
 };
 
+// One application for every test, headless, gone before the program ends.
+class QtApplication final : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    application_ = std::make_unique<QApplication>(argc_, argv_);
+  }
+  void TearDown() override { application_.reset(); }
+
+ private:
+  int argc_ = 1;
+  char name_[17] = "qt_station_tests";
+  char* argv_[2] = {name_, nullptr};
+  std::unique_ptr<QApplication> application_;
+};
+[[maybe_unused]] ::testing::Environment* const kQt =
+    ::testing::AddGlobalTestEnvironment(new QtApplication);
+
 class StationWindowTest : public ::testing::Test {
  protected:
-  // One application for every test, headless.
-  static void SetUpTestSuite() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "qt_station_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication application(argc, argv);
-  }
-
   StationWindowTest()
       : window_(std::make_unique<ScriptedStationWindow>(
             testing::ScriptedStationSetup(dir_.Path().string(), &ports_, &watch_, &updates_,
