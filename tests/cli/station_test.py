@@ -3,7 +3,8 @@
 in a watched folder: several models, one already up to date, one failing,
 one whose settings do not all come back, one unplugged mid-upload and
 plugged back; then the report's lines, the instruments' state files and
-`vorobsl history`, which must agree with the report.
+`vorobsl history`, which must agree with the report. Then Ctrl-C in the
+middle of an upload.
 
 Each instrument is plugged in once the station has begun the one before, and
 unplugged once the station is seen uploading to it (a simulator fault holds
@@ -13,6 +14,7 @@ Usage: station_test.py VOROBSL VOROBSL_SIM SCHEMA
 """
 import json
 import os
+import signal
 import subprocess
 import sys
 import tempfile
@@ -34,12 +36,14 @@ def link(port):
 
 
 class Station:
-    """vorobsl station on the folder, without a terminal."""
+    """vorobsl station on the folder, without a terminal; count: --exit-after's,
+    None for none."""
 
     def __init__(self, watch, data, report, count, *more):
+        ending = ["--exit-after", str(count)] if count is not None else []
         self.process = subprocess.Popen(
-            [vorobsl, "station", "--watch", watch, "--report", report, "--exit-after",
-             str(count), "--yes", "--data-dir", data, *more],
+            [vorobsl, "station", "--watch", watch, "--report", report, *ending, "--yes",
+             "--data-dir", data, *more],
             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         children.append(self.process)
         self.out = Lines(self.process.stdout)
@@ -183,5 +187,33 @@ def main():
                   f"{port}: history {update}, report {first} ... {last}")
 
 
+def interrupted():
+    """Ctrl-C in the upload: no instrument plugged in afterwards is begun, and
+    the one uploading is seen to its end, updated."""
+    with tempfile.TemporaryDirectory() as folder:
+        watch = os.path.join(folder, "watch")
+        os.mkdir(watch)
+        report = os.path.join(folder, "report.jsonl")
+        station = Station(watch, os.path.join(folder, "data"), report, None)
+        check(station.out.await_line("Watching "), "Ctrl-C: the station did not start")
+        first = Simulator(os.path.join(watch, link("a")), os.path.join(folder, "a.state"))
+        check(station.out.await_line(f"[{link('a')}] Uploading new firmware code..."),
+              "Ctrl-C: never uploading")
+        station.process.send_signal(signal.SIGINT)
+        check(station.out.await_line("Don't Quit Now!"), "Ctrl-C: the update was not told")
+        second = Simulator(os.path.join(watch, link("b")), os.path.join(folder, "b.state"))
+        status = station.finish()
+        first.stop()
+        second.stop()
+        check(status == 0, f"Ctrl-C: the station ended with {status}")
+        with open(report, encoding="utf-8") as file:
+            outcomes = [(json.loads(line)["port"], json.loads(line)["outcome"]) for line in file]
+        check(outcomes == [(os.path.join(watch, link("a")), "updated")],
+              f"Ctrl-C: report {outcomes}")
+        check(not any(f"[{link('b')}]" in line for line in station.out.all()),
+              "Ctrl-C: an instrument plugged in afterwards was begun")
+
+
 main()
+interrupted()
 finish()
