@@ -1,5 +1,6 @@
 #include "app/messages.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -57,6 +58,21 @@ Message DontQuit(const std::string& caption, const std::string& model) {
               "until you complete the firmware update process.\n\n" +
               "Click OK to continue updating your" + " " + model + ".\n",
           NoticeKind::kWarning};
+}
+
+std::string VersionText(uint32_t version) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%u.%02u", version / 100, version % 100);
+  return text;
+}
+
+std::string LeftAloneStatus(LeftAlone why, const InstrumentModel& found) {
+  const std::string model = found.modelName;
+  if (why == LeftAlone::kUpToDate) {
+    return "Up to date: this " + model + " runs firmware " + VersionText(found.version) +
+           " already; nothing was changed.";
+  }
+  return "Left alone: a " + model + " is not among the models to update; nothing was changed.";
 }
 
 std::string SystemErrorText(int negatedError) {

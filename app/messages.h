@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "app/message.h"
+#include "app/update_checks.h"
+#include "model/instrument_model.h"
 #include "protocol/instrument/setting_difference.h"
 
 namespace vorobsl {
@@ -25,6 +27,12 @@ Message ConstructionError(const std::string& caption, int error);
 Message FileError(const std::string& caption, int r, const std::string& path);
 // "Don't Quit Now!": the user asked to quit while an update must go on.
 Message DontQuit(const std::string& caption, const std::string& model);
+
+// "2.04" for a version kept as major*100 + minor*10 + revision (204).
+std::string VersionText(uint32_t version);
+
+// The status line of a run that left the instrument found as it was, and why.
+std::string LeftAloneStatus(LeftAlone why, const InstrumentModel& found);
 
 // The system's words for a negated system error number (-ENOENT ...).
 std::string SystemErrorText(int negatedError);

@@ -86,10 +86,12 @@ int Updater::StartUpdate() {
   state_.recordsError = 0;
   state_.pastNoReturn = false;
   state_.quitRefused = false;
+  state_.leftAlone = LeftAlone::kNo;
   entry_.reset();
   ownEntry_ = false;
   ownFile_.clear();
 
+  startedAt_ = HostCalendarTime();
   view_.ShowStatus("Connecting to " + state_.targetModelName + "...");
   const LineTally before = engine_.Traffic();
   const uint64_t pausedBefore = HostPausedMs();
@@ -104,7 +106,7 @@ int Updater::StartUpdate() {
                     static_cast<unsigned long long>(after.written - before.written),
                     static_cast<unsigned long long>(after.read - before.read),
                     static_cast<unsigned long long>(HostPausedMs() - pausedBefore));
-  if (r < 0) {
+  if (r <= 0) {
     view_.HideStatus();
     SetProgress(0);
     BSLDisconnect(&engine_.host);
@@ -117,7 +119,8 @@ int Updater::StartUpdate() {
     RecordFailed(RemoveFile(ownFile_.c_str()));
   }
   EndJournal(r);
-  if (r >= 0) ReportSuccess((HostMilliseconds() - start) / 1000);
+  if (r > 0) ReportSuccess((HostMilliseconds() - start) / 1000);
+  if (r == 0) view_.ShowStatus(LeftAloneStatus(state_.leftAlone, state_.model));
   // A new serial number is for one instrument only.
   request_.replaceSerial = false;
   request_.newSerial.clear();

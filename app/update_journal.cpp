@@ -47,6 +47,10 @@ json ToJson(const JournalEntry& e) {
           {"settingsFile", e.settingsFile},
           {"savedAt", UtcText(e.savedAt)},
           {"savedTime", e.savedAt},
+          {"startedAt", UtcText(e.startedAt)},
+          {"startedTime", e.startedAt},
+          {"versionAfter", e.versionAfter},
+          {"error", e.error},
           {"phases", phases},
           {"open", e.open}};
 }
@@ -112,7 +116,9 @@ std::optional<JournalEntry> ParseJournalEntry(const char* text, const std::strin
       Field(j, "firmwareVersion", &e.firmwareVersion) && Field(j, "imageTitle", &e.imageTitle) &&
       Field(j, "imageModel", &e.imageModel) && Field(j, "imageVersion", &e.imageVersion) &&
       Field(j, "port", &e.port) && Field(j, "settingsFile", &e.settingsFile) &&
-      Field(j, "savedTime", &e.savedAt) && Phases(j, &e.phases) && Field(j, "open", &e.open);
+      Field(j, "savedTime", &e.savedAt) && Field(j, "startedTime", &e.startedAt) &&
+      Field(j, "versionAfter", &e.versionAfter) && Field(j, "error", &e.error) &&
+      Phases(j, &e.phases) && Field(j, "open", &e.open);
   // An entry must name a model of the table: recovery compares it with the image's.
   if (!read || e.modelIndex <= kModelUnknown || e.modelIndex >= kInstrumentModelRows) {
     return std::nullopt;
@@ -142,6 +148,10 @@ bool JournalEntry::Passed(const std::string& phase) const {
 
 std::string UtcText(std::time_t when) {
   return FormatUtc(when, "%Y-%m-%d %H:%M:%S UTC");
+}
+
+std::string IsoUtcText(std::time_t when) {
+  return FormatUtc(when, "%Y-%m-%dT%H:%M:%SZ");
 }
 
 std::string UtcStamp(std::time_t when) {
@@ -220,7 +230,7 @@ int UpdateJournal::Write(const JournalEntry& entry) const {
   return file.Commit(ToJson(entry).dump(2) + "\n");
 }
 
-std::vector<JournalEntry> UpdateJournal::OpenEntries(std::vector<std::string>* unreadable) const {
+std::vector<JournalEntry> UpdateJournal::Entries(std::vector<std::string>* unreadable) const {
   std::vector<JournalEntry> entries;
   std::error_code error;
   for (const fs::directory_entry& file : fs::directory_iterator(folder_, error)) {
@@ -235,11 +245,17 @@ std::vector<JournalEntry> UpdateJournal::OpenEntries(std::vector<std::string>* u
         r > 0 ? ParseJournalEntry(text.get(), file.path().stem().string()) : std::nullopt;
     if (!entry) {
       if (unreadable != nullptr) unreadable->push_back(path);
-    } else if (entry->open) {
+    } else {
       entries.push_back(std::move(*entry));
     }
   }
   if (unreadable != nullptr) std::sort(unreadable->begin(), unreadable->end());
+  return entries;
+}
+
+std::vector<JournalEntry> UpdateJournal::OpenEntries(std::vector<std::string>* unreadable) const {
+  std::vector<JournalEntry> entries = Entries(unreadable);
+  std::erase_if(entries, [](const JournalEntry& e) { return !e.open; });
   {
     TakenEntries& taken = Taken();
     const std::lock_guard<std::mutex> hold(taken.lock);

@@ -39,6 +39,10 @@ struct JournalEntry {
   std::string port;
   std::string settingsFile;  // the settings saved for it (history/); empty when none
   std::time_t savedAt = 0;
+  // When the update began, before it connected; 0 in entries of earlier versions.
+  std::time_t startedAt = 0;
+  uint32_t versionAfter = 0;  // what the instrument gave after its restart; 0 until then
+  int error = 0;              // the code the last run on it stopped with; 0 when none did
   std::vector<std::pair<std::string, std::time_t>> phases;  // in the order passed
   bool open = true;
 
@@ -69,6 +73,9 @@ class UpdateJournal {
   // skipped, their paths added to *unreadable when given: one bad file must
   // not stop the updates of every instrument.
   std::vector<JournalEntry> OpenEntries(std::vector<std::string>* unreadable = nullptr) const;
+  // Every entry, open or closed (running updates' too), in no order; files
+  // that cannot be read as above.
+  std::vector<JournalEntry> Entries(std::vector<std::string>* unreadable = nullptr) const;
 
  private:
   std::string PathOf(const std::string& id) const;
@@ -84,6 +91,8 @@ std::optional<JournalEntry> ParseJournalEntry(const char* text, const std::strin
 
 // "2026-12-13 03:30:00 UTC".
 std::string UtcText(std::time_t when);
+// "2026-12-13T03:30:00Z": a time for documents (ISO 8601).
+std::string IsoUtcText(std::time_t when);
 // "20261213T033000Z": a time for file names.
 std::string UtcStamp(std::time_t when);
 // A name safe in a file name: characters other than letters, digits, '-',

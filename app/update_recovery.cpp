@@ -2,6 +2,7 @@
 // say (waiting in its bootloader, or running new firmware with its settings
 // at their defaults after an update that did not finish), and the journal
 // entry every update writes before the bootloader starts.
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -262,8 +263,9 @@ int Updater::BeginJournal() {
   entry.imageTitle = engine_.host.title;
   entry.imageModel = engine_.host.modelIndex;
   entry.imageVersion = state_.imageVersion;
-  entry.port = request_.commPortName;
+  entry.port = request_.recordedPort.empty() ? request_.commPortName : request_.recordedPort;
   entry.savedAt = HostCalendarTime();
+  entry.startedAt = startedAt_;
   if (model.saveSettings != 0 && !state_.settingsNotSaved) {
     const int r = CopyToHistory(engine_.dataFolder, state_.settingsFileName, entry.model,
                                 entry.serial, entry.savedAt, &entry.settingsFile);
@@ -312,6 +314,7 @@ void Updater::RecordFailed(int r) {
 }
 
 void Updater::EndJournal(int r) {
+  if (entry_) entry_->error = std::min(r, 0);
   if (r < 0 && !state_.pastNoReturn && ownEntry_) {
     // The instrument never left its firmware: there is nothing to finish.
     RecordFailed(journal_.Close(&*entry_, "cancelled", HostCalendarTime()));

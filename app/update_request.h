@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "protocol/instrument/instrument_info.h"
 #include "protocol/logger/logger_settings.h"
@@ -13,6 +14,11 @@ namespace vorobsl {
 struct UpdateRequest {
   std::string commPortName;  // the port to open
   std::string portText;      // how the port is shown in messages
+  // How the journal and the settings file name the port, where it is opened
+  // by another name (empty: commPortName): the station opens the device a
+  // link leads to (link names outgrow the port names the engine holds) and
+  // records the link, which names the adapter whichever device it becomes.
+  std::string recordedPort;
   bool repMode = false;      // "-rep" or "-factory": a settings failure may be skipped
   bool factoryMode = false;  // "-factory"
   // Write newSerial as the instrument's serial number: for one instrument
@@ -35,6 +41,12 @@ struct UpdateRequest {
   // <model>.settings.txt in the data folder. Runs side by side each name their
   // own, or one would restore the settings another saved.
   std::string savedSettingsFile;
+  // Which instruments the run may change (the station's choice): only these
+  // models (rows of the model table; empty: any), and one that runs the
+  // image's version already only when reloadSameVersion. Any other is left
+  // as it was found.
+  std::vector<int> onlyModels;
+  bool reloadSameVersion = true;
 };
 
 // The longest serial number an instrument holds.

@@ -101,8 +101,19 @@ int Updater::RunUpdate() {
     r = ChooseRecovery(kModelUnknown);
     if (r < 0) return r;
   } else {
+    state_.leftAlone = LeaveAlone(model, request_.onlyModels, request_.reloadSameVersion,
+                                  host.modelIndex, state_.imageVersion);
+    const UpdateVerdict verdict = CheckInstrument(model, host.modelIndex, state_.imageVersion);
+    // An instrument left as it is is named in the records all the same: who
+    // it is is read, never written.
+    if (state_.leftAlone != LeftAlone::kNo || verdict == UpdateVerdict::kWrongModel ||
+        verdict == UpdateVerdict::kTooOld) {
+      protocol.VPReadIdentity();
+    }
+    // Not one the request wants changed: nothing more is said to it.
+    if (state_.leftAlone != LeftAlone::kNo) return 0;
     // 3.-4. Model and version.
-    switch (CheckInstrument(model, host.modelIndex, state_.imageVersion)) {
+    switch (verdict) {
       case UpdateVerdict::kWrongModel: {
         view_.Notice(WrongDevice(caption, m, model.modelName));
         return kWrongModel;
@@ -123,6 +134,7 @@ int Updater::RunUpdate() {
       Status("Checking battery power...");
       int percent = 0;
       if (protocol.VPCheckBattery(&percent) > 0 && percent < kLowestBattery) {
+        protocol.VPReadIdentity();
         view_.Notice(BatteriesTooLow());
         return kBatteryLow;
       }
@@ -204,6 +216,7 @@ int Updater::RunUpdate() {
     view_.Notice(AnotherAfterRestart(caption, m, model.modelName, request_.portText));
     return kWrongModel;
   }
+  if (entry_) entry_->versionAfter = model.version;
   Phase("reconnected");
 
   // 15. Has the new firmware check itself.

@@ -24,4 +24,20 @@ class UpdateView {
   virtual bool Confirm(const Message& question) = 0;
 };
 
+// Shows nothing, and gives every question one answer: for what runs unseen
+// (an image loaded before any update starts, a benchmark).
+class QuietView final : public UpdateView {
+ public:
+  explicit QuietView(bool answer) : answer_(answer) {}
+  void ShowStatus(const std::string&) override {}
+  void HideStatus() override {}
+  void SetProgress(int) override {}
+  void Pump() override {}
+  void Notice(const Message&) override {}
+  bool Confirm(const Message&) override { return answer_; }
+
+ private:
+  const bool answer_;
+};
+
 }  // namespace vorobsl

@@ -8,12 +8,14 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/message.h"
 #include "app/recovery_policy.h"
+#include "app/update_checks.h"
 #include "app/update_journal.h"
 #include "app/update_request.h"
 #include "app/update_view.h"
@@ -51,6 +53,8 @@ struct UpdateState {
   // From leaving the firmware on, the update must be seen to its end.
   bool pastNoReturn = false;
   bool quitRefused = false;  // "Don't Quit Now!" was shown in this run
+  // Why the run left the instrument as it found it (StartUpdate gave 0).
+  LeftAlone leftAlone = LeftAlone::kNo;
   float uploadProgress = 0;
   int progress = 0;         // the bar's position
   InstrumentModel model{};  // the instrument as found
@@ -97,8 +101,9 @@ class Updater {
   // it goes on, and "Don't Quit Now!" is shown once.
   void Interrupt();
 
-  // One whole update with its frame: 1 when the instrument was updated, else
-  // the negative code of the step that failed (already reported to the user).
+  // One whole update with its frame: 1 when the instrument was updated, 0
+  // when the request left it as it was (State().leftAlone says why), else the
+  // negative code of the step that failed (already reported to the user).
   int StartUpdate();
 
  private:
@@ -138,6 +143,7 @@ class Updater {
   UpdateState state_;
   UpdateJournal journal_;
   std::optional<JournalEntry> entry_;  // this run's journal entry
+  std::time_t startedAt_ = 0;          // when this run began
   bool ownEntry_ = false;              // ... begun by this run, not an interrupted one's
   // The settings file in the data folder that this run saved, or that the
   // interrupted run it finishes left: removed once every setting is back.

@@ -22,16 +22,6 @@
 namespace vorobsl {
 namespace {
 
-class QuietView final : public UpdateView {
- public:
-  void ShowStatus(const std::string&) override {}
-  void HideStatus() override {}
-  void SetProgress(int) override {}
-  void Pump() override {}
-  void Notice(const Message&) override {}
-  bool Confirm(const Message&) override { return true; }
-};
-
 std::unique_ptr<sim::Instrument> MakeTz3k() {
   const sim::SimModel* model = sim::FindSimModel("Tz3k");
   return std::make_unique<sim::Instrument>(
@@ -45,7 +35,7 @@ void BM_BuiltinUpdate(benchmark::State& state) {
   testing::ScopedVirtualClock clock;
   testing::TempDir dir;
   EngineSession session(dir.Path().string(), false);
-  QuietView view;
+  QuietView view(true);
   Updater updater(session, view);
   UpdateRequest request;
   request.commPortName = "bench";

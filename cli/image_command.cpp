@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "app/json_report.h"
 #include "app/messages.h"
 #include "app/preflight.h"
 #include "bootloader/ti_txt_reader.h"
-#include "cli/json_report.h"
 #include "cli/message_line.h"
 #include "log/voro_log.h"
 #include "model/instrument_model.h"
@@ -21,12 +21,6 @@ namespace {
 std::string Hex4(uint32_t value) {
   char text[8];
   std::snprintf(text, sizeof text, "%04X", value & 0xFFFF);
-  return text;
-}
-
-std::string VersionText(int32_t version) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%d.%02d", version / 100, version % 100);
   return text;
 }
 
@@ -74,7 +68,8 @@ void DescribeImage(const VoroBSLHost& host, std::ostream& out) {
   out << "Title:    " << host.title << "\n";
   out << "Model:    " << InstrumentModelAt(host.modelIndex).name << " ("
       << static_cast<int>(host.modelIndex) << ")\n";
-  out << "Version:  " << VersionText(host.version) << " (" << host.version << ")\n";
+  out << "Version:  " << VersionText(static_cast<uint32_t>(host.version)) << " (" << host.version
+      << ")\n";
   out << "Length:   " << host.imageLength << " characters\n";
   const char* label = "Sections: ";
   for (const Section& section : Sections(host)) {

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "app/engine_session.h"
+#include "app/json_report.h"
 #include "app/messages.h"
 #include "app/update_checks.h"
 #include "app/update_journal.h"
 #include "app/updater.h"
-#include "cli/json_report.h"
 #include "cli/message_line.h"
 #include "host/result_codes.h"
 #include "serial/port_device.h"
@@ -59,12 +59,6 @@ struct InfoResult {
   std::vector<JournalEntry> journal;
   std::vector<std::string> unreadable;  // journal files that could not be read
 };
-
-std::string VersionText(uint32_t version) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%u.%02u", version / 100, version % 100);
-  return text;
-}
 
 std::string EntryText(const JournalEntry& e) {
   std::string text = e.model + " " + (e.serial.empty() ? "without serial number" : e.serial);

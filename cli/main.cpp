@@ -6,11 +6,14 @@
 #include <optional>
 #include <string>
 
+#include "app/station/port_watch.h"
+#include "cli/history_command.h"
 #include "cli/image_command.h"
 #include "cli/info_command.h"
 #include "cli/options.h"
 #include "cli/parallel_update.h"
 #include "cli/ports_command.h"
+#include "cli/station_command.h"
 #include "cli/terminal.h"
 #include "cli/update_command.h"
 #include "serial/port_source.h"
@@ -46,6 +49,16 @@ int main(int argc, char** argv) {
       terminal.quietKeys = &quietKeys;
       return RunUpdateCommand(options, terminal, *ports, json);
     }
+    case Command::kStation: {
+      const std::unique_ptr<PortWatch> watch = MakeSystemPortWatch(options.watch);
+      std::function<int()> columns;
+      if (IsTerminal(Stream::kOut)) columns = [] { return TerminalColumns(Stream::kOut); };
+      QuietKeys quietKeys;
+      return RunStation(options, *watch, *ports, std::cout, std::cerr, &std::cin,
+                        IsTerminal(Stream::kIn), columns);
+    }
+    case Command::kHistory:
+      return RunHistory(options, std::cout, std::cerr);
     case Command::kPorts:
       return RunPorts(options, *ports, std::cout);
     case Command::kInfo:

@@ -1,11 +1,17 @@
 #include "cli/options.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 
+#include "app/station/port_watch.h"
+#include "app/update_history.h"
 #include "app/update_request.h"
+#include "model/instrument_model.h"
 #include "serial/port_device.h"
 #include "serial/port_source.h"
 
@@ -48,12 +54,14 @@ std::string ProbedPorts() {
   return names.empty() ? "" : names.front() + ".." + names.back();
 }
 
-// What every command has: --help (CLI11's own), --version, --json.
-void CommonOptions(CLI::App* command, Options* o) {
+// What every command has: --help (CLI11's own) and --version; all but the
+// station, --json.
+CLI::Option* CommonOptions(CLI::App* command, Options* o, bool json = true) {
   command->set_version_flag("--version", "vorobsl " VOROBSL_VERSION);
-  command->add_flag("--json", o->json,
-                    "print one JSON document on stdout (its schema: " VOROBSL_SCHEMA_PATH
-                    "); progress goes to stderr");
+  if (!json) return nullptr;
+  return command->add_flag("--json", o->json,
+                           "print one JSON document on stdout (its schema: " VOROBSL_SCHEMA_PATH
+                           "); progress goes to stderr");
 }
 
 CLI::Option* Port(CLI::App* command, Options* o) {
@@ -63,11 +71,108 @@ CLI::Option* Port(CLI::App* command, Options* o) {
       ->check(kNotEmpty);
 }
 
+void DataDir(CLI::App* command, Options* o, const std::string& help) {
+  command->add_option("--data-dir", o->dataDir, help)->type_name("DIR")->check(kNotEmpty);
+}
+
 void LogOptions(CLI::App* command, Options* o) {
-  command->add_option("--data-dir", o->dataDir, "where the log and the settings file go")
-      ->type_name("DIR")
-      ->check(kNotEmpty);
+  DataDir(command, o, "where the log and the settings file go");
   command->add_flag("--verbose", o->verbose, "a verbose log");
+}
+
+// The model table's rows, 1 to 13, by name or identification code, in any case.
+int ModelRow(const std::string& text) {
+  const auto same = [&](const char* name) {
+    return std::equal(text.begin(), text.end(), name, name + std::strlen(name),
+                      [](char a, char b) { return std::tolower(a) == std::tolower(b); });
+  };
+  for (int row = 1; row < kInstrumentModelRows; ++row) {
+    if (same(InstrumentModelAt(row).name) || same(InstrumentModelAt(row).code)) return row;
+  }
+  return kModelUnknown;
+}
+
+std::string ModelNames() {
+  std::string names;
+  for (int row = 1; row < kInstrumentModelRows; ++row)
+    names += std::string(row > 1 ? ", " : "") + InstrumentModelAt(row).name;
+  return names;
+}
+
+const CLI::Validator kModel(
+    [](std::string& value) {
+      return ModelRow(value) != kModelUnknown
+                 ? std::string()
+                 : "unknown model \"" + value + "\" (" + ModelNames() + ")";
+    },
+    "", "model");
+
+const CLI::Validator kCount(
+    [](std::string& value) {
+      const bool digits = !value.empty() && value.size() < 10 &&
+                          value.find_first_not_of("0123456789") == std::string::npos;
+      return digits && std::stoi(value) > 0 ? std::string() : "a count from 1 on, not " + value;
+    },
+    "", "count");
+
+const CLI::Validator kDate(
+    [](std::string& value) {
+      return ParseUtcDate(value)
+                 ? std::string()
+                 : "\"" + value + "\" is no date: YYYY-MM-DD or YYYY-MM-DDTHH:MM:SS";
+    },
+    "", "date");
+
+void StationOptions(CLI::App* station, Options* o, std::vector<std::string>* models) {
+  station->add_option("--watch", o->watch, SystemWatchHelp())->type_name("DIR")->check(kNotEmpty);
+  station->add_option("--firmware", o->firmware, "a TI-TXT firmware file (needs --rep)")
+      ->type_name("FILE")
+      ->check(kNotEmpty);
+  station->add_flag(
+      "--rep", o->rep,
+      "repair mode: an instrument whose settings cannot be read may still be updated");
+  station
+      ->add_option("--models", *models,
+                   "update only these models, separated by commas (others are reported and left "
+                   "alone)")
+      ->type_name("LIST")
+      ->delimiter(',')
+      ->check(kModel);
+  station->add_flag("--force", o->force,
+                    "update an instrument that runs the image's version already (else it is "
+                    "left alone and reported up to date)");
+  station->add_flag("--yes", o->yes,
+                    "answer OK to every question (never to a choice between instruments)");
+  station
+      ->add_option("--report", o->report,
+                   "append a JSON line to FILE for each instrument as it ends")
+      ->type_name("FILE")
+      ->check(kNotEmpty);
+  station
+      ->add_option("--exit-after", o->exitAfter,
+                   "end once N instruments have ended (else at Ctrl-C, which lets the updates "
+                   "that have left their firmware finish)")
+      ->type_name("N")
+      ->check(kCount);
+  LogOptions(station, o);
+  station->footer(
+      "Exit status: 0 no instrument failed, 1 one or more failed or were cancelled, 2 usage "
+      "error,\n3 none failed but the settings of one or more were not all restored.");
+}
+
+void HistoryOptions(CLI::App* history, Options* o, CLI::Option* json, std::string* since) {
+  history->add_option("--serial", o->serial, "only the updates of this serial number")
+      ->type_name("SN")
+      ->check(kNotEmpty);
+  history
+      ->add_option("--since", *since,
+                   "only the updates begun at DATE or later: YYYY-MM-DD or "
+                   "YYYY-MM-DDTHH:MM:SS, in UTC as the journal's times")
+      ->type_name("DATE")
+      ->check(kDate);
+  history->add_flag("--csv", o->csv, "print comma-separated values on stdout")->excludes(json);
+  DataDir(history, o, "the data folder whose journal to read");
+  history->footer("Exit status: 0 listed (also when there is nothing to list), 2 usage error.");
 }
 
 void UpdateOptions(CLI::App* update, Options* o, std::string* portsFile) {
@@ -179,6 +284,19 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options* o, s
   std::string portsFile;
   UpdateOptions(update, o, &portsFile);
 
+  CLI::App* station = app.add_subcommand(
+      "station",
+      "watch for instruments being plugged in and update each as it appears, several at once, "
+      "with a report line for each");
+  CommonOptions(station, o, false);
+  std::vector<std::string> models;
+  StationOptions(station, o, &models);
+
+  CLI::App* history = app.add_subcommand(
+      "history", "list every update the data folder's journal knows, newest first");
+  std::string since;
+  HistoryOptions(history, o, CommonOptions(history, o), &since);
+
   CLI::App* ports = app.add_subcommand("ports", "list the serial ports");
   CommonOptions(ports, o);
   ports->add_flag("--all", o->all, "also probe " + ProbedPorts());
@@ -212,9 +330,9 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options* o, s
       try {
         app.get_subcommand(argv[1]);
       } catch (const CLI::OptionNotFound&) {
-        throw CLI::ParseError(
-            "unknown command \"" + std::string(argv[1]) + "\": update, ports, info or image",
-            CLI::ExitCodes::ExtrasError);
+        throw CLI::ParseError("unknown command \"" + std::string(argv[1]) +
+                                  "\": update, station, history, ports, info or image",
+                              CLI::ExitCodes::ExtrasError);
       }
     }
     app.parse(argc, argv);
@@ -222,6 +340,10 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options* o, s
     if (update->parsed() && !o->firmware.empty() && !o->rep && !o->factory) {
       mistake = "--firmware needs --rep or --factory";
     }
+    if (station->parsed() && !o->firmware.empty() && !o->rep) mistake = "--firmware needs --rep";
+    for (const std::string& model : models)
+      o->models.push_back(ModelRow(model));
+    if (!since.empty()) o->since = *ParseUtcDate(since);
   } catch (const CLI::Success& done) {  // --help, --version
     return app.exit(done, out, err);
   } catch (const CLI::ParseError& error) {
@@ -230,16 +352,18 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options* o, s
   if (!mistake.empty()) {
     // One line: a script's log shows it whole.
     std::string command;
-    for (const char* name : {"update", "ports", "info", "image"}) {
+    for (const char* name : {"update", "station", "history", "ports", "info", "image"}) {
       if (argc > 1 && std::string(argv[1]) == name) command = std::string(name) + " ";
     }
     err << "vorobsl: " << mistake << " (see vorobsl " << command << "--help)\n";
     return kUsageError;
   }
-  o->command = update->parsed()  ? Command::kUpdate
-               : ports->parsed() ? Command::kPorts
-               : info->parsed()  ? Command::kInfo
-                                 : Command::kImage;
+  o->command = update->parsed()    ? Command::kUpdate
+               : station->parsed() ? Command::kStation
+               : history->parsed() ? Command::kHistory
+               : ports->parsed()   ? Command::kPorts
+               : info->parsed()    ? Command::kInfo
+                                   : Command::kImage;
   return std::nullopt;
 }
 

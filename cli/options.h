@@ -1,6 +1,7 @@
 // The command line of vorobsl: which command, with which options (CLI11).
 #pragma once
 
+#include <ctime>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -8,13 +9,13 @@
 
 namespace vorobsl::cli {
 
-enum class Command { kNone, kUpdate, kPorts, kInfo, kImage };
+enum class Command { kNone, kUpdate, kStation, kHistory, kPorts, kInfo, kImage };
 
 struct Options {
   Command command = Command::kNone;
   std::string port;                // info, and update of one instrument
   std::vector<std::string> ports;  // update: every instrument's port (--port, --ports-file)
-  std::string firmware;            // update: a TI-TXT file in place of the built-in image
+  std::string firmware;            // update, station: a TI-TXT file in place of the built-in image
   bool rep = false;
   bool factory = false;
   std::string newSerial;
@@ -27,6 +28,16 @@ struct Options {
   bool json = false;      // one JSON document on stdout; progress and messages on stderr
   bool all = false;       // ports: probe the system's fixed names as well (ttyS0..ttyS15)
   std::string imageFile;  // image: the file to describe, empty for the built-in image
+  // station
+  std::string watch;        // the folder of port links; empty: the system's
+  std::vector<int> models;  // the models to update (rows of the model table); empty: any
+  bool force = false;       // load the image's own version again
+  std::string report;       // the report's JSON Lines file; empty: none
+  int exitAfter = 0;        // end once this many instruments have ended; 0: at Ctrl-C
+  // history
+  std::string serial;     // of this serial number only
+  std::time_t since = 0;  // begun at this moment or later
+  bool csv = false;       // comma-separated values on stdout
 };
 
 // Exit status of a usage error.

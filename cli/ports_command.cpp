@@ -4,21 +4,15 @@
 #include <cstring>
 #include <vector>
 
+#include "app/json_report.h"
 #include "app/port_selector.h"
-#include "cli/json_report.h"
+#include "cli/text_table.h"
 
 namespace vorobsl::cli {
 
 namespace {
 
-using Row = std::vector<std::string>;
-
 const Row kHeader = {"PORT", "DESCRIPTION", "USB ID", "SERIAL", "STATE", "STABLE PATH"};
-
-// A blank cell would shift the columns for a script that splits on blanks.
-std::string Cell(const std::string& text) {
-  return text.empty() ? "-" : text;
-}
 
 Row PortRow(const CommPortEntry& entry, const PortCandidate* details) {
   const std::string name = entry.name;
@@ -35,23 +29,6 @@ Row PortRow(const CommPortEntry& entry, const PortCandidate* details) {
   return {
       name,        Cell(description), Cell(usbId), Cell(serial), entry.inUse ? "in use" : "free",
       Cell(stable)};
-}
-
-void PrintTable(const std::vector<Row>& rows, std::ostream& out) {
-  std::vector<size_t> widths(kHeader.size(), 0);
-  for (const Row& row : rows) {
-    for (size_t i = 0; i < row.size(); ++i)
-      widths[i] = std::max(widths[i], row[i].size());
-  }
-  for (const Row& row : rows) {
-    std::string line;
-    for (size_t i = 0; i < row.size(); ++i) {
-      line += row[i];
-      if (i + 1 < row.size()) line += std::string(widths[i] - row[i].size() + 2, ' ');
-    }
-    line.erase(line.find_last_not_of(' ') + 1);
-    out << line << "\n";
-  }
 }
 
 nlohmann::json PortJson(const CommPortEntry& entry, const PortCandidate* details) {

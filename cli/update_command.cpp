@@ -3,10 +3,10 @@
 #include <optional>
 
 #include "app/engine_session.h"
+#include "app/json_report.h"
+#include "app/update_json.h"
+#include "app/update_record.h"
 #include "app/updater.h"
-#include "cli/json_report.h"
-#include "cli/update_json.h"
-#include "cli/update_record.h"
 #include "host/clock.h"
 #include "host/result_codes.h"
 #include "host/signals.h"
@@ -30,11 +30,6 @@ UpdateRequest RequestFor(const Options& options, const std::string& port,
       "Choose with --recover-serial SN or --settings FILE; without --yes each candidate is "
       "offered in turn.";
   return request;
-}
-
-int UpdateExitStatus(std::optional<int> r, const UpdateState& state) {
-  if (!r || *r < 0) return 1;
-  return state.settingsIncomplete || state.recordsIncomplete ? kSettingsNotRestored : 0;
 }
 
 int RunUpdateCommand(const Options& options, const TerminalView::Setup& terminal, PortSource& ports,

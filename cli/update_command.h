@@ -4,6 +4,7 @@
 #include <optional>
 #include <ostream>
 
+#include "app/update_json.h"
 #include "app/update_request.h"
 #include "app/updater.h"
 #include "cli/options.h"
@@ -12,17 +13,9 @@
 
 namespace vorobsl::cli {
 
-// Exit status of an update whose firmware is in but whose settings did not all
-// come back, or which the data folder could not record.
-inline constexpr int kSettingsNotRestored = 3;
-
 // The update the options ask for, of the instrument on port.
 UpdateRequest RequestFor(const Options& options, const std::string& port,
                          const std::string& portText);
-
-// The exit status of one instrument's update that ended with r (StartUpdate's
-// result; empty when none started): 0, 1 or kSettingsNotRestored.
-int UpdateExitStatus(std::optional<int> r, const UpdateState& state);
 
 // 0 after a successful update, 1 after a failed one (its code on the last
 // line), kSettingsNotRestored. json (null: none) receives the run's JSON

@@ -24,6 +24,11 @@ int CreateNewFile(const char* path);
 // there outlives a crash: 1 or the negated system error.
 int SyncFolderOf(const char* path);
 
+// Adds bytes at the end of the file at path (made when missing) and syncs
+// it: a line a log of records gains is on disk when the call returns. 1 or
+// the negated system error.
+int AppendToFile(const char* path, const std::string& bytes);
+
 // Removes the file at path: 1 removed, 0 there was none, or the negated system error.
 int RemoveFile(const char* path);
 

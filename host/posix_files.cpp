@@ -35,6 +35,20 @@ std::string FolderOf(const std::string& path) {
   return folder.empty() ? "." : folder.string();
 }
 
+// Every byte to fd: 0 or the system's error number.
+int WriteAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n >= 0) {
+      done += static_cast<size_t>(n);
+    } else if (errno != EINTR) {
+      return errno;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 // File systems that cannot sync a folder (EINVAL) keep their names in order
@@ -98,6 +112,20 @@ int CreateNewFile(const char* path) {
   return SyncFolderOf(path);
 }
 
+int AppendToFile(const char* path, const std::string& bytes) {
+  struct stat before {};
+  const bool made = stat(path, &before) != 0;
+  if (!HostDiskStep(made ? DiskStep::kCreate : DiskStep::kWrite, path)) return -EIO;
+  const int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return -errno;
+  int error = WriteAll(fd, bytes);
+  if (error == 0 && !HostDiskStep(DiskStep::kSync, path)) error = EIO;
+  if (error == 0 && fsync(fd) != 0) error = errno;
+  if (close(fd) != 0 && error == 0) error = errno;
+  if (error != 0) return -error;
+  return made ? SyncFolderOf(path) : 1;
+}
+
 int FileReplacement::Open(const char* path) {
   Drop();
   path_ = path;
@@ -110,17 +138,7 @@ int FileReplacement::Open(const char* path) {
 int FileReplacement::Commit(const std::string& bytes) {
   if (file_ < 0) return -EBADF;
   const int fd = static_cast<int>(file_);
-  int error = 0;
-  size_t done = 0;
-  if (!HostDiskStep(DiskStep::kWrite, temporary_)) error = EIO;
-  while (error == 0 && done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n >= 0) {
-      done += static_cast<size_t>(n);
-    } else if (errno != EINTR) {
-      error = errno;
-    }
-  }
+  int error = HostDiskStep(DiskStep::kWrite, temporary_) ? WriteAll(fd, bytes) : EIO;
   // On disk before it takes the old file's place, so no crash can leave a
   // half-written file under the file's name.
   if (error == 0 && !HostDiskStep(DiskStep::kSync, temporary_)) error = EIO;

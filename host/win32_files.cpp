@@ -36,6 +36,18 @@ HANDLE AsHandle(std::intptr_t file) {
   return reinterpret_cast<HANDLE>(file);
 }
 
+// Every byte to file: 0 or the system's error number.
+DWORD WriteAll(HANDLE file, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    DWORD n = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 20));
+    if (!WriteFile(file, bytes.data() + done, chunk, &n, nullptr)) return GetLastError();
+    done += n;
+  }
+  return 0;
+}
+
 }  // namespace
 
 // NTFS keeps its names in order through its own journal, and renames are made
@@ -93,6 +105,20 @@ int CreateNewFile(const char* path) {
   return SyncFolderOf(path);
 }
 
+int AppendToFile(const char* path, const std::string& bytes) {
+  const bool made = GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES;
+  if (!HostDiskStep(made ? DiskStep::kCreate : DiskStep::kWrite, path)) return -ERROR_WRITE_FAULT;
+  const HANDLE file = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return LastError();
+  DWORD error = WriteAll(file, bytes);
+  if (error == 0 && !HostDiskStep(DiskStep::kSync, path)) error = ERROR_WRITE_FAULT;
+  if (error == 0 && !FlushFileBuffers(file)) error = GetLastError();
+  if (!CloseHandle(file) && error == 0) error = GetLastError();
+  if (error != 0) return -static_cast<int>(error);
+  return made ? SyncFolderOf(path) : 1;
+}
+
 FileReplacement::~FileReplacement() {
   Drop();
 }
@@ -119,15 +145,8 @@ int FileReplacement::Open(const char* path) {
 int FileReplacement::Commit(const std::string& bytes) {
   if (file_ == -1) return -ERROR_INVALID_HANDLE;
   const HANDLE file = AsHandle(file_);
-  DWORD error = 0;
-  size_t done = 0;
-  if (!HostDiskStep(DiskStep::kWrite, temporary_)) error = ERROR_WRITE_FAULT;
-  while (error == 0 && done < bytes.size()) {
-    DWORD n = 0;
-    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 20));
-    if (!WriteFile(file, bytes.data() + done, chunk, &n, nullptr)) error = GetLastError();
-    done += n;
-  }
+  DWORD error =
+      HostDiskStep(DiskStep::kWrite, temporary_) ? WriteAll(file, bytes) : ERROR_WRITE_FAULT;
   // On disk before it takes the old file's place, so no crash can leave a
   // half-written file under the file's name.
   if (error == 0 && !HostDiskStep(DiskStep::kSync, temporary_)) error = ERROR_WRITE_FAULT;

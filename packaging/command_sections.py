@@ -10,7 +10,7 @@ import re
 import subprocess
 import sys
 
-COMMANDS = ["update", "ports", "info", "image"]
+COMMANDS = ["update", "station", "history", "ports", "info", "image"]
 
 
 def roff(text):

@@ -4,8 +4,8 @@
 # Debian package and lintian; as root, as in CI, the package is also
 # installed, run and removed), then the engine's tests again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, the command line's updates
-# of several instruments at once and the window's update on its own thread
-# under ThreadSanitizer, each fuzz target for
+# of several instruments at once, the window's update on its own thread and
+# the station under ThreadSanitizer, each fuzz target for
 # 20 seconds on its corpus, and the Windows programs under Wine. Each stage
 # says how long it took. Builds go through ccache, whose cache (~/.cache/ccache)
 # outlives the clone: a second run on the same machine compiles little.

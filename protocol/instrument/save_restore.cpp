@@ -3,6 +3,7 @@
 #include "host/result_codes.h"
 #include "log/voro_log.h"
 #include "model/instrument_model.h"
+#include "model/setting_bits.h"
 #include "protocol/instrument/sendable_value.h"
 #include "protocol/instrument/voro_protocol.h"
 #include "protocol/logger/answer_text.h"
@@ -23,6 +24,19 @@ int Voro_protocol::ReadBenchSettings(uint32_t* selection) {
 int Voro_protocol::ReadSensorSettings(uint32_t* selection) {
   *selection = 0;
   return sdi ? sdi->SDIGetSensorSettings() : kOutOfMemory;
+}
+
+// A logger's and a bench instrument's serial number have the same bit, so
+// one selection names it for both.
+static_assert(kSettingSerialNumber == kInfoSerialNumber);
+
+int Voro_protocol::VPReadIdentity() {
+  if (!link) return kOutOfMemory;
+  const Family* family = KindFamily();
+  if (family == nullptr) return kUnsupportedKind;
+  uint32_t selection =
+      InstrumentModelAt(kind).settingsToSave & (kSettingName | kSettingSerialNumber);
+  return (this->*family->read)(&selection);
 }
 
 int Voro_protocol::VPSaveInfo(const char* path) {

@@ -77,6 +77,10 @@ class Voro_protocol {
   // path. 1 (also after a partial read); kEmptyName for an uninitialized
   // logger; kUnsupportedKind; or the read's or the file's code.
   int VPSaveInfo(const char* path);
+  // Reads the instrument's serial number (and a logger's name) into memory,
+  // changing nothing: for an instrument an update leaves as it is. The
+  // read's code; kUnsupportedKind for kinds without settings.
+  int VPReadIdentity();
   // Writes the settings back: those in memory, or path's when there are none.
   // newSerial (null: none) replaces the serial number. The write-back's
   // result (kPartlyDone when some settings failed); kUnsendableValue for a

@@ -14,7 +14,7 @@
 namespace vorobsl {
 namespace {
 
-TEST(UpdateJournalTest, EntriesKeepTheirFieldsAndOnlyOpenOnesAreFound) {
+TEST(UpdateJournalTest, EntriesKeepTheirFieldsAndOnlyOpenOnesAreOffered) {
   testing::TempDir dir;
   UpdateJournal journal(dir.Path().string());
   JournalEntry first;
@@ -29,6 +29,9 @@ TEST(UpdateJournalTest, EntriesKeepTheirFieldsAndOnlyOpenOnesAreFound) {
   first.port = "/dev/ttyUSB0";
   first.settingsFile = "/d/history/x.settings.txt";
   first.savedAt = 1765600000;
+  first.startedAt = 1765599990;
+  first.versionAfter = 204;
+  first.error = -21;
   ASSERT_EQ(journal.Begin(&first), 1);
   EXPECT_EQ(first.id, "Tz3k-TK_1-20251213T042640Z");
   ASSERT_EQ(journal.Pass(&first, kPhaseRestarted, 1765600060), 1);
@@ -60,9 +63,19 @@ TEST(UpdateJournalTest, EntriesKeepTheirFieldsAndOnlyOpenOnesAreFound) {
   EXPECT_EQ(e.port, "/dev/ttyUSB0");
   EXPECT_EQ(e.settingsFile, "/d/history/x.settings.txt");
   EXPECT_EQ(e.savedAt, 1765600000);
+  EXPECT_EQ(e.startedAt, 1765599990);
+  EXPECT_EQ(e.versionAfter, 204u);
+  EXPECT_EQ(e.error, -21);
   EXPECT_TRUE(e.Passed(kPhaseRestarted));
   EXPECT_FALSE(e.Passed("finished"));
   EXPECT_EQ(UtcText(e.savedAt), "2025-12-13 04:26:40 UTC");
+  // The history reads the closed one too.
+  std::vector<std::string> unreadable;
+  std::set<std::string> ids;
+  for (const JournalEntry& entry : journal.Entries(&unreadable))
+    ids.insert(entry.id + (entry.open ? " open" : " closed"));
+  EXPECT_EQ(ids, (std::set<std::string>{first.id + " open", second.id + " closed"}));
+  EXPECT_EQ(unreadable, std::vector<std::string>{dir.File("journal/broken.json")});
   // Written through a temporary file that never stays behind.
   EXPECT_FALSE(std::filesystem::exists(dir.File("journal/" + first.id + ".json.tmp")));
 }

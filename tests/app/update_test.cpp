@@ -333,6 +333,80 @@ TEST_F(UpdateTest, QuestionsComeBetweenExchanges) {
   }
 }
 
+// The station's choice of instruments: one it does not want is identified
+// and left exactly as it was, with no file or journal entry about it.
+TEST_F(UpdateTest, TheRequestLeavesTheInstrumentsItDoesNotWantAsTheyAre) {
+  struct Case {
+    const char* model;
+    const char* version;
+    std::vector<int> onlyModels;
+    bool reloadSameVersion;
+    int result;
+    LeftAlone why;
+    const char* status;  // the last one
+  };
+  const Case cases[] = {
+      {"Tz30",
+       "2.10",
+       {kModelTz3k},
+       true,
+       0,
+       LeftAlone::kModelNotAsked,
+       "Left alone: a Tz30 is not among the models to update; nothing was changed."},
+      {"Tz3k",
+       "2.04",
+       {},
+       false,
+       0,
+       LeftAlone::kUpToDate,
+       "Up to date: this Tz3k runs firmware 2.04 already; nothing was changed."},
+      {"Tz3k",
+       "2.04",
+       {kModelTz30, kModelTz3k},
+       false,
+       0,
+       LeftAlone::kUpToDate,
+       "Up to date: this Tz3k runs firmware 2.04 already; nothing was changed."},
+      {"Tz3k", "2.03", {kModelTz3k}, false, 1, LeftAlone::kNo, "Successfully updated"},
+      // Loading the same version again is asked for (--force).
+      {"Tz3k", "2.04", {}, true, 1, LeftAlone::kNo, "Successfully updated"},
+      // A model asked for that the image is not for is still refused.
+      {"Tz30", "2.10", {kModelTz30}, false, kWrongModel, LeftAlone::kNo, ""},
+  };
+  for (const Case& c : cases) {
+    const std::string which = std::string(c.model) + " " + c.version;
+    std::filesystem::remove_all(dir_.File("journal"));
+    std::filesystem::remove_all(dir_.File("history"));
+    sim::InstrumentState state = MakeInstrument(c.model)->State();
+    state.version = c.version;
+    Connect(std::make_unique<Instrument>(state, FaultSet{}, sim::WireTiming()));
+    Request([&](UpdateRequest& request) {
+      request.onlyModels = c.onlyModels;
+      request.reloadSameVersion = c.reloadSameVersion;
+    });
+    view_.statuses.clear();
+    view_.notices.clear();
+    heard_.clear();
+    EXPECT_EQ(updater_.StartUpdate(), c.result) << which;
+    EXPECT_EQ(updater_.State().leftAlone, c.why) << which;
+    if (c.result > 0) {
+      EXPECT_EQ(view_.statuses.back().rfind(c.status, 0), 0u) << which;
+      continue;
+    }
+    EXPECT_FALSE(Heard("boot ZUPH")) << which;
+    EXPECT_EQ(instrument_->State().settings, state.settings) << which;
+    EXPECT_EQ(instrument_->State().records, state.records) << which;
+    EXPECT_EQ(instrument_->State().mode, SimMode::kApp) << which;
+    EXPECT_FALSE(std::filesystem::exists(dir_.File("journal"))) << which;
+    if (c.result < 0) continue;
+    EXPECT_EQ(view_.statuses.back(), c.status) << which;
+    EXPECT_TRUE(view_.notices.empty()) << which;
+    // Who it is was read, for the record.
+    EXPECT_EQ(session_.protocol.settings.serialNumber, state.settings.at("sn")) << which;
+    EXPECT_FALSE(std::filesystem::exists(SettingsFile())) << which;
+  }
+}
+
 TEST_F(UpdateTest, BatteryBelowTenPercentStopsTheUpdate) {
   struct Case {
     int battery;

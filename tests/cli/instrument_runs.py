@@ -36,7 +36,8 @@ class Lines:
     def __init__(self, pipe):
         self.lines = queue.Queue()
         self.seen = []
-        threading.Thread(target=self._read, args=(pipe,), daemon=True).start()
+        self.reader = threading.Thread(target=self._read, args=(pipe,), daemon=True)
+        self.reader.start()
 
     def _read(self, pipe):
         for line in pipe:
@@ -55,12 +56,21 @@ class Lines:
                 return False
         return True
 
+    def all(self):
+        """Every line, once the process has closed the pipe."""
+        self.reader.join(timeout=WAIT_S)
+        while not self.lines.empty():
+            self.seen.append(self.lines.get())
+        return self.seen
+
 
 class Simulator:
-    """vorobsl-sim as a Tz3k on a pseudo-terminal behind link, kept in state."""
+    """vorobsl-sim as a Tz3k (or model) on a pseudo-terminal behind link, kept
+    in state; options: more of its command line."""
 
-    def __init__(self, link, state, *faults, serial=None):
-        arguments = ["--model", "Tz3k", "--link", link, "--state-file", state, "--trace"]
+    def __init__(self, link, state, *faults, serial=None, model="Tz3k", options=()):
+        arguments = ["--model", model, "--link", link, "--state-file", state, "--trace",
+                     *options]
         if serial is not None:
             arguments += ["--serial", serial]
         for fault in faults:

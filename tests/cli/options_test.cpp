@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "model/instrument_model.h"
 #include "tests/support/port_names.h"
 #include "tests/support/temp_dir.h"
 
@@ -63,15 +64,32 @@ TEST(OptionsTest, AcceptsTheCommandsAndTheirOptions) {
   p = Parse({"info", "--port", "/dev/pts/3"});
   ASSERT_FALSE(p.status);
   EXPECT_EQ(p.options.port, "/dev/pts/3");
+
+  p = Parse({"station", "--watch", "/tmp/w", "--models", "tz3k,Hygrometer L", "--models", "TZ30",
+             "--force", "--yes", "--report", "r.jsonl", "--exit-after", "3", "--rep", "--firmware",
+             "f.txt", "--data-dir", "/d"});
+  ASSERT_FALSE(p.status) << p.err;
+  EXPECT_EQ(p.options.command, Command::kStation);
+  EXPECT_EQ(p.options.watch, "/tmp/w");
+  // By name or identification code, in any case.
+  EXPECT_EQ(p.options.models, (std::vector<int>{kModelTz3k, kModelHygrometerL, kModelTz30}));
+  EXPECT_TRUE(p.options.force && p.options.yes && p.options.rep);
+  EXPECT_EQ(p.options.report, "r.jsonl");
+  EXPECT_EQ(p.options.exitAfter, 3);
+  EXPECT_EQ(p.options.firmware, "f.txt");
+  p = Parse({"history", "--serial", "TK-1", "--since", "2026-12-13", "--csv", "--data-dir", "d"});
+  ASSERT_FALSE(p.status) << p.err;
+  EXPECT_EQ(p.options.command, Command::kHistory);
+  EXPECT_EQ(p.options.serial, "TK-1");
+  EXPECT_EQ(p.options.since, 1797120000);
+  EXPECT_TRUE(p.options.csv);
 }
 
 // --help and --version answer on stdout, everywhere, and end the program.
 TEST(OptionsTest, HelpAndVersionOnEveryCommand) {
-  const std::vector<std::vector<const char*>> cases = {{"--help"},
-                                                       {"update", "--help"},
-                                                       {"ports", "--help"},
-                                                       {"info", "--help"},
-                                                       {"image", "--help"}};
+  const std::vector<std::vector<const char*>> cases = {
+      {"--help"},          {"update", "--help"},  {"ports", "--help"},  {"info", "--help"},
+      {"image", "--help"}, {"station", "--help"}, {"history", "--help"}};
   for (const auto& words : cases) {
     const Parsed p = Parse(words);
     EXPECT_EQ(p.status, 0) << words[0];
@@ -80,7 +98,7 @@ TEST(OptionsTest, HelpAndVersionOnEveryCommand) {
   }
   EXPECT_NE(Parse({"update", "--help"}).out.find("--recover-serial"), std::string::npos);
   EXPECT_NE(Parse({"update", "--help"}).out.find("3 updated but"), std::string::npos);
-  for (const char* command : {"update", "ports", "info", "image"}) {
+  for (const char* command : {"update", "station", "history", "ports", "info", "image"}) {
     const Parsed p = Parse({command, "--version"});
     EXPECT_EQ(p.status, 0) << command;
     EXPECT_EQ(p.out, "vorobsl " VOROBSL_VERSION "\n");
@@ -125,6 +143,14 @@ TEST(OptionsTest, RefusesMistakesWithAReason) {
       {{"ports", "--port", "p"}, "--port"},
       {{"info"}, "--port is required"},
       {{"image", "a.txt", "b.txt"}, "b.txt"},
+      {{"station", "--models", "Tz3k,Tz9"}, "unknown model \"Tz9\""},
+      {{"station", "--models", ""}, "unknown model"},
+      {{"station", "--exit-after", "0"}, "--exit-after"},
+      {{"station", "--firmware", "f.txt"}, "--firmware needs --rep"},
+      {{"station", "--port", "p"}, "--port"},
+      {{"station", "--json"}, "--json"},
+      {{"history", "--since", "2026-02-30"}, "\"2026-02-30\" is no date"},
+      {{"history", "--json", "--csv"}, "excludes"},
   };
   for (const Case& c : cases) {
     const Parsed p = Parse(c.words);

@@ -45,5 +45,36 @@ TEST(StatusBoardTest, WithoutATerminalEachStatusIsAMarkedLine) {
             "[a] Wrong Device: expected a Tz3k;\n[a] found a Tz30.\n");
 }
 
+// The station's rows come as ports appear; each turn ends in its colour, with
+// the bell on a terminal and a line without one.
+TEST(StatusBoardTest, ARowAddedLaterEndsInItsColour) {
+  std::ostringstream out;
+  StatusBoard board(out, {}, [] { return 80; });
+  const size_t row = board.AddRow("a");
+  board.SetInstrument(row, "Tz3k TK-1");
+  board.SetStatus(row, "Uploading new firmware code...");
+  board.End(row, "failed (error -21)", Tone::kBad);
+  const std::string shown = out.str();
+  EXPECT_NE(shown.find("\r[a] Tz3k TK-1  [.........................]   0%  Uploading"),
+            std::string::npos)
+      << shown;
+  EXPECT_NE(shown.find("\x1b[1A\r\x1b[1;31m[a] Tz3k TK-1  failed (error -21)\x1b[0m\x1b[K\n\a"),
+            std::string::npos)
+      << shown;
+  // The next instrument on the port starts the row again.
+  board.SetStatus(row, "Connecting to Tz3k...");
+  EXPECT_EQ(out.str().find("failed", shown.size()), std::string::npos);
+
+  std::ostringstream plain;
+  StatusBoard lines(plain, {}, nullptr);
+  const size_t first = lines.AddRow("a");
+  const size_t second = lines.AddRow("b");
+  lines.SetInstrument(second, "Tz3k TK-2");
+  lines.End(second, "up to date (2.04), nothing written", Tone::kQuiet);
+  lines.End(first, "failed (error -21)", Tone::kBad);
+  EXPECT_EQ(plain.str(),
+            "[b] Tz3k TK-2: up to date (2.04), nothing written\n[a] failed (error -21)\n");
+}
+
 }  // namespace
 }  // namespace vorobsl::cli

@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "host/disk_steps.h"
 #include "host/result_codes.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
@@ -70,6 +72,24 @@ TEST(FilesTest, LoadingReadsTheWholeFileZeroTerminated) {
   testing::WriteFileBytes(path, "type=\"Tz3k\"\r\n");
   ASSERT_EQ(LoadWholeFile(path.c_str(), &text), 1);
   EXPECT_STREQ(text.get(), "type=\"Tz3k\"\r\n");
+}
+
+TEST(FilesTest, AppendingMakesTheFileThenAddsToItsEnd) {
+  testing::TempDir dir;
+  const std::string path = dir.File("report.jsonl");
+  std::vector<DiskStep> steps;
+  HostSetDiskObserver([&](const DiskChange& change) {
+    steps.push_back(change.step);
+    return true;
+  });
+  EXPECT_EQ(AppendToFile(path.c_str(), "one\n"), 1);
+  EXPECT_EQ(AppendToFile(path.c_str(), "two\n"), 1);
+  HostSetDiskObserver(nullptr);
+  EXPECT_EQ(testing::ReadFileBytes(path), "one\ntwo\n");
+  // Each line synced; the new file's name too.
+  EXPECT_EQ(steps, (std::vector<DiskStep>{DiskStep::kCreate, DiskStep::kSync, DiskStep::kSyncFolder,
+                                          DiskStep::kWrite, DiskStep::kSync}));
+  EXPECT_LT(AppendToFile(dir.File("no folder/report.jsonl").c_str(), "x"), 0);
 }
 
 }  // namespace

@@ -22,11 +22,12 @@ case $(basename "$deb") in
 esac
 files=$(dpkg-deb --contents "$deb" | awk '{print $6}')
 for wanted in \
-  ./usr/bin/vorobsl ./usr/bin/vorobsl-sim ./usr/bin/vorobsl-window \
+  ./usr/bin/vorobsl ./usr/bin/vorobsl-sim ./usr/bin/vorobsl-window ./usr/bin/vorobsl-station \
   ./usr/share/applications/vorobsl-window.desktop \
+  ./usr/share/applications/vorobsl-station.desktop \
   ./usr/share/icons/hicolor/scalable/apps/vorobsl-window.svg \
   ./usr/share/man/man1/vorobsl.1.gz ./usr/share/man/man1/vorobsl-sim.1.gz \
-  ./usr/share/man/man1/vorobsl-window.1.gz \
+  ./usr/share/man/man1/vorobsl-window.1.gz ./usr/share/man/man1/vorobsl-station.1.gz \
   ./usr/share/bash-completion/completions/vorobsl \
   ./usr/share/bash-completion/completions/vorobsl-sim \
   ./usr/share/doc/vorobsl/copyright ./usr/share/doc/vorobsl/changelog.gz \

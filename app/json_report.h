@@ -7,7 +7,7 @@
 
 #include "app/message.h"
 
-namespace vorobsl::cli {
+namespace vorobsl {
 
 // {"title": ..., "text": ..., "kind": "error"|"warning"|"information"|"question"|"plain"}
 nlohmann::json MessageJson(const Message& message);
@@ -26,4 +26,4 @@ nlohmann::json TextOrNull(const std::string& text);
 // The document and a line end, on out.
 void PrintJson(const nlohmann::json& document, std::ostream& out);
 
-}  // namespace vorobsl::cli
+}  // namespace vorobsl

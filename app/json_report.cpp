@@ -1,8 +1,8 @@
-#include "cli/json_report.h"
+#include "app/json_report.h"
 
 #include <ostream>
 
-namespace vorobsl::cli {
+namespace vorobsl {
 
 nlohmann::json MessageJson(const Message& message) {
   static const char* const kKinds[] = {"warning", "error", "information", "question", "plain"};
@@ -50,4 +50,4 @@ void PrintJson(const nlohmann::json& document, std::ostream& out) {
   out << document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
 }
 
-}  // namespace vorobsl::cli
+}  // namespace vorobsl

@@ -1,9 +1,9 @@
-#include "cli/update_record.h"
+#include "app/update_record.h"
 
 #include <fstream>
 #include <sstream>
 
-namespace vorobsl::cli {
+namespace vorobsl {
 
 void UpdateRecord::ShowStatus(const std::string& text) {
   if (state_ != nullptr) {
@@ -32,7 +32,7 @@ bool UpdateRecord::Confirm(const Message& question) {
 
 void UpdateRecord::End(int r) {
   if (steps.empty()) return;
-  if (r > 0) {
+  if (r >= 0) {
     summary = steps.back().status;
     steps.pop_back();
   } else {
@@ -40,4 +40,4 @@ void UpdateRecord::End(int r) {
   }
 }
 
-}  // namespace vorobsl::cli
+}  // namespace vorobsl

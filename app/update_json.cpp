@@ -1,8 +1,8 @@
-#include "cli/update_json.h"
+#include "app/update_json.h"
 
-#include "cli/json_report.h"
+#include "app/json_report.h"
 
-namespace vorobsl::cli {
+namespace vorobsl {
 
 namespace {
 
@@ -47,6 +47,24 @@ nlohmann::json DifferencesJson(const UpdateState& state, const std::string& newS
 
 }  // namespace
 
+int UpdateExitStatus(std::optional<int> r, const UpdateState& state) {
+  if (!r || *r < 0) return 1;
+  return state.settingsIncomplete || state.recordsIncomplete ? kSettingsNotRestored : 0;
+}
+
+InstrumentSeen SeenInstrument(const EngineSession& session, const UpdateState& state,
+                              const UpdateRecord& record) {
+  const nlohmann::json settings = SettingsJson(record.settingsText);
+  const Voro_protocol& protocol = session.protocol;
+  InstrumentSeen seen;
+  if (state.model.modelIndex != kModelUnknown) seen.model = state.model.modelName;
+  seen.serial = Setting(settings, "sn",
+                        protocol.settings.serialNumber[0] != '\0' ? protocol.settings.serialNumber
+                                                                  : protocol.info.sn);
+  seen.name = Setting(settings, "name", protocol.settings.deviceName);
+  return seen;
+}
+
 nlohmann::json UpdateJson(const EngineSession& session, const Updater& updater,
                           const UpdateRecord& record, std::optional<int> r, int exitStatus,
                           uint32_t durationMs) {
@@ -56,19 +74,15 @@ nlohmann::json UpdateJson(const EngineSession& session, const Updater& updater,
   // the state's model is still the instrument as found.
   const InstrumentModel& found = record.foundSeen ? record.found : state.model;
   const bool reconnected = r && *r > 0;
-  const Voro_protocol& protocol = session.protocol;
   const nlohmann::json settings = SettingsJson(record.settingsText);
-  const std::string serial =
-      Setting(settings, "sn",
-              protocol.settings.serialNumber[0] != '\0' ? protocol.settings.serialNumber
-                                                        : protocol.info.sn);
+  const InstrumentSeen seen = SeenInstrument(session, state, record);
 
   nlohmann::json document;
   document["command"] = "update";
   document["port"] = request.commPortName;
   document["model"] = found.modelName[0] != '\0' ? nlohmann::json(found.modelName) : nullptr;
-  document["serialNumber"] = TextOrNull(serial);
-  document["name"] = TextOrNull(Setting(settings, "name", protocol.settings.deviceName));
+  document["serialNumber"] = TextOrNull(seen.serial);
+  document["name"] = TextOrNull(seen.name);
   document["versionBefore"] = VersionJson(found.version);
   document["versionAfter"] = reconnected ? VersionJson(state.model.version) : nullptr;
   document["image"] = {{"title", session.host.title},
@@ -84,7 +98,8 @@ nlohmann::json UpdateJson(const EngineSession& session, const Updater& updater,
   document["settingsRestored"] = settings.empty() || !reconnected
                                      ? nlohmann::json(nullptr)
                                      : nlohmann::json(!state.settingsIncomplete);
-  document["differences"] = DifferencesJson(state, reconnected ? request.newSerial : "", serial);
+  document["differences"] =
+      DifferencesJson(state, reconnected ? request.newSerial : "", seen.serial);
   document["messages"] = MessagesJson(record.messages);
   document["summary"] = TextOrNull(record.summary);
   document["result"] = r ? nlohmann::json(*r) : nlohmann::json(nullptr);
@@ -112,4 +127,4 @@ nlohmann::json NoUpdateJson(const std::string& port, const UpdateRecord& record)
           {"exitStatus", 1}};
 }
 
-}  // namespace vorobsl::cli
+}  // namespace vorobsl

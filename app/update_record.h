@@ -8,7 +8,7 @@
 #include "app/update_view.h"
 #include "app/updater.h"
 
-namespace vorobsl::cli {
+namespace vorobsl {
 
 class UpdateRecord final : public UpdateView {
  public:
@@ -21,7 +21,8 @@ class UpdateRecord final : public UpdateView {
   // The update whose state is read at each step.
   void Watch(const UpdateState* state) { state_ = state; }
   // The update ended with r (StartUpdate's result): the step it ended in
-  // takes a failure's code; after success the last status was the summary.
+  // takes a failure's code; after success, or an instrument left as it was,
+  // the last status was the summary.
   void End(int r);
 
   void ShowStatus(const std::string& text) override;
@@ -47,4 +48,4 @@ class UpdateRecord final : public UpdateView {
   const UpdateState* state_ = nullptr;
 };
 
-}  // namespace vorobsl::cli
+}  // namespace vorobsl

@@ -1,0 +1,109 @@
+#include "app/port_update.h"
+
+#include "app/data_files.h"
+#include "app/engine_session.h"
+#include "app/update_journal.h"
+#include "app/update_record.h"
+#include "host/clock.h"
+#include "host/signals.h"
+
+namespace vorobsl {
+
+namespace {
+
+// One port's view: its line, and Ctrl-C passed on to its update.
+class PortView final : public UpdateView {
+ public:
+  PortView(SideBySide& shared, PortLine& line) : shared_(shared), line_(line) {}
+
+  // What the view reads while the update runs, all on this port's thread.
+  void Watch(Updater* updater, const EngineSession* session, const UpdateRecord* record) {
+    updater_ = updater;
+    session_ = session;
+    record_ = record;
+  }
+
+  void ShowStatus(const std::string& text) override {
+    Pump();
+    line_.Status(text, updater_ != nullptr ? SeenInstrument(*session_, updater_->State(), *record_)
+                                           : InstrumentSeen{});
+  }
+  void HideStatus() override {}
+  void SetProgress(int position) override {
+    Pump();
+    line_.Progress(position);
+  }
+  void Pump() override {
+    if (HostTakeInterrupt()) shared_.interrupted = true;
+    if (shared_.interrupted && !interruptSeen_ && updater_ != nullptr) {
+      interruptSeen_ = true;
+      updater_->Interrupt();
+    }
+  }
+  void Notice(const Message& message) override {
+    line_.Say(message.title + ": " + message.text, message.kind == NoticeKind::kError);
+  }
+  // Several questions at once cannot be asked: --yes answers them all.
+  bool Confirm(const Message& question) override {
+    line_.Say(
+        question.title + ": " + question.text +
+            (shared_.assumeYes ? "\nOK (--yes)" : "\nCancel (several ports: --yes answers OK)"),
+        false);
+    return shared_.assumeYes;
+  }
+
+ private:
+  SideBySide& shared_;
+  PortLine& line_;
+  Updater* updater_ = nullptr;
+  const EngineSession* session_ = nullptr;
+  const UpdateRecord* record_ = nullptr;
+  bool interruptSeen_ = false;
+};
+
+}  // namespace
+
+PortUpdateResult RunPortUpdate(const PortUpdate& update, SideBySide& shared, PortLine& line) {
+  const std::string& port = update.request.recordedPort.empty() ? update.request.commPortName
+                                                                : update.request.recordedPort;
+  PortUpdateResult result;
+  EngineSession session(update.dataDir, update.verbose);
+  session.log.SetTag("[" + port + "]");
+  PortView view(shared, line);
+  UpdateRecord record(view);
+  if (shared.eraseWarning) record.messages.push_back(*shared.eraseWarning);
+  if (!session.Ready()) {
+    record.Notice(session.ConstructionReport());
+    result.document = NoUpdateJson(port, record);
+    return result;
+  }
+  Updater updater(session, record);
+  record.Watch(&updater.State());
+  view.Watch(&updater, &session, &record);
+  const uint32_t start = HostMilliseconds();
+  std::optional<Message> fileError;
+  if (!update.firmware.empty()) fileError = updater.LoadFirmwareFile(update.firmware);
+  // Named after the model of the image loaded, as the single update's file is.
+  UpdateRequest request = update.request;
+  request.savedSettingsFile = session.dataFolder + "/" + updater.State().targetModelName + "." +
+                              FileNamePart(port) + ".settings.txt";
+  updater.SetRequest(request);
+  // No update starts with a firmware file that cannot be loaded: no result then.
+  if (fileError) {
+    record.Notice(*fileError);
+  } else {
+    result.result = updater.StartUpdate();
+    record.End(*result.result);
+  }
+  result.durationMs = HostMilliseconds() - start;
+  result.instrument = SeenInstrument(session, updater.State(), record);
+  result.state = updater.State();
+  result.exitStatus = UpdateExitStatus(result.result, updater.State());
+  // The request as it was: a run clears its new serial number.
+  updater.SetRequest(request);
+  result.document =
+      UpdateJson(session, updater, record, result.result, result.exitStatus, result.durationMs);
+  return result;
+}
+
+}  // namespace vorobsl

@@ -1,0 +1,61 @@
+// One instrument's update among several side by side (the update of several
+// ports, the station): a thread each, with engine objects of its own (log,
+// bootloader host, instrument protocol), its own journal entry and a settings
+// file named after its port.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "app/message.h"
+#include "app/update_json.h"
+#include "app/update_request.h"
+#include "app/updater.h"
+
+namespace vorobsl {
+
+// What the updates side by side share.
+struct SideBySide {
+  // --yes: several questions at once cannot be asked, so this answers them all.
+  bool assumeYes = false;
+  // Ctrl-C, heard by whichever update looks first, goes to every one.
+  std::atomic<bool> interrupted{false};
+  // The data-erase warning shown once for all: every update's document lists it.
+  std::optional<Message> eraseWarning;
+};
+
+// Where one port's update shows itself. Called on that update's thread.
+class PortLine {
+ public:
+  virtual ~PortLine() = default;
+  virtual void Status(const std::string& text, const InstrumentSeen& seen) = 0;
+  virtual void Progress(int position) = 0;
+  // A message, or a question with the answer given; error: a failure's message.
+  virtual void Say(const std::string& text, bool error) = 0;
+};
+
+struct PortUpdate {
+  std::string dataDir;
+  bool verbose = false;
+  std::string firmware;  // a TI-TXT file in place of the built-in image; empty for none
+  // commPortName and portText set; the settings file is named here.
+  UpdateRequest request;
+};
+
+struct PortUpdateResult {
+  std::optional<int> result;  // StartUpdate's; none when no update started
+  int exitStatus = 1;         // as `vorobsl update` of this port alone would end
+  InstrumentSeen instrument;
+  UpdateState state;  // as the update left it
+  uint32_t durationMs = 0;
+  // The update document, exactly as `vorobsl update --json` of this port prints it.
+  nlohmann::json document;
+};
+
+// Runs the update on the caller's thread.
+PortUpdateResult RunPortUpdate(const PortUpdate& update, SideBySide& shared, PortLine& line);
+
+}  // namespace vorobsl

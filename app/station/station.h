@@ -1,0 +1,142 @@
+// The production station: instruments plugged in one after another, each
+// identified and updated on a thread of its own as its port appears (as the
+// update of several ports runs them), while others keep arriving; a line per
+// instrument and outcome appended to the report as each ends.
+//
+// A port is served once each time it appears: its instrument updated, it
+// waits to be unplugged. An instrument unplugged mid-update ends "failed",
+// and plugged back (in its bootloader, on the same port link) is finished from
+// its journal entry by the next update, as `vorobsl update` would.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/message.h"
+#include "app/port_update.h"
+#include "app/station/port_watch.h"
+#include "app/update_history.h"
+#include "app/update_request.h"
+#include "serial/port_source.h"
+
+namespace vorobsl {
+
+struct StationSetup {
+  std::string dataDir;
+  bool verbose = false;
+  std::string firmware;   // a TI-TXT file in place of the built-in image; empty for none
+  UpdateRequest request;  // what every update asks; the station names the port
+  // Shown once before the station started: every update's record lists it.
+  std::optional<Message> eraseWarning;
+  std::string reportFile;  // JSON Lines appended as instruments end; empty for none
+  int exitAfter = 0;       // the station ends once this many have ended; 0: at Stop()
+};
+
+// What the station's updates send, for the front end to show before it starts.
+struct StationImage {
+  std::string title;  // "Tz3k 2.04"
+  std::string model;  // "Tz3k"
+  uint32_t version = 0;
+  // Shown once before the station starts: these updates erase the instruments' data.
+  std::optional<Message> eraseWarning;
+};
+
+// The image of setup (the built-in one, or its firmware file): nothing when
+// the updates can send it, else the "File Error" to show.
+std::optional<Message> PrepareStationImage(const StationSetup& setup, StationImage* image);
+
+// One instrument's turn on a port, as the report records it.
+struct StationRecord {
+  std::time_t startedAt = 0;
+  WatchedPort port;
+  std::string adapterSerial;  // the USB adapter's own serial number; empty where unknown
+  Outcome outcome = Outcome::kFailed;
+  PortUpdateResult update;
+};
+
+// How an update ended, in the report's words.
+Outcome OutcomeOf(const PortUpdateResult& update);
+// The report's line for a record (its fields are in the README).
+nlohmann::json ReportLine(const StationRecord& record);
+// What became of the instrument, in words: "updated to 2.04 in 31 s",
+// "failed (error -21, Firmware Upload Error)".
+std::string OutcomeText(const StationRecord& record);
+
+// What the station shows. Arrived and Gone come from the thread running the
+// station, the rest from each port's own; a port's calls come in order.
+class StationView {
+ public:
+  virtual ~StationView() = default;
+  // An instrument on port is about to be updated: where its update shows.
+  // The line lives as long as the view.
+  virtual PortLine& Arrived(const WatchedPort& port) = 0;
+  // Its turn is over (and its report line written).
+  virtual void Ended(const StationRecord& record) = 0;
+  // The port went away, unplugged during its update or after.
+  virtual void Gone(const std::string& port) = 0;
+  // The line of port's instrument could not be added to the report at path
+  // (r: the negated system error).
+  virtual void ReportFailed(const std::string& port, const std::string& path, int r) = 0;
+};
+
+// Runs one port's update: RunPortUpdate, or a test's stand-in.
+using PortUpdateRunner = std::function<PortUpdateResult(const PortUpdate&, SideBySide&, PortLine&)>;
+
+class Station {
+ public:
+  // None of the references is owned; all outlive the station.
+  Station(StationSetup setup, PortWatch& watch, PortSource& ports, StationView& view,
+          PortUpdateRunner run = RunPortUpdate);
+  ~Station();
+  Station(const Station&) = delete;
+  Station& operator=(const Station&) = delete;
+
+  // Watches and updates until exitAfter instruments have ended, or Stop() (or
+  // Ctrl-C); then no update starts, and those running are waited for.
+  void Run();
+  // From any thread: no update starts any more, and those running stop as
+  // Ctrl-C stops them: those that have left their firmware finish.
+  void Stop();
+  // How many instruments have ended so far.
+  int Ended() const;
+
+ private:
+  struct Slot {
+    std::string device;
+    uint32_t departures = 0;
+    bool present = false;
+    uint64_t appearance = 0;  // counts the times the port appeared
+    uint64_t served = 0;      // the appearance last updated
+    std::thread thread;
+    bool running = false;
+  };
+
+  bool Closing() const;  // with lock_ held
+  void Look(const std::vector<WatchedPort>& ports);
+  void StartWaiting();
+  void JoinFinished();
+  void Serve(WatchedPort port, std::string adapterSerial, PortLine* line);
+  std::string AdapterSerial(const WatchedPort& port);
+
+  const StationSetup setup_;
+  PortWatch& watch_;
+  PortSource& ports_;
+  StationView& view_;
+  const PortUpdateRunner run_;
+  SideBySide shared_;
+  std::map<std::string, Slot> slots_;  // by port name; the station's thread alone
+  mutable std::mutex lock_;
+  std::vector<std::string> finished_;  // ports whose threads are done, to be joined
+  int ended_ = 0;
+  int running_ = 0;  // the station's thread alone
+};
+
+}  // namespace vorobsl

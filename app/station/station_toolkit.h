@@ -1,0 +1,75 @@
+// What only a toolkit can do for the station's window. StationForm decides
+// everything and calls these; a binding (Qt today) draws and forwards the
+// user's actions to StationForm.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/message.h"
+#include "app/update_history.h"
+
+namespace vorobsl {
+
+// The window's controls besides the tiles.
+enum class StationControl {
+  kFirmware,        // label: the image every update sends
+  kChooseFirmware,  // button
+  kForce,           // check box: update instruments already up to date
+  kAnswerYes,       // check box: answer OK to every question, as --yes
+  kStart,           // button: Start, or Stop while the station runs
+  kCounts,          // label: updated / failed / up to date
+  kReport,          // button: today's report
+  kStatus,          // label: what the station does
+};
+
+// One port's tile.
+struct TileView {
+  std::string port;             // the link's name ("usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0")
+  std::string instrument = {};  // "Tz3k TK-040117"; empty until known
+  std::string name = {};        // a logger's name ("FIELD01")
+  std::string status = {};      // the update's status, or how its turn ended
+  int progress = 0;             // 0..100
+  Tone tone = Tone::kWorking;
+  bool present = true;  // false once unplugged
+};
+
+// Today's report as a table.
+struct ReportTable {
+  std::string path;
+  std::vector<std::string> header;
+  std::vector<std::vector<std::string>> rows;
+};
+
+class StationToolkit {
+ public:
+  virtual ~StationToolkit() = default;
+
+  virtual void SetCaption(const std::string& caption) = 0;
+  virtual void SetText(StationControl control, const std::string& text) = 0;
+  virtual void SetEnabled(StationControl control, bool enabled) = 0;
+  virtual void SetChecked(StationControl box, bool checked) = 0;
+  virtual bool Checked(StationControl box) = 0;
+  // Shows tile number index (0, 1, ... as ports first appear), or draws it anew.
+  virtual void ShowTile(size_t index, const TileView& tile) = 0;
+  // The system's sound, heard across the bench: an instrument's turn is over.
+  virtual void Bell() = 0;
+
+  // A message with OK; returns when closed.
+  virtual void Notice(const Message& message) = 0;
+  // OK and Cancel: true for OK.
+  virtual bool Confirm(const Message& question) = 0;
+  // A TI-TXT file chosen by the user; nothing when cancelled.
+  virtual std::optional<std::string> ChooseFirmware() = 0;
+  virtual void ShowReport(const ReportTable& report) = 0;
+
+  // Runs work on the window's thread soon; callable from any thread. Nothing
+  // posted runs once the window is gone.
+  virtual void Post(std::function<void()> work) = 0;
+  // Asks to close the window, as its close box does (StationForm::CloseQuery decides).
+  virtual void Close() = 0;
+};
+
+}  // namespace vorobsl
