@@ -12,6 +12,23 @@
 
 namespace vorobsl {
 
+const char kStationProgramHelp[] =
+    "Usage: vorobsl-station [-rep] [--watch DIR] [--data-dir DIR]\n"
+    "\n"
+    "Updates every Halvern instrument plugged in, in a window: press Start, then\n"
+    "plug instruments in; each is updated on its own as it appears.\n"
+    "\n"
+    "  -rep            Choose Firmware loads a TI-TXT file instead of the\n"
+    "                  built-in image\n"
+    "  --watch DIR     the folder of port links to watch (default:\n"
+    "                  /dev/serial/by-id)\n"
+    "  --data-dir DIR  where the log, the journal and the reports go\n"
+    "  --help          print this and end\n"
+    "  --version       print the version and end\n"
+    "\n"
+    "The command line's station is vorobsl station; man vorobsl-station tells\n"
+    "more.\n";
+
 namespace {
 
 constexpr const char* kCaption = "VoroBSL Production Station";

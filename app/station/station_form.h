@@ -24,6 +24,9 @@
 
 namespace vorobsl {
 
+// What `vorobsl-station --help` prints.
+extern const char kStationProgramHelp[];
+
 // What start-up takes from the platform.
 struct StationFormSetup {
   // After the program's name: "-rep" (a firmware file may be chosen),

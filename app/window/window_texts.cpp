@@ -77,4 +77,20 @@ Message About(const ProgramVersionRecord& version) {
           NoticeKind::kInformation};
 }
 
+const char kWindowProgramHelp[] =
+    "Usage: vorobsl-window [-rep | -factory]\n"
+    "\n"
+    "Updates the firmware of a Halvern instrument on a serial port, in a window:\n"
+    "pick the port the instrument is on and press Start.\n"
+    "\n"
+    "  -rep        File > Open Firmware File loads a TI-TXT file instead of the\n"
+    "              built-in image\n"
+    "  -factory    as -rep, and Settings offers Don't Erase Data and Replace\n"
+    "              Serial Number\n"
+    "  --help      print this and end\n"
+    "  --version   print the version and end\n"
+    "\n"
+    "VOROBSL_EXTRA_PORTS names ports to offer besides the system's, separated by\n"
+    "\":\". The command line is vorobsl; man vorobsl-window tells more.\n";
+
 }  // namespace vorobsl

@@ -24,4 +24,7 @@ Message Help(const std::string& caption, const std::string& model, bool erasesDa
 // "About": the program's version from its version record.
 Message About(const ProgramVersionRecord& version);
 
+// What `vorobsl-window --help` prints.
+extern const char kWindowProgramHelp[];
+
 }  // namespace vorobsl

@@ -4,15 +4,25 @@
 // data folder.
 #include <QApplication>
 #include <QMessageBox>
+#include <cstdio>
 #include <exception>
 #include <memory>
 
+#include "app/program_questions.h"
 #include "app/qt/product_picture.h"
 #include "app/qt/station/station_window.h"
+#include "app/window/program_version.h"
 #include "serial/port_source.h"
 
 int main(int argc, char** argv) {
   using namespace vorobsl;
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (const auto answer =
+          AnswerProgramQuestion(arguments, "vorobsl-station", kStationProgramHelp,
+                                ReadProgramVersion().fileVersion.value_or(""))) {
+    std::fputs(answer->c_str(), stdout);
+    return 0;
+  }
   QApplication application(argc, argv);
   QApplication::setApplicationName("VoroBSL Production Station");
   QApplication::setWindowIcon(ProductIcon());
