@@ -3,8 +3,7 @@
 namespace vorobsl {
 
 std::optional<std::string> AnswerProgramQuestion(const std::vector<std::string>& arguments,
-                                                 std::string_view program,
-                                                 std::string_view help,
+                                                 std::string_view program, std::string_view help,
                                                  std::string_view version) {
   for (const std::string& argument : arguments) {
     if (argument == "--help" || argument == "-h") return std::string(help);

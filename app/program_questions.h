@@ -14,8 +14,7 @@ namespace vorobsl {
 // (after the program's name), or nothing when neither was asked: the window
 // opens. `version` empty: "<program> (no version record)".
 std::optional<std::string> AnswerProgramQuestion(const std::vector<std::string>& arguments,
-                                                 std::string_view program,
-                                                 std::string_view help,
+                                                 std::string_view program, std::string_view help,
                                                  std::string_view version);
 
 }  // namespace vorobsl

@@ -7,9 +7,9 @@
 #include <exception>
 #include <memory>
 
+#include "app/program_questions.h"
 #include "app/qt/frm_main.h"
 #include "app/qt/product_picture.h"
-#include "app/program_questions.h"
 #include "app/qt/qt_settings_store.h"
 #include "app/window/extra_port_source.h"
 #include "app/window/window_texts.h"
