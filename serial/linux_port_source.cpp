@@ -7,8 +7,8 @@
 #include <map>
 
 #include "host/result_codes.h"
+#include "serial/linux_port.h"
 #include "serial/natural_order.h"
-#include "serial/posix_port.h"
 
 namespace vorobsl {
 
@@ -112,7 +112,7 @@ int LinuxPortSource::List(std::vector<PortCandidate>* ports) {
 
 int LinuxPortSource::Probe(const std::string& name) {
   if (WithoutUart(fs::path(ttyClassDir_) / name)) return kPortNotFound;
-  PosixPort port(lockDir_);
+  LinuxPort port(lockDir_);
   const int r = port.Open((fs::path(deviceDir_) / name).c_str());
   if (r > 0) port.Close();
   return r;

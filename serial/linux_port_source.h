@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "serial/linux_port_holders.h"
 #include "serial/port_source.h"
-#include "serial/posix_port_holders.h"
 
 namespace vorobsl {
 
@@ -23,7 +23,7 @@ class LinuxPortSource final : public PortSource {
   // USB adapters come with their vendor and product IDs and serial number, and
   // any port with the by-id link udev made for it.
   int List(std::vector<PortCandidate>* ports) override;
-  // Opens the port as an update would (see PosixPort), after asking the
+  // Opens the port as an update would (see LinuxPort), after asking the
   // driver the listing's question: a ttyS without a UART is absent.
   int Probe(const std::string& name) override;
   // ttyS0 to ttyS15, the sixteen legacy serial ports.

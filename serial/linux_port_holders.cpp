@@ -1,4 +1,4 @@
-#include "serial/posix_port_holders.h"
+#include "serial/linux_port_holders.h"
 
 #include <dirent.h>
 #include <signal.h>

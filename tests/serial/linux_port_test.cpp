@@ -1,4 +1,4 @@
-#include "serial/posix_port.h"
+#include "serial/linux_port.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -85,7 +85,7 @@ class OpenptyPeer {
   std::string slave_;
 };
 
-class PosixPortTest : public ::testing::Test {
+class LinuxPortTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(pty_.Ok()); }
 
@@ -115,7 +115,7 @@ class PosixPortTest : public ::testing::Test {
   LogCapture capture_;
 };
 
-TEST_F(PosixPortTest, RoundTripOverAPseudoTerminal) {
+TEST_F(LinuxPortTest, RoundTripOverAPseudoTerminal) {
   VoroSerial port(capture_.Log());
   ASSERT_EQ(VSOpen(&port, pty_.Path().c_str(), 9600), 1);
   size_t written = 0;
@@ -128,7 +128,7 @@ TEST_F(PosixPortTest, RoundTripOverAPseudoTerminal) {
   EXPECT_EQ(VSClose(&port), 1);
 }
 
-TEST_F(PosixPortTest, MissingDevicesAndOverlongNamesAreRefused) {
+TEST_F(LinuxPortTest, MissingDevicesAndOverlongNamesAreRefused) {
   VoroSerial port(capture_.Log());
   EXPECT_EQ(VSOpen(&port, "/dev/vorobsl-no-such-port", 9600), kPortNotFound);
   EXPECT_EQ(VSClose(&port), 0);
@@ -140,7 +140,7 @@ TEST_F(PosixPortTest, MissingDevicesAndOverlongNamesAreRefused) {
 // Paths the system opens but that are no serial port get one code of their
 // own, never a code that means something else (-21 "no answer" for EISDIR);
 // the log quotes the system's error number.
-TEST_F(PosixPortTest, WhatIsNoSerialPortSaysSo) {
+TEST_F(LinuxPortTest, WhatIsNoSerialPortSaysSo) {
   TempDir dir;
   testing::WriteFileBytes(dir.File("file"), "not a port");
   struct Case {
@@ -162,7 +162,7 @@ TEST_F(PosixPortTest, WhatIsNoSerialPortSaysSo) {
   }
 }
 
-TEST_F(PosixPortTest, PortHeldElsewhereIsInUse) {
+TEST_F(LinuxPortTest, PortHeldElsewhereIsInUse) {
   // Root is not kept out by TIOCEXCL, so hold the lock the way another program would.
   const int holder = open(pty_.Path().c_str(), O_RDWR | O_NOCTTY);
   ASSERT_GE(holder, 0);
@@ -178,13 +178,13 @@ TEST_F(PosixPortTest, PortHeldElsewhereIsInUse) {
 
 // A terminal program holds the port with a plain open and no lock; as root
 // even the exclusive flag would not stop us.
-TEST_F(PosixPortTest, PortAnotherProcessHasOpenIsInUse) {
+TEST_F(LinuxPortTest, PortAnotherProcessHasOpenIsInUse) {
   ExpectInUseOnlyWhileAnotherHolds(pty_.Path());
 }
 
 // The far end of a virtual port keeps its slave open itself: it is the line,
 // not a competitor for it.
-TEST_F(PosixPortTest, APseudoTerminalsOwnPeerDoesNotHoldIt) {
+TEST_F(LinuxPortTest, APseudoTerminalsOwnPeerDoesNotHoldIt) {
   OpenptyPeer peer;
   ASSERT_FALSE(peer.SlavePath().empty());
   ExpectInUseOnlyWhileAnotherHolds(peer.SlavePath());
@@ -192,7 +192,7 @@ TEST_F(PosixPortTest, APseudoTerminalsOwnPeerDoesNotHoldIt) {
 
 // socat's pair: two pseudo-terminals whose masters socat joins, each slave
 // held by socat too. Either end is free, and bytes cross from one to the other.
-TEST_F(PosixPortTest, BothEndsOfASocatPairAreFree) {
+TEST_F(LinuxPortTest, BothEndsOfASocatPairAreFree) {
   TempDir links;
   const std::string a = links.File("a");
   const std::string b = links.File("b");
@@ -210,7 +210,7 @@ TEST_F(PosixPortTest, BothEndsOfASocatPairAreFree) {
   ExpectInUseOnlyWhileAnotherHolds(b);
 }
 
-TEST_F(PosixPortTest, LiveUucpLockFileMeansInUse) {
+TEST_F(LinuxPortTest, LiveUucpLockFileMeansInUse) {
   TempDir locks;
   const std::string lockFile =
       locks.File("LCK.." + std::filesystem::path(pty_.Path()).filename().string());
@@ -227,13 +227,13 @@ TEST_F(PosixPortTest, LiveUucpLockFileMeansInUse) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.content);
     testing::WriteFileBytes(lockFile, c.content);
-    PosixPort port(locks.Path().string());
+    LinuxPort port(locks.Path().string());
     EXPECT_EQ(port.Open(pty_.Path().c_str()), c.result);
     port.Close();
   }
 }
 
-TEST_F(PosixPortTest, ClosedPortCanBeOpenedAgain) {
+TEST_F(LinuxPortTest, ClosedPortCanBeOpenedAgain) {
   VoroSerial port(capture_.Log());
   ASSERT_EQ(VSOpen(&port, pty_.Path().c_str(), 9600), 1);
   ASSERT_EQ(VSClose(&port), 1);
@@ -243,14 +243,14 @@ TEST_F(PosixPortTest, ClosedPortCanBeOpenedAgain) {
   EXPECT_EQ(Read(&port, 16), "again>");
 }
 
-TEST_F(PosixPortTest, SilenceReadsNothingAfterTheFirstByteWait) {
+TEST_F(LinuxPortTest, SilenceReadsNothingAfterTheFirstByteWait) {
   VoroSerial port(capture_.Log());
   ASSERT_EQ(VSOpen(&port, pty_.Path().c_str(), 9600), 1);
   EXPECT_EQ(VSWait(&port, 150, '>'), 0);
   EXPECT_EQ(Read(&port, 16), "");
 }
 
-TEST_F(PosixPortTest, FarEndHangingUpEndsTheWaitWithAClosedPort) {
+TEST_F(LinuxPortTest, FarEndHangingUpEndsTheWaitWithAClosedPort) {
   VoroSerial port(capture_.Log());
   ASSERT_EQ(VSOpen(&port, pty_.Path().c_str(), 9600), 1);
   std::thread hangUp([this] {

@@ -1,4 +1,4 @@
-#include "serial/posix_port.h"
+#include "serial/linux_port.h"
 
 #include <fcntl.h>
 #include <linux/serial.h>
@@ -106,19 +106,19 @@ int PollFor(int fd, short events, int timeoutMs, short* revents) {
 }  // namespace
 
 std::unique_ptr<PortDevice> MakeSystemPortDevice() {
-  return std::make_unique<PosixPort>();
+  return std::make_unique<LinuxPort>();
 }
 
-PosixPort::~PosixPort() {
+LinuxPort::~LinuxPort() {
   if (fd_ >= 0) Close();
 }
 
-int PosixPort::Fail(int error, int code) {
+int LinuxPort::Fail(int error, int code) {
   error_ = error;
   return code;
 }
 
-int PosixPort::Open(const char* name) {
+int LinuxPort::Open(const char* name) {
   error_ = 0;
   if (std::strlen(name) >= kPortNameLimit) return Fail(ENAMETOOLONG, kOutOfRange);
   const std::string path = std::strchr(name, '/') != nullptr ? name : std::string("/dev/") + name;
@@ -141,7 +141,7 @@ int PosixPort::Open(const char* name) {
   return 1;
 }
 
-int PosixPort::Check(int fd, const std::string& path) {
+int LinuxPort::Check(int fd, const std::string& path) {
   struct stat device {};
   if (fstat(fd, &device) != 0) return Fail(errno, OpenError(errno));
   if (!S_ISCHR(device.st_mode)) return Fail(ENOTTY, kNotSerialPort);  // a file, a pipe
@@ -160,7 +160,7 @@ int PosixPort::Check(int fd, const std::string& path) {
   return 1;
 }
 
-int PosixPort::Configure(uint32_t baud, ConfigureStep* failedStep) {
+int LinuxPort::Configure(uint32_t baud, ConfigureStep* failedStep) {
   error_ = 0;
   termios settings{};
   if (tcgetattr(fd_, &settings) != 0) {
@@ -187,7 +187,7 @@ int PosixPort::Configure(uint32_t baud, ConfigureStep* failedStep) {
   return 1;
 }
 
-int PosixPort::Read(uint8_t* destination, size_t capacity) {
+int LinuxPort::Read(uint8_t* destination, size_t capacity) {
   error_ = 0;
   if (fd_ < 0) return kPortClosed;
   if (capacity == 0) return 0;
@@ -208,7 +208,7 @@ int PosixPort::Read(uint8_t* destination, size_t capacity) {
   return n == 0 ? kPortClosed : 0;
 }
 
-int PosixPort::Write(const uint8_t* source, size_t count) {
+int LinuxPort::Write(const uint8_t* source, size_t count) {
   error_ = 0;
   if (fd_ < 0) return kPortClosed;
   const int limitMs = 100 + 10 * static_cast<int>(count);
@@ -229,11 +229,11 @@ int PosixPort::Write(const uint8_t* source, size_t count) {
   return static_cast<int>(done);
 }
 
-void PosixPort::Purge() {
+void LinuxPort::Purge() {
   if (fd_ >= 0) tcflush(fd_, TCIFLUSH);
 }
 
-int PosixPort::Close() {
+int LinuxPort::Close() {
   error_ = 0;
   if (fd_ < 0) return 0;
   ioctl(fd_, TIOCNXCL);  // the exclusive flag outlives our descriptor on some drivers

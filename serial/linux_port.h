@@ -1,4 +1,4 @@
-// The termios backend of PortDevice.
+// Linux's termios backend of PortDevice.
 //
 // A name without '/' opens /dev/<name> ("ttyUSB0"); a path such as a
 // pseudo-terminal or a /dev/serial/by-id link is used as given. What opens
@@ -9,18 +9,18 @@
 #include <string>
 #include <utility>
 
+#include "serial/linux_port_holders.h"
 #include "serial/port_device.h"
-#include "serial/posix_port_holders.h"
 
 namespace vorobsl {
 
-class PosixPort final : public PortDevice {
+class LinuxPort final : public PortDevice {
  public:
   // lockDir is where UUCP lock files are looked for.
-  explicit PosixPort(std::string lockDir = kUucpLockDir) : lockDir_(std::move(lockDir)) {}
-  ~PosixPort() override;
-  PosixPort(const PosixPort&) = delete;
-  PosixPort& operator=(const PosixPort&) = delete;
+  explicit LinuxPort(std::string lockDir = kUucpLockDir) : lockDir_(std::move(lockDir)) {}
+  ~LinuxPort() override;
+  LinuxPort(const LinuxPort&) = delete;
+  LinuxPort& operator=(const LinuxPort&) = delete;
 
   int Open(const char* name) override;
   int Configure(uint32_t baud, ConfigureStep* failedStep) override;
