@@ -56,18 +56,31 @@ void PortSelectorDropDown(PortSelector* selector, VoroSerial* record, PortSource
     selector->items.emplace_back(kNoCommPortsFound);
     selector->selectedItem = 0;
   }
+  if (selector->typed) selector->selectedItem = -1;  // the typed name stays in the box
 }
 
 void PortSelectorPick(PortSelector* selector, int index) {
   if (index < 0 || index >= kPortTableSize) return;
   selector->selectedPort = index;
   selector->selectedItem = index;
+  selector->typed = false;
   // Picking "No Comm Ports Found" gives an empty name: the table was cleared.
   selector->commPortName = selector->portTable[index].name;
   if (!selector->commPortName.empty()) selector->startEnabled = true;
 }
 
+void PortSelectorType(PortSelector* selector, const std::string& text) {
+  for (int i = 0; i < selector->count; ++i) {
+    if (text == selector->portTable[i].displayName) return PortSelectorPick(selector, i);
+  }
+  selector->typed = true;
+  selector->selectedItem = -1;
+  selector->commPortName = text;
+  selector->startEnabled = !text.empty();
+}
+
 std::string PortSelectorDisplayName(const PortSelector& selector) {
+  if (selector.typed) return selector.commPortName;
   if (selector.selectedPort < 0 || selector.selectedPort >= kPortTableSize) return "";
   return selector.portTable[selector.selectedPort].displayName;
 }

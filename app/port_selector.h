@@ -22,6 +22,7 @@ struct PortSelector {
   std::vector<std::string> items;  // what the list shows, item i from portTable[i]
   int selectedItem = -1;           // -1: nothing selected
   bool startEnabled = true;
+  bool typed = false;  // commPortName was typed into the box, not picked
 };
 
 // Start-up: fills the list and chooses the stored port when it is listed
@@ -30,10 +31,15 @@ struct PortSelector {
 void PortSelectorInitialFill(PortSelector* selector, VoroSerial* record,
                              const std::string* storedName, PortSource& source);
 // Opening the list: rebuilt from a fresh enumeration; the selection index is
-// kept when still in range. The chosen port and Start are left alone.
+// kept when still in range (none selected while a typed name is the port).
+// The chosen port and Start are left alone.
 void PortSelectorDropDown(PortSelector* selector, VoroSerial* record, PortSource& source);
 // The user picked item index of the rebuilt list.
 void PortSelectorPick(PortSelector* selector, int index);
+// The user typed a port's name into the box: a port the list cannot offer
+// ("socket://host:7000", a device path) is opened as typed; the text of a
+// listed entry picks that entry. Typed away to nothing, there is no port.
+void PortSelectorType(PortSelector* selector, const std::string& text);
 // The display text of the chosen port, used in messages.
 std::string PortSelectorDisplayName(const PortSelector& selector);
 

@@ -102,6 +102,16 @@ void TfrmMain::BuildControls() {
         // activated: the user's pick only, never the form refilling the list.
         connect(list, &QComboBox::activated, this,
                 [this](int index) { form_.cbCommPortChange(index); });
+        // A port the list cannot offer (a network port) is typed in, as typed:
+        // no completion, nothing added to the list.
+        list->setEditable(true);
+        list->setInsertPolicy(QComboBox::NoInsert);
+        list->setCompleter(nullptr);
+        connect(list->lineEdit(), &QLineEdit::textEdited, this,
+                [this](const QString& text) { form_.cbCommPortEdit(text.toStdString()); });
+        // The box keeps Enter from the window: it presses the default button.
+        connect(list->lineEdit(), &QLineEdit::returnPressed, this,
+                [this] { Press(defaultButton_); });
         widget = list;
         break;
       }
@@ -206,6 +216,8 @@ void TfrmMain::SetText(Control control, const std::string& text) {
     button->setText(Q(text));
   } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
     edit->setText(Q(text));
+  } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+    combo->setEditText(Q(text));
   }
 }
 

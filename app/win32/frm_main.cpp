@@ -167,7 +167,8 @@ void TfrmMain::BuildControls() {
         break;
       case ControlKind::kDropDown:
         windowClass = "COMBOBOX";
-        style |= CBS_DROPDOWNLIST | WS_VSCROLL;
+        // A port the list cannot offer (a network port) is typed in.
+        style |= CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL;
         break;
       case ControlKind::kProgressBar:
         windowClass = PROGRESS_CLASSA;
@@ -603,6 +604,11 @@ LRESULT TfrmMain::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
           if (code == CBN_SELCHANGE) {
             form_.cbCommPortChange(
                 static_cast<int>(SendMessageA(Widget(control), CB_GETCURSEL, 0, 0)));
+          }
+          if (code == CBN_EDITCHANGE) {
+            char text[512] = {};
+            GetWindowTextA(Widget(control), text, sizeof text);
+            form_.cbCommPortEdit(text);
           }
         } else if (code == BN_CLICKED) {
           form_.Command(control);

@@ -269,12 +269,19 @@ void MainForm::cbCommPortDropDown() {
   if (state_.updating || !session_) return;
   PortSelectorDropDown(&selector_, &session_->portRecord, *setup_.ports);
   toolkit_->SetItems(Control::kCbCommPort, selector_.items, selector_.selectedItem);
+  if (selector_.typed) toolkit_->SetText(Control::kCbCommPort, selector_.commPortName);
 }
 
 void MainForm::cbCommPortChange(int index) {
   if (state_.updating) return;
   PortSelectorPick(&selector_, index);
   if (!selector_.commPortName.empty()) SetStartEnabled(true);
+}
+
+void MainForm::cbCommPortEdit(const std::string& text) {
+  if (state_.updating) return;
+  PortSelectorType(&selector_, text);
+  SetStartEnabled(!selector_.commPortName.empty());
 }
 
 void MainForm::ForceFindAllCommPorts1Click() {

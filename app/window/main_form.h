@@ -3,8 +3,9 @@
 //
 // A binding (TfrmMain in app/qt and in app/win32) builds the controls from
 // form_design.h, implements WindowToolkit and forwards: FormShow when the
-// window first appears, Command for a button or menu item, cbCommPortDropDown
-// and cbCommPortChange for the list, TimerFired, CloseQuery before any close
+// window first appears, Command for a button or menu item, cbCommPortDropDown,
+// cbCommPortChange and cbCommPortEdit for the port box (a pick from its list,
+// a name typed into it), TimerFired, CloseQuery before any close
 // and FormClose when the window closes. The update is the same Updater the
 // command line runs, on a thread of its own (UpdateThread): the window never
 // waits for the instrument, and only a question makes the update wait.
@@ -89,6 +90,7 @@ class MainForm final : private UpdateReceiver {
   void timerConstructorErrorsTimer();
   void cbCommPortDropDown();
   void cbCommPortChange(int index);
+  void cbCommPortEdit(const std::string& text);  // what the box holds, as typed
   void ForceFindAllCommPorts1Click();
   void OpenFirmwareFile1Click();
   void UpdateFirmware1Click();

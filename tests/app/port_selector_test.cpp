@@ -51,6 +51,40 @@ TEST_F(PortSelectorTest, NoPortsDisablesStartAndPickingTheNoticeChangesNothing) 
   EXPECT_FALSE(selector_.startEnabled);
 }
 
+// A name typed into the box is the port, until a pick or the text of a listed
+// entry chooses from the list; opening the list keeps what was typed.
+TEST_F(PortSelectorTest, ATypedNameIsThePortTheListCannotOffer) {
+  source_.Add("ttyS0");
+  source_.Add("ttyUSB0", "FTDI FT232R USB UART", true);
+  PortSelectorInitialFill(&selector_, nullptr, nullptr, source_);
+  struct Step {
+    const char* typed;
+    const char* port;
+    int selectedItem;
+    bool start;
+  };
+  const Step steps[] = {
+      {"rfc2217://bench-7:4001", "rfc2217://bench-7:4001", -1, true},
+      {"ttyUSB0 FTDI FT232R USB UART", "ttyUSB0", 1, true},  // an entry's own text
+      {"ttyUSB", "ttyUSB", -1, true},
+      {"", "", -1, false},
+  };
+  for (const Step& step : steps) {
+    PortSelectorType(&selector_, step.typed);
+    EXPECT_EQ(selector_.commPortName, step.port) << step.typed;
+    EXPECT_EQ(selector_.selectedItem, step.selectedItem) << step.typed;
+    EXPECT_EQ(selector_.startEnabled, step.start) << step.typed;
+  }
+  PortSelectorType(&selector_, "socket://10.0.0.9:7000");
+  EXPECT_EQ(PortSelectorDisplayName(selector_), "socket://10.0.0.9:7000");
+  PortSelectorDropDown(&selector_, nullptr, source_);
+  EXPECT_EQ(selector_.selectedItem, -1);
+  EXPECT_EQ(selector_.commPortName, "socket://10.0.0.9:7000");
+  PortSelectorPick(&selector_, 0);
+  EXPECT_EQ(selector_.commPortName, "ttyS0");
+  EXPECT_EQ(PortSelectorDisplayName(selector_), "ttyS0");
+}
+
 TEST_F(PortSelectorTest, DropDownRebuildsTheListAndKeepsTheIndex) {
   source_.Add("ttyS0");
   source_.Add("ttyUSB0");

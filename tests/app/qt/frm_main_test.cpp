@@ -11,6 +11,7 @@
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
@@ -257,6 +258,27 @@ TEST_F(FrmMainTest, AWholeUpdateThroughTheWindowRefusesToCloseAndEndsWithEnterCl
   QTest::keyClick(window_.get(), Qt::Key_Return);  // now Close is the default button
   EXPECT_FALSE(window_->isVisible());
   EXPECT_EQ(settings_.Read().commPort, sim::testing::kPortName);
+}
+
+// A port the list cannot offer is typed into the box, and Enter starts the
+// update on it.
+TEST_F(FrmMainTest, AnUpdateRunsOnAPortNameTypedIntoTheBox) {
+  testing::ScopedVirtualClock clock;
+  const auto instrument = sim::testing::MakeInstrument("Tz3k");
+  const sim::ScopedSimLine line(instrument.get(), sim::testing::kPortName);
+  Open({"-rep"});  // the list offers nothing
+  auto* list = Get<QComboBox>(C::kCbCommPort);
+  EXPECT_FALSE(window_->Widget(C::kBtnStart)->isEnabled());
+  list->setFocus(Qt::TabFocusReason);
+  QTest::keyClicks(list->lineEdit(), sim::testing::kPortName);
+  EXPECT_TRUE(window_->Widget(C::kBtnStart)->isEnabled());
+  EXPECT_EQ(list->count(), 1);  // "No Comm Ports Found": nothing added
+  QTest::keyClick(list->lineEdit(), Qt::Key_Return);
+  EXPECT_FALSE(window_->Widget(C::kBtnStart)->isEnabled());
+  ASSERT_TRUE(WaitFor([&] { return window_->Widget(C::kBtnStart)->isEnabled(); }));
+  EXPECT_TRUE(window_->notices.empty());
+  EXPECT_EQ(instrument->Firmware().identification, "TZ3K 2.04");
+  EXPECT_EQ(list->currentText(), sim::testing::kPortName);
 }
 
 // Enter presses the button that has the focus, and the default button

@@ -216,6 +216,42 @@ TEST_F(Win32WindowTest, EnterPressesTheFocusedButtonElseTheDefaultOne) {
   }
 }
 
+// A port the list cannot offer is typed into the box, and Enter starts the
+// update on it.
+TEST_F(Win32WindowTest, AnUpdateRunsOnAPortNameTypedIntoTheBox) {
+  testing::ScriptedPortSource unlisted;
+  const testing::SimulatedTz3k tz3k(unlisted);
+  Open();  // the list offers nothing
+  EXPECT_FALSE(IsWindowEnabled(Widget(C::kBtnStart)));
+  bool typedEnablesStart = false;
+  enum { kType, kEnter, kEntered, kDone } stage = kType;
+  Run([&] {
+    switch (stage) {
+      case kType:
+        SetFocus(Widget(C::kCbCommPort));  // its edit field takes the focus
+        for (const char c : std::string(sim::testing::kPortName))
+          PostMessageA(GetFocus(), WM_CHAR, static_cast<WPARAM>(c), 1);
+        stage = kEnter;
+        return;
+      case kEnter:
+        typedEnablesStart = IsWindowEnabled(Widget(C::kBtnStart));
+        Key(VK_RETURN);
+        stage = kEntered;
+        return;
+      case kEntered:
+        if (Updating() || !IsWindowEnabled(Widget(C::kBtnStart))) stage = kDone;
+        return;
+      case kDone:
+        if (!Updating() && IsWindowEnabled(Widget(C::kBtnStart))) {
+          DestroyWindow(window_->MainWindow());
+        }
+        return;
+    }
+  });
+  EXPECT_TRUE(typedEnablesStart);
+  EXPECT_EQ(tz3k.instrument->Firmware().identification, "TZ3K 2.04");
+}
+
 // Items a switch hides are not in the menu, and a greyed-out item's shortcut
 // does nothing; an enabled one's runs its item.
 TEST_F(Win32WindowTest, ShortcutsRunOnlyWhatTheMenuOffers) {

@@ -424,6 +424,26 @@ class FormUpdateTest : public MainFormTest {
   std::unique_ptr<sim::ScopedSimLine> line_;
 };
 
+// A port the list cannot offer (a network port, say) is typed into the box.
+TEST_F(FormUpdateTest, AnUpdateRunsOnAPortNameTypedIntoTheBox) {
+  ports_ = testing::ScriptedPortSource();  // the list offers nothing
+  Connect(sim::testing::MakeInstrument("Tz3k"));
+  Start({"-rep"});
+  EXPECT_FALSE(toolkit_.Enabled(C::kBtnStart));
+  form_->cbCommPortEdit(sim::testing::kPortName);
+  EXPECT_TRUE(toolkit_.Enabled(C::kBtnStart));
+  EXPECT_TRUE(toolkit_.Enabled(C::kUpdateFirmware1));
+  form_->cbCommPortDropDown();  // opening the list keeps what was typed
+  EXPECT_EQ(toolkit_.selectedItem, -1);
+  EXPECT_EQ(toolkit_.TextOf(C::kCbCommPort), sim::testing::kPortName);
+  RunFrom(C::kBtnStart);
+  EXPECT_TRUE(toolkit_.notices.empty());
+  EXPECT_EQ(instrument_->Firmware().identification, "TZ3K 2.04");
+  form_->cbCommPortEdit("");
+  EXPECT_FALSE(toolkit_.Enabled(C::kBtnStart));
+  EXPECT_FALSE(toolkit_.Enabled(C::kUpdateFirmware1));
+}
+
 TEST_F(FormUpdateTest, AWholeUpdateKeepsTheWindowSafeUntilItIsDone) {
   Connect(sim::testing::MakeInstrument("Tz3k"));
   Start({"-factory"});
