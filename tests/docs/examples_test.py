@@ -1,18 +1,22 @@
 #!/usr/bin/env python3
-"""Every vorobsl command the README and the man page show runs as shown,
-against simulated instruments: the README's blocks marked <!-- example -->
-and the man page's EXAMPLES. ttyUSB0 and ttyUSB1 are simulated Tz3ks behind
-links of those names in a scratch folder (the commands' own folder), with
-bench.txt naming both and the sample firmware file beside them. Each runs on
-a terminal of its own, where "Continue? [y/N]" is answered y, and must end
-with status 0.
+"""Every command the README and the man pages show runs as shown, against
+simulated instruments: the README's blocks marked <!-- example --> and the
+man pages' EXAMPLES. ttyUSB0 and ttyUSB1 are simulated Tz3ks behind links of
+those names in a scratch folder (the commands' own folder), with bench.txt
+naming both and the sample firmware file beside them. Each runs on a terminal
+of its own, where "Continue? [y/N]" is answered y, and must end with status 0.
+The simulator's examples run until they are ended: each must make its
+pseudo-terminal and its link, serve an `info` there, and end with status 0 on
+SIGTERM.
 
 Usage: examples_test.py VOROBSL VOROBSL_SIM README.md vorobsl.h2m FIRMWARE_FILE
+                        vorobsl-sim.h2m
 """
 import os
 import pty
 import re
 import select
+import shlex
 import shutil
 import subprocess
 import sys
@@ -21,7 +25,8 @@ import textwrap
 import threading
 import time
 
-vorobsl, simulator, readme, man_include, firmware = map(os.path.abspath, sys.argv[1:6])
+vorobsl, simulator, readme, man_include, firmware, sim_man_include = map(
+    os.path.abspath, sys.argv[1:7])
 failures = []
 
 
@@ -32,8 +37,8 @@ def readme_examples():
             for n, found in enumerate(re.finditer(pattern, text, re.S))]
 
 
-def man_examples():
-    text = open(man_include, encoding="utf-8").read()
+def man_examples(include=man_include):
+    text = open(include, encoding="utf-8").read()
     section = text.split("[examples]", 1)[1].split("\n[", 1)[0]
     lines = re.findall(r"^\.TP\n\.B (.*)$", section, re.M)
     return [("man page: " + line.replace("\\-", "-"), line.replace("\\-", "-")) for line in lines]
@@ -89,10 +94,34 @@ def run(name, script):
             failures.append(f"{name}: status {status}\n{script}\n--- it printed:\n{printed}")
 
 
-if not readme_examples() or not man_examples():
-    sys.exit("examples_test: the README's or the man page's examples were not found")
+def run_simulator(name, line):
+    with tempfile.TemporaryDirectory() as folder:
+        words = shlex.split(line.replace("/tmp/ttySIM", "ttySIM"))
+        words[0] = simulator
+        process = subprocess.Popen(words, cwd=folder, stdout=subprocess.PIPE, text=True)
+        ready, _, _ = select.select([process.stdout], [], [], 30)
+        path = process.stdout.readline().strip() if ready else ""
+        link = os.path.join(folder, "ttySIM")
+        linked = os.path.realpath(link) == path
+        info = subprocess.run([vorobsl, "info", "--port", link, "--json"], cwd=folder,
+                              capture_output=True, text=True, timeout=120,
+                              env=dict(os.environ, XDG_DATA_HOME=os.path.join(folder, "data")))
+        process.terminate()
+        status = process.wait()
+        if not path.startswith("/dev/") or not linked or status != 0 \
+                or info.returncode != 0:
+            failures.append(f"{name}: printed {path!r}, ended with {status}, info said\n"
+                            f"{info.stdout}{info.stderr}")
+
+
+simulator_examples = man_examples(sim_man_include)
+if not readme_examples() or not man_examples() or not simulator_examples:
+    sys.exit("examples_test: the README's or the man pages' examples were not found")
 examples = readme_examples() + man_examples()
 threads = [threading.Thread(target=run, args=example) for example in examples]
+threads += [threading.Thread(target=run_simulator, args=example)
+            for example in simulator_examples]
+examples += simulator_examples
 for thread in threads:
     thread.start()
 for thread in threads:
