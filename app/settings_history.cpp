@@ -12,6 +12,7 @@
 #include "host/result_codes.h"
 #include "model/instrument_model.h"
 #include "protocol/instrument/settings_file.h"
+#include "protocol/instrument/voro_protocol.h"
 
 namespace vorobsl {
 
@@ -25,13 +26,13 @@ std::string ReadText(const std::string& path, int* r) {
   return *r < 0 ? std::string() : std::string(text.get());
 }
 
-// The model a settings file's type line names: a logger's model name, any
-// other model's code.
+// The model a settings file's type line names, as the file's reader words it
+// (a logger's model name, any other model's code).
 int ModelOfType(const std::string& type) {
   for (int row = 1; row < kInstrumentModelRows; ++row) {
-    const InstrumentModelRow& m = InstrumentModelAt(row);
-    if (m.family == InstrumentFamily::kNone) continue;
-    if (type == (m.family == InstrumentFamily::kLogger ? m.name : m.code)) return row;
+    if (const std::string word = Voro_protocol::SettingsFileType(row);
+        !word.empty() && type == word)
+      return row;
   }
   return kModelUnknown;
 }

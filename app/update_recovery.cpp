@@ -60,10 +60,7 @@ std::string SettingsPathOf(const JournalEntry& e, const std::string& dataFolder)
 }  // namespace
 
 std::string Updater::InstrumentSerial() const {
-  const InstrumentFamily family = FamilyOf(state_.model.modelIndex);
-  if (family == InstrumentFamily::kLogger) return engine_.protocol.settings.serialNumber;
-  if (family == InstrumentFamily::kBench) return engine_.protocol.info.sn;
-  return "";
+  return engine_.protocol.SerialNumberAs(state_.model.modelIndex);
 }
 
 std::vector<RecoveryCandidate> Updater::KnownCandidates(int model) {
@@ -257,8 +254,7 @@ int Updater::BeginJournal() {
   entry.modelIndex = model.modelIndex;
   entry.model = model.modelName;
   entry.serial = InstrumentSerial();
-  if (FamilyOf(model.modelIndex) == InstrumentFamily::kLogger)
-    entry.name = protocol.settings.deviceName;
+  entry.name = protocol.DeviceNameAs(model.modelIndex);
   entry.firmwareVersion = model.version;
   entry.imageTitle = engine_.host.title;
   entry.imageModel = engine_.host.modelIndex;

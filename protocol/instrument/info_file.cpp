@@ -111,7 +111,7 @@ void Voro_protocol::WriteBenchBlock(std::string* file) {
 }
 
 void Voro_protocol::WriteSensorBlock(std::string* file) {
-  AppendSetting(file, "type", InstrumentModelAt(kModelSolumTe).code);
+  AppendSetting(file, "type", SettingsFileType(kind).c_str());
   char value[kSdiIdentitySize + 1];
   std::snprintf(value, sizeof value, "%c%s", sdi->address, sdi->identity);
   AppendSetting(file, "identity", value);
@@ -139,7 +139,7 @@ int Voro_protocol::WriteInfoFile(const char* path) {
 }
 
 int Voro_protocol::ReadLoggerBlock(const char* file) {
-  if (!HoldsType(file, InstrumentModelAt(kind).name)) return kNotUnderstood;
+  if (!HoldsType(file, SettingsFileType(kind).c_str())) return kNotUnderstood;
   LoggerSettings& s = settings;
   uint32_t m = 0;
   char text[kFileTextMax];
@@ -165,8 +165,8 @@ int Voro_protocol::ReadLoggerBlock(const char* file) {
   }
   if (keeps(kSettingPorts) && LookUpFive(file, "ports", s.ports)) {
     m |= kSettingPorts;
-  } else if (kind == kModelTz3k) {
-    // Older files may give a Tz3k's ports one key each.
+  } else if (keeps(kSettingPorts)) {
+    // Older files (a Tz3k's) may give the ports one key each.
     for (int port = 1; port <= 5; ++port) {
       char key[32];
       std::snprintf(key, sizeof key, "Port number=\"%d\" value", port);
@@ -220,7 +220,7 @@ int Voro_protocol::ReadLoggerBlock(const char* file) {
 }
 
 int Voro_protocol::ReadBenchBlock(const char* file) {
-  if (!HoldsType(file, InstrumentModelAt(kind).code)) return kNotUnderstood;
+  if (!HoldsType(file, SettingsFileType(kind).c_str())) return kNotUnderstood;
   // Everything the model saves comes back, the extra lines included.
   const uint32_t wanted = InstrumentModelAt(kind).settingsToSave;
   uint32_t found = 0;
@@ -238,7 +238,7 @@ int Voro_protocol::ReadBenchBlock(const char* file) {
 
 int Voro_protocol::ReadSensorBlock(const char* file) {
   if (!sdi) return kOutOfMemory;
-  if (!HoldsType(file, InstrumentModelAt(kModelSolumTe).code)) return kNotUnderstood;
+  if (!HoldsType(file, SettingsFileType(kind).c_str())) return kNotUnderstood;
   uint32_t number = 0;
   const bool address = LookUpNumber(file, "addressInt", &number);
   char text[kSdiCalibrationMax + 1];

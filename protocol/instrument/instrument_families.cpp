@@ -7,19 +7,23 @@
 
 namespace vorobsl {
 
-const Voro_protocol::Family* Voro_protocol::KindFamily() const {
+const Voro_protocol::Family* Voro_protocol::FamilyFor(int model) {
   using V = Voro_protocol;
   // read, an empty name is a fresh instrument, restore, a failed restore
-  // stops, verify, the file's block written and read.
+  // stops, verify, the file's block written and read, the file's type line
+  // names the model, the serial number and the name.
   // clang-format off
   static const Family kLogger{&V::ReadLoggerSettings, true, &V::RestoreLoggerSettings, true,
-                              &V::VerifyLoggerSettings, &V::WriteLoggerBlock, &V::ReadLoggerBlock};
+                              &V::VerifyLoggerSettings, &V::WriteLoggerBlock, &V::ReadLoggerBlock,
+                              true, &V::LoggerSerialNumber, &V::LoggerDeviceName};
   static const Family kBench{&V::ReadBenchSettings, false, &V::RestoreBenchSettings, false,
-                             &V::VerifyBenchSettings, &V::WriteBenchBlock, &V::ReadBenchBlock};
+                             &V::VerifyBenchSettings, &V::WriteBenchBlock, &V::ReadBenchBlock,
+                             false, &V::BenchSerialNumber, nullptr};
   static const Family kSensor{&V::ReadSensorSettings, false, &V::RestoreSensorSettings, false,
-                              &V::VerifySensorSettings, &V::WriteSensorBlock, &V::ReadSensorBlock};
+                              &V::VerifySensorSettings, &V::WriteSensorBlock, &V::ReadSensorBlock,
+                              false, nullptr, nullptr};
   // clang-format on
-  switch (FamilyOf(kind)) {
+  switch (FamilyOf(model)) {
     case InstrumentFamily::kLogger:
       return &kLogger;
     case InstrumentFamily::kBench:
@@ -30,6 +34,27 @@ const Voro_protocol::Family* Voro_protocol::KindFamily() const {
       break;
   }
   return nullptr;
+}
+
+std::string Voro_protocol::SettingsFileType(int model) {
+  const Family* family = FamilyFor(model);
+  if (family == nullptr) return "";
+  const InstrumentModelRow& row = InstrumentModelAt(model);
+  return family->typeIsName ? row.name : row.code;
+}
+
+std::string Voro_protocol::FamilyText(int row,
+                                      const char* (Voro_protocol::*Family::*field)() const) const {
+  const Family* family = FamilyFor(row);
+  return family != nullptr && family->*field != nullptr ? (this->*(family->*field))() : "";
+}
+
+std::string Voro_protocol::SerialNumberAs(int row) const {
+  return FamilyText(row, &Family::serialNumber);
+}
+
+std::string Voro_protocol::DeviceNameAs(int row) const {
+  return FamilyText(row, &Family::deviceName);
 }
 
 }  // namespace vorobsl

@@ -117,6 +117,14 @@ class Voro_protocol {
   std::unique_ptr<Solum_Protocol> link;
   std::unique_ptr<VoroSDI12> sdi;
   LoggerSettings settings{};  // validMask names the fields that hold values
+  // The word a settings file's type line holds for a model: a logger's model
+  // name, any other model's code; empty for a model without settings.
+  static std::string SettingsFileType(int model);
+  // The serial number and the name the instrument gave, where a model of that
+  // row's family keeps them; empty for a family without one.
+  std::string SerialNumberAs(int row) const;
+  std::string DeviceNameAs(int row) const;
+
   InstrumentInfo info{};
   int8_t kind = kModelUnknown;  // row of the instrument model table
   InstrumentModel model{};      // as found by the last successful connect
@@ -141,9 +149,22 @@ class Voro_protocol {
     int (Voro_protocol::*verify)(std::vector<SettingDifference>* differences);
     void (Voro_protocol::*writeBlock)(std::string* file);
     int (Voro_protocol::*readBlock)(const char* file);
+    // The file's type line names the model (else its code).
+    bool typeIsName;
+    // Where the settings read keeps the serial number and the name; null:
+    // the family has none.
+    const char* (Voro_protocol::*serialNumber)() const;
+    const char* (Voro_protocol::*deviceName)() const;
   };
-  // The connected kind's family; null for a kind without settings.
-  const Family* KindFamily() const;
+  // A model row's family; null for a model without settings.
+  static const Family* FamilyFor(int model);
+  // The connected kind's family.
+  const Family* KindFamily() const { return FamilyFor(kind); }
+  const char* LoggerSerialNumber() const { return settings.serialNumber; }
+  const char* BenchSerialNumber() const { return info.sn; }
+  const char* LoggerDeviceName() const { return settings.deviceName; }
+  // What the family table's field gives for a model row; empty where none.
+  std::string FamilyText(int row, const char* (Voro_protocol::*Family::*field)() const) const;
 
   void LogUnsendable(const char* operation, const char* what) const;
   int ReadLoggerSettings(uint32_t* selection);
