@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,11 @@ struct SweepModel {
   int imageModel;                 // the model it is for
   std::vector<const char*> kept;  // the settings an update keeps
 };
+
+// CTest lists a sweep by its model rather than its bytes.
+void PrintTo(const SweepModel& sweep, std::ostream* out) {
+  *out << sweep.model;
+}
 
 std::string Name(const ::testing::TestParamInfo<SweepModel>& info) {
   std::string name = info.param.model;

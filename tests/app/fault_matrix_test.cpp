@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,11 @@ struct Cell {
   // how the sequence is built, stopping on it is a change of design.
   const char* lost = nullptr;
 };
+
+// CTest lists a cell by its phase and fault rather than its bytes.
+void PrintTo(const Cell& cell, std::ostream* out) {
+  *out << cell.phase << ", " << cell.fault;
+}
 
 // Printed as the test's name: phase and fault.
 std::string CellName(const ::testing::TestParamInfo<Cell>& info) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -205,6 +206,11 @@ struct FaultCase {
   Step step;
   int code;
 };
+
+// CTest lists a case by its name rather than its bytes.
+void PrintTo(const FaultCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class EngineFaultTest : public ::testing::TestWithParam<FaultCase> {};
 
