@@ -2,16 +2,21 @@
 // serial wait or a terminal read goes on as if nothing had happened.
 #include <signal.h>
 
+#include <atomic>
+
 #include "host/signals.h"
 
 namespace vorobsl {
 
 namespace {
 
-volatile sig_atomic_t interrupted = 0;
+// Set by the handler, taken by whichever thread pumps (an update's, one of
+// several): an atomic, lock-free so the handler may touch it.
+std::atomic<bool> interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 void NoteInterrupt(int) {
-  interrupted = 1;
+  interrupted.store(true);
 }
 
 void Handle(int signal, void (*handler)(int)) {
@@ -34,9 +39,7 @@ void HostCatchInterrupts() {
 }
 
 bool HostTakeInterrupt() {
-  if (interrupted == 0) return false;
-  interrupted = 0;
-  return true;
+  return interrupted.exchange(false);
 }
 
 }  // namespace vorobsl

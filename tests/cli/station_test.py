@@ -41,20 +41,28 @@ class Station:
 
     def __init__(self, watch, data, report, count, *more):
         ending = ["--exit-after", str(count)] if count is not None else []
+        # What it says on stderr (a sanitizer's report) goes to a file, told
+        # when it ends badly; a pipe nobody reads could stop it.
+        self.errors = tempfile.TemporaryFile(mode="w+")
         self.process = subprocess.Popen(
             [vorobsl, "station", "--watch", watch, "--report", report, *ending, "--yes",
              "--data-dir", data, *more],
-            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=self.errors, text=True)
         children.append(self.process)
         self.out = Lines(self.process.stdout)
 
     def finish(self):
         try:
-            return self.process.wait(timeout=120)
+            status = self.process.wait(timeout=120)
         except subprocess.TimeoutExpired:
             failures.append("the station did not end within two minutes: "
                             + "".join(self.out.all()))
             return None
+        self.errors.seek(0)
+        said = self.errors.read()
+        if said:
+            print(f"the station ended with {status}; on stderr:\n{said}")
+        return status
 
 
 def validator(definition):
