@@ -75,7 +75,9 @@ TEST(UpdateJournalTest, EntriesKeepTheirFieldsAndOnlyOpenOnesAreOffered) {
   for (const JournalEntry& entry : journal.Entries(&unreadable))
     ids.insert(entry.id + (entry.open ? " open" : " closed"));
   EXPECT_EQ(ids, (std::set<std::string>{first.id + " open", second.id + " closed"}));
-  EXPECT_EQ(unreadable, std::vector<std::string>{dir.File("journal/broken.json")});
+  ASSERT_EQ(unreadable.size(), 1u);
+  EXPECT_EQ(std::filesystem::path(unreadable[0]),
+            std::filesystem::path(dir.File("journal")) / "broken.json");
   // Written through a temporary file that never stays behind.
   EXPECT_FALSE(std::filesystem::exists(dir.File("journal/" + first.id + ".json.tmp")));
 }

@@ -155,10 +155,12 @@ TEST_F(Win32WindowTest, TheWindowIsBuiltAtTheMonitorsScaleWithStartFocusedFirst)
   EXPECT_STREQ(text, "Tz3k Firmware Updater");
   EXPECT_EQ(GetWindow(window_->MainWindow(), GW_OWNER), window_->ApplicationWindow());
 
-  // Tab goes Start, the port list, Close (past the bar), and round again.
+  // Tab goes Start, the port list, Close (past the bar), and round again. The
+  // port box takes the focus in its edit field.
   std::vector<HWND> focus;
   Run([&] {
-    focus.push_back(GetFocus());
+    HWND focused = GetFocus();
+    focus.push_back(GetParent(focused) == Widget(C::kCbCommPort) ? GetParent(focused) : focused);
     if (focus.size() == 4) {
       DestroyWindow(window_->MainWindow());
       return;
