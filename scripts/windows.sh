@@ -72,8 +72,10 @@ step=$(seconds)
 # program that loses Wine's server at its start ("wine client error") runs
 # once more.
 env -u DISPLAY ctest --preset windows -j2 -LE display --repeat until-pass:2
-# The window's own tests on the virtual display, at 96 DPI and at 144 (as a
-# monitor at 150 % is): the window must be drawn at the monitor's scale.
+# The window's own tests on the virtual display, at 96 DPI, then those of its
+# scale again at 144 (as a monitor at 150 % is): the window and its notices
+# must be drawn at the monitor's scale. The keyboard's tests do not depend on
+# it.
 desktop='HKCU\Control Panel\Desktop'
 # The prefix's Wine started without a display; its windows need one that has.
 wineserver -k 2>/dev/null || true
@@ -81,7 +83,8 @@ ctest --preset windows -L display --repeat until-pass:2
 wine reg add "$desktop" /v LogPixels /t REG_DWORD /d 144 /f >/dev/null
 wineserver -w
 status=0
-VOROBSL_TEST_DPI=144 ctest --preset windows -L display --repeat until-pass:2 || status=$?
+VOROBSL_TEST_DPI=144 ctest --preset windows -L display -R 'Scale|KeepToTheScreen' \
+  --repeat until-pass:2 || status=$?
 wine reg delete "$desktop" /v LogPixels /f >/dev/null
 wineserver -w
 [ "$status" -eq 0 ]
