@@ -11,7 +11,11 @@
 # outlives the clone: a second run on the same machine compiles little.
 set -eu
 cd "$(dirname "$0")/.."
-export CCACHE_BASEDIR="$PWD"  # hits across clones in other folders
+# Hits across clones in other folders: paths below the clone are hashed as
+# relative ones, and the folder a file is compiled in is left out of the hash,
+# which ccache would otherwise take in with -g (the debug information then
+# names the folder of the clone that first compiled it).
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 started=$(date +%s)
 stage_start=$started
 stage() {
