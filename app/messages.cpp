@@ -206,6 +206,24 @@ Message SettingsRetrieveError(const std::string& caption, const std::string& mod
           NoticeKind::kQuestion};
 }
 
+Message SettingsNotGiven(const std::string& caption, const std::string& model,
+                         const std::string& names, const std::string& advice) {
+  return Error("Settings Error",
+               "This " + caption + " could not retrieve these settings from your " + model + ": " +
+                   names + ".\nThe update stopped before anything was changed." +
+                   (advice.empty() ? "" : "\n\n" + advice) +
+                   "\n\nPlease try again or contact Halvern for help.");
+}
+
+Message GoOnWithoutSettings(const std::string& caption, const std::string& model,
+                            const std::string& names) {
+  return {"Settings Error",
+          "The " + caption + " could not retrieve these settings from your " + model + ": " +
+              names + ".\n\nClick OK to load the new firmware without them: they take the " +
+              "new firmware's defaults.\nClick CANCEL to stop; nothing was changed.",
+          NoticeKind::kQuestion};
+}
+
 Message NoWorkingLoader(const std::string& model) {
   return Error("Firmware Loader Error", "This " + model +
                                             " does not have a working firmware loader." +
@@ -234,12 +252,23 @@ Message AnotherAfterRestart(const std::string& caption, const std::string& model
                    model + " and start the update again.");
 }
 
+Message AnotherInstrumentAnswered(const std::string& caption, const std::string& model,
+                                  const std::string& found, const std::string& portText) {
+  return Error("Another Instrument",
+               "The " + caption + " loaded new firmware into your " + model +
+                   ",\nbut after its restart another instrument answered on Comm Port \"" +
+                   portText + "\": " + found + ".\n\nThe settings of your " + model +
+                   " were not restored to it: they are kept for the next run.\nPlease connect " +
+                   "your " + model + " and start the update again.");
+}
+
 Message FirmwareCorrupt(const std::string& model) {
   return Error("Firmware Error", "The new firmware for your " + model +
                                      " is corrupt!\n\nPlease try again or contact Halvern.");
 }
 
-Message RestoreFailed(const std::string& caption, const std::string& model, int r) {
+Message RestoreFailed(const std::string& caption, const std::string& model, int r,
+                      const std::vector<SettingDifference>& differences) {
   std::string text;
   if (r == kSettingsFileNotFound) {
     text = "The " + caption + " couldn't find the settings file for your " + model +
@@ -253,6 +282,11 @@ Message RestoreFailed(const std::string& caption, const std::string& model, int 
   } else {
     text = "The " + caption + " failed to restore the settings for your " + model +
            ".\n\nPlease try again.\n\n[Error " + Code(r) + "]";
+  }
+  if (!differences.empty()) {
+    text += "\n\nNot restored (the settings file is kept):";
+    for (const SettingDifference& d : differences)
+      text += "\n  " + SettingDifferenceText(d);
   }
   return Error("Settings Error", text);
 }

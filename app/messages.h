@@ -65,6 +65,13 @@ Message SettingsNotWritten(const std::string& caption, const std::string& model,
                            const std::string& file, int r);
 Message SettingsNotRetrieved(const std::string& caption, const std::string& model);
 Message SettingsRetrieveError(const std::string& caption, const std::string& model);  // a question
+// "Settings Error": the instrument would not give the settings named (a
+// list, "padc, wake"): the update stops before anything is changed, and
+// advice says how to go on without them; or, as a question, whether to.
+Message SettingsNotGiven(const std::string& caption, const std::string& model,
+                         const std::string& names, const std::string& advice);
+Message GoOnWithoutSettings(const std::string& caption, const std::string& model,
+                            const std::string& names);  // a question
 Message NoWorkingLoader(const std::string& model);
 Message LoaderUnreachable(const std::string& caption, const std::string& model);
 // "... encountered an error working with your ...", under title.
@@ -72,8 +79,15 @@ Message LoaderError(const std::string& caption, const std::string& model, int r,
                     const std::string& title);
 Message AnotherAfterRestart(const std::string& caption, const std::string& model,
                             const std::string& found, const std::string& portText);
+// "Another Instrument": after the restart an instrument of the model answered
+// that is not the one updated: found says how it is told apart.
+Message AnotherInstrumentAnswered(const std::string& caption, const std::string& model,
+                                  const std::string& found, const std::string& portText);
 Message FirmwareCorrupt(const std::string& model);
-Message RestoreFailed(const std::string& caption, const std::string& model, int r);
+// differences: what reading the settings back showed of those not restored
+// (each listed after the message; none when the file could not be read).
+Message RestoreFailed(const std::string& caption, const std::string& model, int r,
+                      const std::vector<SettingDifference>& differences);
 // What reading the restored settings back showed (r when it could not say).
 Message SettingsNotHeld(const std::string& caption, const std::string& model,
                         const std::vector<SettingDifference>& differences, int r);

@@ -7,8 +7,28 @@
 
 namespace vorobsl {
 
-bool MayHaveLeftItsBootloader(const JournalEntry& entry) {
-  return entry.Passed("erased");
+bool MayRunItsNewFirmware(const JournalEntry& entry) {
+  bool restarted = false;
+  bool programmed = false;
+  bool stopped = false;
+  for (const auto& [phase, at] : entry.phases) {
+    // A later run found it in its bootloader again: only what followed counts.
+    if (phase == kPhaseLoaderStarted) restarted = programmed = false;
+    if (phase == kPhaseProgrammed) programmed = true;
+    if (phase == kPhaseRestarted) restarted = true;
+    stopped = phase.starts_with(kPhaseStopped);
+  }
+  return restarted || (programmed && !stopped);
+}
+
+bool PortMayHaveChangedHands(const JournalEntry& entry, const RecoveryQuery& query) {
+  if (query.portSeenUnplugged || entry.Passed(kPhaseAnotherAnswered)) return true;
+  const std::time_t began = entry.startedAt != 0 ? entry.startedAt : entry.savedAt;
+  const bool usedSince =
+      std::any_of(query.portRuns.begin(), query.portRuns.end(),
+                  [&](const PortRun& run) { return run.id != entry.id && run.startedAt > began; });
+  const std::time_t last = entry.phases.empty() ? began : entry.phases.back().second;
+  return usedSince || query.now - last > kPortHeldSeconds;
 }
 
 RecoveryVerdict DecideRecovery(const RecoveryQuery& query,
@@ -17,7 +37,7 @@ RecoveryVerdict DecideRecovery(const RecoveryQuery& query,
   std::vector<RecoveryCandidate> candidates;
   for (const RecoveryCandidate& c : known) {
     if (query.settingsNamed || inBootloader ||
-        (c.entry && c.entry->modelIndex == query.model && MayHaveLeftItsBootloader(*c.entry) &&
+        (c.entry && c.entry->modelIndex == query.model && MayRunItsNewFirmware(*c.entry) &&
          c.entry->imageVersion == query.version)) {
       candidates.push_back(c);
     }
@@ -45,7 +65,9 @@ RecoveryVerdict DecideRecovery(const RecoveryQuery& query,
   if (named && candidates.size() == 1) return {RecoveryOutcome::kTake, candidates};
   if (here == 1) {
     candidates.resize(1);
-    return {RecoveryOutcome::kTake, candidates};
+    return {PortMayHaveChangedHands(*candidates[0].entry, query) ? RecoveryOutcome::kStopNotCertain
+                                                                 : RecoveryOutcome::kTake,
+            candidates};
   }
   if (here > 1) {
     candidates.resize(here);

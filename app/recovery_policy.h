@@ -3,9 +3,15 @@
 // (an update cut off after the flash was written). A pure decision from the
 // open journal entries, the request and what the instrument said; asking the
 // user, the messages and the files are the updater's (update_recovery.cpp).
+//
+// It decides from evidence only: what each entry's own record says of where
+// its instrument was left, and whether the port it was recorded on may have
+// changed hands since. What it cannot settle it asks, or, answering for the
+// user, stops and names the option that chooses.
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +34,17 @@ struct RecoveryCandidate {
   std::string problem;
 };
 
+// A run the journal recorded on the query's port: the later ones tell that
+// the port was used since an entry's own run.
+struct PortRun {
+  std::string id;  // its entry
+  std::time_t startedAt = 0;
+};
+
+// How long after an entry's last record its port is still taken to hold the
+// same instrument: a port left longer may have changed hands unseen.
+inline constexpr std::time_t kPortHeldSeconds = 30 * 60;
+
 struct RecoveryQuery {
   // kModelUnknown: found in its bootloader. Otherwise the model found running
   // firmware version without an identity of its own.
@@ -37,6 +54,10 @@ struct RecoveryQuery {
   bool assumeYes = false;
   std::string recoverSerial;   // the user named the unfinished update of this serial number
   bool settingsNamed = false;  // the user named a settings file: known holds it alone
+  std::time_t now = 0;
+  std::vector<PortRun> portRuns;  // every run recorded on port, open or closed
+  // The caller saw the port go and come back (the station: a plug taken out).
+  bool portSeenUnplugged = false;
 };
 
 enum class RecoveryOutcome {
@@ -44,10 +65,11 @@ enum class RecoveryOutcome {
   kOffer,  // ask about each candidate in turn
   kTake,   // certain: the one candidate, without asking
   // Answering for the user (--yes), the update does not guess:
-  kStopAmbiguous,  // more than one candidate on this port
-  kStopNotHere,    // candidates, but none recorded on this port
-  kStopNoRecord,   // in its bootloader, and no record of any instrument
-  kStopNoSerial,   // the serial number the user named has no unfinished update
+  kStopAmbiguous,   // more than one candidate on this port
+  kStopNotHere,     // candidates, but none recorded on this port
+  kStopNoRecord,    // in its bootloader, and no record of any instrument
+  kStopNoSerial,    // the serial number the user named has no unfinished update
+  kStopNotCertain,  // this port's one candidate, but the port may have changed hands
 };
 
 struct RecoveryVerdict {
@@ -56,17 +78,24 @@ struct RecoveryVerdict {
   std::vector<RecoveryCandidate> candidates;
 };
 
-// Whether the entry's instrument may have been restarted into the firmware
-// its update wrote: the flash was erased, and the phases after it may have
-// been cut off.
-bool MayHaveLeftItsBootloader(const JournalEntry& entry);
+// Whether the entry's instrument may run the firmware its update wrote: the
+// record shows the restart, or ends (the program cut off) where the vectors
+// were being written. A run recorded as stopped before its restart left the
+// instrument in its bootloader; one cut off before the upload was done too.
+bool MayRunItsNewFirmware(const JournalEntry& entry);
+
+// Whether the entry's port may have changed hands since its run: a later run
+// used the port, another instrument answered there, the caller saw it
+// unplugged, or it was left longer than kPortHeldSeconds.
+bool PortMayHaveChangedHands(const JournalEntry& entry, const RecoveryQuery& query);
 
 // known: every open entry, the file the user named, or the one an earlier
 // version left (each with its problem looked up). An instrument in its
 // bootloader may be any of them; one running firmware is only another's when
-// that update wrote its model and version: a new instrument must never get
-// another's identity. With assumeYes a candidate is taken only when certain:
-// named by the user, or the only one recorded on this port.
+// that update wrote its model and version and may have restarted it: a new
+// instrument must never get another's identity. With assumeYes a candidate is
+// taken only when certain: named by the user, or the only one recorded on
+// this port while the port cannot have changed hands.
 RecoveryVerdict DecideRecovery(const RecoveryQuery& query,
                                const std::vector<RecoveryCandidate>& known);
 

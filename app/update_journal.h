@@ -23,8 +23,14 @@
 
 namespace vorobsl {
 
-// The phase after which the instrument runs the new firmware.
-inline constexpr const char* kPhaseRestarted = "restarted";
+// The phases that tell where an update left its instrument.
+inline constexpr const char* kPhaseLoaderStarted = "loader started";  // in its bootloader
+inline constexpr const char* kPhaseProgrammed = "programmed";         // the vectors are sent next
+inline constexpr const char* kPhaseRestarted = "restarted";           // runs the new firmware
+// Followed by the code: the run ended there, the instrument as the phase before left it.
+inline constexpr const char* kPhaseStopped = "stopped with error ";
+// After the restart another instrument answered on the port: the port changed hands.
+inline constexpr const char* kPhaseAnotherAnswered = "another instrument answered";
 
 struct JournalEntry {
   std::string id;  // the file's name without ".json"

@@ -12,6 +12,8 @@
 
 #include "app/data_files.h"
 #include "app/engine_session.h"
+#include "app/messages.h"
+#include "app/recovery_evidence.h"
 #include "app/recovery_policy.h"
 #include "app/settings_history.h"
 #include "app/updater.h"
@@ -32,6 +34,7 @@ bool SameText(const std::string& a, const std::string& b) {
          std::strcmp(first.get(), second.get()) == 0;
 }
 
+// Whose settings they are: serial number, name, when and on which port.
 std::string Describe(const RecoveryCandidate& c) {
   return c.who.model + " \"" + c.who.name + "\", serial number " +
          (c.who.serial.empty() ? "(none)" : c.who.serial) + ", saved " + UtcText(c.who.savedAt) +
@@ -45,16 +48,15 @@ std::string List(const std::vector<RecoveryCandidate>& candidates) {
   return list;
 }
 
-// Where an entry's settings are: entries of earlier versions may name them
-// relative to the folder that program was started in; the copy is in history/.
-std::string SettingsPathOf(const JournalEntry& e, const std::string& dataFolder) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  if (e.settingsFile.empty() || fs::path(e.settingsFile).is_absolute() ||
-      fs::exists(e.settingsFile, error)) {
-    return e.settingsFile;
+// Why this port may hold another instrument than the one its entry records.
+std::string ChangedHandsReason(const JournalEntry& e, const RecoveryQuery& query) {
+  if (query.portSeenUnplugged) return "the port was unplugged since";
+  if (e.Passed(kPhaseAnotherAnswered)) return "another instrument answered there since";
+  const std::time_t began = e.startedAt != 0 ? e.startedAt : e.savedAt;
+  for (const PortRun& run : query.portRuns) {
+    if (run.id != e.id && run.startedAt > began) return "another update used the port since";
   }
-  return (fs::path(dataFolder) / "history" / fs::path(e.settingsFile).filename()).string();
+  return "it was left there more than " + std::to_string(kPortHeldSeconds / 60) + " minutes ago";
 }
 
 }  // namespace
@@ -64,25 +66,17 @@ std::string Updater::InstrumentSerial() const {
 }
 
 std::vector<RecoveryCandidate> Updater::KnownCandidates(int model) {
-  std::vector<RecoveryCandidate> known;
   // A candidate of another model than the image is refused as such once chosen.
-  const auto add = [&](RecoveryCandidate c) {
-    if (!c.file.empty()) c.problem = SettingsFileProblem(c.file, c.who.modelIndex);
-    known.push_back(std::move(c));
+  const auto fileCandidate = [](const std::string& path, SettingsFileInfo fallback) {
+    const std::optional<SettingsFileInfo> who = ReadSettingsFileInfo(path);
+    RecoveryCandidate c{who.value_or(fallback), path, std::nullopt, {}, ""};
+    c.problem = SettingsFileProblem(path, c.who.modelIndex);
+    return c;
   };
-  if (!request_.settingsFile.empty()) {
-    const std::optional<SettingsFileInfo> who = ReadSettingsFileInfo(request_.settingsFile);
-    add({who.value_or(SettingsFileInfo{}), request_.settingsFile, std::nullopt, {}, ""});
-    return known;
-  }
+  if (!request_.settingsFile.empty()) return {fileCandidate(request_.settingsFile, {})};
   std::vector<std::string> unreadable;
-  for (const JournalEntry& e : journal_.OpenEntries(&unreadable)) {
-    add({{e.modelIndex, e.model, e.name, e.serial, e.savedAt},
-         SettingsPathOf(e, engine_.dataFolder),
-         e,
-         SystemPortIdentity(e.port),
-         ""});
-  }
+  std::vector<RecoveryCandidate> known =
+      OpenEntryCandidates(journal_, engine_.dataFolder, &unreadable);
   for (const std::string& path : unreadable) {
     engine_.log.Write(VoroLog::kErrors, "VoroBSL Host",
                       "Skipped journal entry %s: it cannot be read", path.c_str());
@@ -92,12 +86,8 @@ std::vector<RecoveryCandidate> Updater::KnownCandidates(int model) {
   const std::string modelFile = SettingsFileName(engine_.dataFolder, state_.targetModelName);
   std::error_code error;
   if (known.empty() && model == kModelUnknown && std::filesystem::exists(modelFile, error)) {
-    const std::optional<SettingsFileInfo> who = ReadSettingsFileInfo(modelFile);
-    add({who.value_or(SettingsFileInfo{engine_.host.modelIndex, state_.targetModelName, "", "", 0}),
-         modelFile,
-         std::nullopt,
-         {},
-         ""});
+    known.push_back(fileCandidate(
+        modelFile, SettingsFileInfo{engine_.host.modelIndex, state_.targetModelName, "", "", 0}));
   }
   return known;
 }
@@ -105,35 +95,34 @@ std::vector<RecoveryCandidate> Updater::KnownCandidates(int model) {
 int Updater::ChooseRecovery(int model) {
   const std::string& caption = state_.caption;
   const std::string& m = state_.targetModelName;
+  const bool inBootloader = model == kModelUnknown;
   const std::string situation =
-      model == kModelUnknown
-          ? "Your instrument is waiting for new firmware: an update did not finish."
-          : "Your " + m + " runs new firmware with its settings at their defaults: an update " +
-                "did not finish.";
+      inBootloader ? "Your instrument is waiting for new firmware: an update did not finish."
+                   : "Your " + m + " runs new firmware with its settings at their defaults: an " +
+                         "update may not have finished.";
   const std::string noGuess =
       "\n\nThe " + caption + " does not guess which instrument this is." +
       (request_.recoveryAdvice.empty() ? "" : " " + request_.recoveryAdvice);
 
   RecoveryQuery query;
   query.model = model;
-  query.version = model == kModelUnknown ? 0 : state_.model.version;
-  query.port = SystemPortIdentity(request_.commPortName);
+  query.version = inBootloader ? 0 : state_.model.version;
+  query.port = SystemPortIdentity(request_.recordedPort.empty() ? request_.commPortName
+                                                                : request_.recordedPort);
   query.assumeYes = request_.assumeYes;
   query.recoverSerial = request_.recoverSerial;
   query.settingsNamed = !request_.settingsFile.empty();
+  query.now = HostCalendarTime();
+  query.portRuns = RunsOnPort(journal_, query.port);
+  query.portSeenUnplugged = request_.portSeenUnplugged;
   const RecoveryVerdict verdict = DecideRecovery(query, KnownCandidates(model));
   const std::vector<RecoveryCandidate>& candidates = verdict.candidates;
 
   switch (verdict.outcome) {
     case RecoveryOutcome::kNone:
-      if (model != kModelUnknown) return 0;  // nothing to give back
-      // Going on, the restore finds no file and says so.
-      return Ask(situation + "\n\nThe " + caption + " has no record of which instrument it is." +
-                     "\n\nClick OK to load the " + m +
-                     " firmware without restoring any settings.\nClick CANCEL to stop.",
-                 "Recover Settings")
-                 ? 1
-                 : kCancelled;
+      if (!inBootloader) return 0;  // nothing to give back
+      return FirmwareAlone(situation + "\n\nThe " + caption +
+                           " has no record of which instrument it is.");
     case RecoveryOutcome::kStopNoSerial:
       Error(situation + "\n\nNo unfinished update of serial number " + request_.recoverSerial +
                 " is known.",
@@ -153,6 +142,12 @@ int Updater::ChooseRecovery(int model) {
                 request_.portText + "\"; those recorded were of" + List(candidates) + noGuess,
             "Recovery Error");
       return kCancelled;
+    case RecoveryOutcome::kStopNotCertain:
+      Error(situation + "\n\nThe update that did not finish on Comm Port \"" + request_.portText +
+                "\" was of the\n  " + Describe(candidates[0]) + "\nbut this may be another " +
+                "instrument: " + ChangedHandsReason(*candidates[0].entry, query) + "." + noGuess,
+            "Recovery Error");
+      return kCancelled;
     case RecoveryOutcome::kTake:
     case RecoveryOutcome::kOffer:
       break;
@@ -165,18 +160,6 @@ int Updater::ChooseRecovery(int model) {
             "Settings Error");
       return kNotUnderstood;
     }
-    const std::string others =
-        candidates.size() > 1 ? "if this is another instrument." : "to stop.";
-    // Saved settings that cannot be given back are said to be so before
-    // anything is erased: the firmware alone, or nothing.
-    const std::string question =
-        c.problem.empty()
-            ? situation + "\n\nThe settings to give back are those of\n  " + Describe(c) +
-                  "\n\nClick OK to finish the update with these settings.\nClick CANCEL " + others
-            : situation + "\n\nIt may be the\n  " + Describe(c) +
-                  "\nbut the settings saved for it cannot be used: " + c.problem + ".\n\n" +
-                  "Click OK to load the " + m + " firmware without restoring any settings." +
-                  "\nClick CANCEL " + others;
     // Answering for the user, the firmware alone is no choice to make.
     if (verdict.outcome == RecoveryOutcome::kTake && !c.problem.empty()) {
       Error(situation + "\n\nIt is the\n  " + Describe(c) +
@@ -184,12 +167,28 @@ int Updater::ChooseRecovery(int model) {
             "Recovery Error");
       return kCancelled;
     }
-    if (Ask(question, "Recover Settings")) {
+    // Saved settings that cannot be given back are said to be so; the
+    // firmware alone is asked about once every candidate is declined.
+    if (!c.problem.empty()) continue;
+    if (verdict.outcome == RecoveryOutcome::kTake ||
+        Ask(situation + "\n\nThe settings to give back are those of\n  " + Describe(c) +
+                "\n\nClick OK to finish the update with these settings.\nClick CANCEL if this " +
+                "is another instrument.",
+            "Recover Settings")) {
       chosen = &c;
       break;
     }
   }
-  if (chosen == nullptr) return model == kModelUnknown ? kCancelled : 0;
+  if (chosen == nullptr) {
+    std::string unusable;
+    for (const RecoveryCandidate& c : candidates) {
+      if (!c.problem.empty()) {
+        unusable += "\n\nIt may be the\n  " + Describe(c) +
+                    "\nbut the settings saved for it cannot be used: " + c.problem + ".";
+      }
+    }
+    return FirmwareAlone(situation + unusable);
+  }
 
   if (chosen->who.modelIndex != engine_.host.modelIndex) {
     const std::string& found = chosen->who.model;
@@ -204,11 +203,12 @@ int Updater::ChooseRecovery(int model) {
           "Recovery Error");
     return kCancelled;
   }
+  // What this instrument itself answered is kept, though another's settings go in.
+  const int kept = KeepOwnSave();
+  if (kept < 0) return kept;
   // What the interrupted run saved is still in the data folder: once its
-  // settings are back it goes, never to be offered to another instrument. (An
-  // instrument found running had its own save: that file is this run's.)
-  const bool usable = !chosen->file.empty() && chosen->problem.empty();
-  if (ownFile_.empty() && usable) {
+  // settings are back it goes, never to be offered to another instrument.
+  if (ownFile_.empty() && !chosen->file.empty()) {
     const std::string modelFile = SettingsFileName(engine_.dataFolder, m);
     if (chosen->file == modelFile) {
       ownFile_ = modelFile;
@@ -216,11 +216,39 @@ int Updater::ChooseRecovery(int model) {
       ownFile_ = state_.settingsFileName;
     }
   }
-  state_.settingsFileName = usable ? chosen->file : "";
-  state_.settingsNotSaved = !usable;
+  state_.settingsFileName = chosen->file;
+  state_.settingsNotSaved = chosen->file.empty();
   engine_.protocol.haveSettings = 0;  // the restore reads the chosen file
   entry_ = chosen->entry;
   Phase("recovery started");
+  return 1;
+}
+
+// The last choice of every recovery question: no one's settings. An
+// instrument found running keeps what it holds; one found in its bootloader,
+// or whose settings could not be read, gets none.
+int Updater::FirmwareAlone(const std::string& situation) {
+  const bool ownSaved = !ownFile_.empty() && !state_.settingsNotSaved;
+  if (!Ask(situation + "\n\nClick OK to load the " + state_.targetModelName + " firmware " +
+               (ownSaved ? "keeping the settings it holds now."
+                         : "without restoring any settings.") +
+               "\nClick CANCEL to stop.",
+           "Recover Settings")) {
+    return kCancelled;
+  }
+  if (ownSaved) return 0;
+  state_.settingsNotSaved = true;
+  return 1;
+}
+
+int Updater::KeepOwnSave() {
+  if (ownFile_.empty() || state_.settingsNotSaved) return 1;
+  const int r = CopyToHistory(engine_.dataFolder, ownFile_, state_.model.modelName,
+                              InstrumentSerial(), HostCalendarTime(), nullptr);
+  if (r < 0) {
+    view_.Notice(JournalError(state_.caption, state_.targetModelName, engine_.dataFolder, r));
+    return kSettingsFileDenied;
+  }
   return 1;
 }
 
@@ -232,10 +260,15 @@ void Updater::ResumeOwnRestore() {
   if (serial.empty()) return;
   for (const JournalEntry& e : journal_.OpenEntries()) {
     const std::string file = SettingsPathOf(e, engine_.dataFolder);
-    if (e.modelIndex != state_.model.modelIndex || e.serial != serial ||
-        !MayHaveLeftItsBootloader(e) || e.imageVersion != state_.model.version || file.empty() ||
+    if (e.modelIndex != state_.model.modelIndex || e.serial != serial || !MayRunItsNewFirmware(e) ||
+        e.imageVersion != state_.model.version || file.empty() ||
         !SettingsFileProblem(file, e.modelIndex).empty() || !journal_.Take(e)) {
       continue;
+    }
+    // What it holds now is kept all the same.
+    if (KeepOwnSave() < 0) {
+      journal_.LetGo(e);
+      return;
     }
     engine_.log.Write(VoroLog::kMilestones, "VoroBSL Host",
                       "Restoring the settings of unfinished update %s", e.id.c_str());
@@ -277,7 +310,7 @@ int Updater::BeginJournal() {
   for (JournalEntry& earlier : journal_.OpenEntries()) {
     const bool same = entry.serial.empty()
                           ? earlier.serial.empty() && SystemPortIdentity(earlier.port) == port &&
-                                !MayHaveLeftItsBootloader(earlier)
+                                !earlier.Passed("erased")
                           : earlier.serial == entry.serial;
     if (same && earlier.modelIndex == entry.modelIndex && journal_.Take(earlier)) {
       journal_.Close(&earlier, "superseded", entry.savedAt);
@@ -315,7 +348,7 @@ void Updater::EndJournal(int r) {
     // The instrument never left its firmware: there is nothing to finish.
     RecordFailed(journal_.Close(&*entry_, "cancelled", HostCalendarTime()));
   } else if (r < 0) {
-    Phase("stopped with error " + std::to_string(r));
+    Phase(kPhaseStopped + std::to_string(r));
   } else if (state_.settingsIncomplete || state_.recordsIncomplete) {
     // Open until a restore is verified complete and recorded.
     Phase(state_.settingsIncomplete ? "settings not all restored" : "not all recorded");

@@ -37,6 +37,15 @@ struct UpdateRequest {
   // end's own words (the command line's options): said when an update
   // answering for the user will not guess.
   std::string recoveryAdvice;
+  // The front end saw the port go and come back since it was last used (the
+  // station: a plug taken out): the port may hold another instrument now.
+  bool portSeenUnplugged = false;
+  // Go on when the instrument will not give some of its settings (they are
+  // named, and take the new firmware's defaults), rather than stop or ask.
+  bool allowPartialSettings = false;
+  // How the user lets an update answering for them go on without those
+  // settings, in the front end's own words: said when it stops.
+  std::string partialSettingsAdvice;
   // Where this run saves the settings before erasing the flash: empty for
   // <model>.settings.txt in the data folder. Runs side by side each name their
   // own, or one would restore the settings another saved.

@@ -213,8 +213,25 @@ int Updater::RunUpdate() {
   // Another instrument plugged in during the restart, or firmware built for
   // other hardware: it must not get this one's settings, nor lose its data.
   if (model.modelIndex != host.modelIndex) {
+    Phase(kPhaseAnotherAnswered);
     view_.Notice(AnotherAfterRestart(caption, m, model.modelName, request_.portText));
     return kWrongModel;
+  }
+  // Another of the model: the firmware just written answers with no serial
+  // number or the one saved; anything else is another instrument.
+  const std::string serialAfter = protocol.VPReadSerialNumber();
+  const std::string savedSerial = entry_ ? entry_->serial : "";
+  if (model.version != state_.imageVersion ||
+      (!serialAfter.empty() && serialAfter != savedSerial)) {
+    Phase(kPhaseAnotherAnswered);
+    const std::string found =
+        model.version != state_.imageVersion
+            ? "it runs " + VersionText(model.version) + ", not the " +
+                  VersionText(state_.imageVersion) + " just loaded"
+            : "its serial number is " + serialAfter +
+                  (savedSerial.empty() ? ", yours had none" : ", yours is " + savedSerial);
+    view_.Notice(AnotherInstrumentAnswered(caption, m, found, request_.portText));
+    return kAnotherInstrument;
   }
   if (entry_) entry_->versionAfter = model.version;
   Phase("reconnected");
@@ -256,6 +273,20 @@ int Updater::SaveSettings() {
                       state_.settingsFileName.c_str());
   }
   int r = protocol.VPSaveInfo(state_.settingsFileName.c_str());
+  // Settings the instrument would not give are never dropped without a word.
+  if (r == kPartlyDone) {
+    const std::string names = protocol.SettingNames(protocol.refusedMask);
+    engine_.log.Write(VoroLog::kErrors, "VoroBSL Host", "The instrument would not give: %s",
+                      names.c_str());
+    if (!request_.allowPartialSettings) {
+      if (request_.assumeYes) {
+        view_.Notice(SettingsNotGiven(caption, m, names, request_.partialSettingsAdvice));
+        return kPartlyDone;
+      }
+      if (!view_.Confirm(GoOnWithoutSettings(caption, m, names))) return kCancelled;
+    }
+    r = 1;
+  }
   if (r >= 0) {
     ownFile_ = state_.settingsFileName;
     ResumeOwnRestore();
@@ -308,7 +339,10 @@ void Updater::RestoreSettings() {
     return;
   }
   state_.settingsIncomplete = true;
-  view_.Notice(RestoreFailed(caption, m, r));
+  // Which settings are missing, and what the instrument holds instead: read
+  // back, as after a restore that went through (nothing to read without a file).
+  if (protocol.haveSettings != 0) protocol.VPVerifyInfo(&state_.settingDifferences);
+  view_.Notice(RestoreFailed(caption, m, r, state_.settingDifferences));
 }
 
 // A restore counts once the instrument is seen to hold what was written.

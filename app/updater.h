@@ -124,6 +124,12 @@ class Updater {
   // Whose settings an instrument that cannot tell gets back (update_recovery.cpp):
   // model is kModelUnknown for one found in its bootloader.
   int ChooseRecovery(int model);
+  // The question's last choice, after situation: the firmware without
+  // another's settings. 1 or 0 to go on (0: keeping what the instrument holds),
+  // kCancelled to stop.
+  int FirmwareAlone(const std::string& situation);
+  // The settings this run saved reach history/ before another's replace them.
+  int KeepOwnSave();
   std::vector<RecoveryCandidate> KnownCandidates(int model);
   // The serial number the instrument gave, where its kind has one.
   std::string InstrumentSerial() const;

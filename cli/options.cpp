@@ -24,6 +24,10 @@ constexpr const char* kUpdateExitStatus =
     "3 updated but the settings were not all restored or the data folder could not record "
     "it.";
 
+constexpr const char* kAllowPartialHelp =
+    "go on when an instrument will not give some of its settings (they are named, and take the "
+    "new firmware's defaults); else the update stops before anything is changed";
+
 // A value that is empty would silently be taken for no option at all, and one
 // that is an option ("--firmware --rep") for a file name. (A file whose name
 // starts with "--" is given as "./--name".)
@@ -143,6 +147,7 @@ void StationOptions(CLI::App* station, Options* o, std::vector<std::string>* mod
                     "left alone and reported up to date)");
   station->add_flag("--yes", o->yes,
                     "answer OK to every question (never to a choice between instruments)");
+  station->add_flag("--allow-partial-settings", o->allowPartialSettings, kAllowPartialHelp);
   station
       ->add_option("--report", o->report,
                    "append a JSON line to FILE for each instrument as it ends")
@@ -203,17 +208,19 @@ void UpdateOptions(CLI::App* update, Options* o, std::string* portsFile) {
       ->needs(factory);
   update->add_flag("--yes", o->yes,
                    "answer OK to every question (never to a choice between instruments)");
+  update->add_flag("--allow-partial-settings", o->allowPartialSettings, kAllowPartialHelp);
   CLI::Option* recover =
       update
           ->add_option("--recover-serial", o->recoverSerial,
-                       "an instrument waiting in its bootloader is the one of this unfinished "
-                       "update")
+                       "an instrument waiting in its bootloader, or running new firmware without "
+                       "its identity, is the one of this unfinished update")
           ->type_name("SN")
           ->check(kNotEmpty);
   CLI::Option* settings =
       update
           ->add_option("--settings", o->settingsFile,
-                       "an instrument waiting in its bootloader gets the settings in FILE")
+                       "an instrument waiting in its bootloader, or running new firmware without "
+                       "its identity, gets the settings in FILE")
           ->type_name("FILE")
           ->check(kNotEmpty);
   recover->excludes(settings);

@@ -20,7 +20,9 @@ struct Options {
   bool factory = false;
   std::string newSerial;
   bool dontEraseData = false;
-  bool yes = false;           // answer OK to every question
+  bool yes = false;  // answer OK to every question
+  // update, station: go on when an instrument will not give some settings
+  bool allowPartialSettings = false;
   std::string recoverSerial;  // update: whose unfinished update to finish
   std::string settingsFile;   // update: the settings to give back
   std::string dataDir;

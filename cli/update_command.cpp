@@ -28,7 +28,10 @@ UpdateRequest RequestFor(const Options& options, const std::string& port,
   request.settingsFile = options.settingsFile;
   request.recoveryAdvice =
       "Choose with --recover-serial SN or --settings FILE; without --yes each candidate is "
-      "offered in turn.";
+      "offered in turn, and the firmware alone.";
+  request.allowPartialSettings = options.allowPartialSettings;
+  request.partialSettingsAdvice =
+      "--allow-partial-settings goes on without them (they take the new firmware's defaults).";
   return request;
 }
 

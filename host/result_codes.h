@@ -70,6 +70,9 @@ inline constexpr int kBootloaderUnexpected = -110;
 inline constexpr int kNoBootloader = -112;
 inline constexpr int kFirmwareTooOld = -120;
 inline constexpr int kWrongModel = -121;
+// After its restart another instrument of the model answers (its own serial
+// number, or not the firmware just written): nothing of the first is given to it.
+inline constexpr int kAnotherInstrument = -122;
 inline constexpr int kBatteryLow = -130;
 
 }  // namespace vorobsl

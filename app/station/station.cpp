@@ -213,6 +213,8 @@ void Station::Serve(WatchedPort port, std::string adapterSerial, PortLine* line)
   update.request.commPortName = record.port.device.empty() ? record.port.name : record.port.device;
   update.request.portText = record.port.name;
   update.request.recordedPort = record.port.name;
+  // A port seen to go may hold another instrument than its journal records.
+  update.request.portSeenUnplugged = record.port.departures > 0;
   record.update = run_(update, shared_, *line);
   record.outcome = OutcomeOf(record.update);
   int written = 1;

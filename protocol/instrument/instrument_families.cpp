@@ -11,17 +11,18 @@ const Voro_protocol::Family* Voro_protocol::FamilyFor(int model) {
   using V = Voro_protocol;
   // read, an empty name is a fresh instrument, restore, a failed restore
   // stops, verify, the file's block written and read, the file's type line
-  // names the model, the serial number and the name.
+  // names the model, the serial number and the name, the settings' names.
   // clang-format off
   static const Family kLogger{&V::ReadLoggerSettings, true, &V::RestoreLoggerSettings, true,
                               &V::VerifyLoggerSettings, &V::WriteLoggerBlock, &V::ReadLoggerBlock,
-                              true, &V::LoggerSerialNumber, &V::LoggerDeviceName};
+                              true, &V::LoggerSerialNumber, &V::LoggerDeviceName,
+                              &V::LoggerSettingNames};
   static const Family kBench{&V::ReadBenchSettings, false, &V::RestoreBenchSettings, false,
                              &V::VerifyBenchSettings, &V::WriteBenchBlock, &V::ReadBenchBlock,
-                             false, &V::BenchSerialNumber, nullptr};
+                             false, &V::BenchSerialNumber, nullptr, &V::BenchSettingNames};
   static const Family kSensor{&V::ReadSensorSettings, false, &V::RestoreSensorSettings, false,
                               &V::VerifySensorSettings, &V::WriteSensorBlock, &V::ReadSensorBlock,
-                              false, nullptr, nullptr};
+                              false, nullptr, nullptr, &V::SensorSettingNames};
   // clang-format on
   switch (FamilyOf(model)) {
     case InstrumentFamily::kLogger:
@@ -34,6 +35,11 @@ const Voro_protocol::Family* Voro_protocol::FamilyFor(int model) {
       break;
   }
   return nullptr;
+}
+
+std::string Voro_protocol::SettingNames(uint32_t mask) const {
+  const Family* family = KindFamily();
+  return family != nullptr ? family->names(mask) : "";
 }
 
 std::string Voro_protocol::SettingsFileType(int model) {

@@ -12,12 +12,15 @@
 namespace vorobsl {
 
 int Voro_protocol::ReadLoggerSettings(uint32_t* selection) {
-  return DeviceSettings(link.get(), &settings, selection, kReadFromLogger);
+  return DeviceSettings(link.get(), &settings, selection, kReadFromLogger, &refusedMask);
 }
 
 int Voro_protocol::ReadBenchSettings(uint32_t* selection) {
-  const int r = GetInstInfo(*selection);
+  const uint32_t asked = *selection;
+  const int r = GetInstInfo(asked);
   *selection = info.flags;
+  // Each setting asked for is one the model has: what did not come was refused.
+  if (r == kPartlyDone) refusedMask = asked & ~info.flags & ~kInfoType;
   return r;
 }
 
@@ -39,8 +42,24 @@ int Voro_protocol::VPReadIdentity() {
   return (this->*family->read)(&selection);
 }
 
+std::string Voro_protocol::VPReadSerialNumber() {
+  const Family* family = KindFamily();
+  const uint32_t selection = InstrumentModelAt(kind).settingsToSave & kSettingSerialNumber;
+  if (!link || family == nullptr || family->serialNumber == nullptr || selection == 0) return "";
+  const LoggerSettings keptSettings = settings;
+  const InstrumentInfo keptInfo = info;
+  const uint32_t keptRefused = refusedMask;
+  std::string serial;
+  if (VPReadIdentity() > 0) serial = SerialNumberAs(kind);
+  settings = keptSettings;
+  info = keptInfo;
+  refusedMask = keptRefused;
+  return serial;
+}
+
 int Voro_protocol::VPSaveInfo(const char* path) {
   if (!link) return kOutOfMemory;
+  refusedMask = 0;
   uint32_t selection = InstrumentModelAt(kind).settingsToSave;
   const Family* family = KindFamily();
   const int r = family != nullptr ? (this->*family->read)(&selection) : kUnsupportedKind;
@@ -51,7 +70,7 @@ int Voro_protocol::VPSaveInfo(const char* path) {
               "VPSaveInfo does not save data for an uninitialized device");
     return r;
   }
-  // A partial read is still worth keeping.
+  // A partial read is still worth keeping, and what was not given is said.
   if (r < 0 && r != kPartlyDone) {
     log.Write(VoroLog::kErrors, kProtocolModule,
               "VPSaveInfo received error %d trying to collect device settings", r);
@@ -64,6 +83,12 @@ int Voro_protocol::VPSaveInfo(const char* path) {
     log.Write(VoroLog::kErrors, kProtocolModule,
               "VPSaveInfo received error %d trying to save device settings to a temp file", w);
     return w;
+  }
+  if (refusedMask != 0) {
+    log.Write(VoroLog::kErrors, kProtocolModule,
+              "VPSaveInfo saved device settings to a temp file without: %s",
+              SettingNames(refusedMask).c_str());
+    return kPartlyDone;
   }
   log.Write(VoroLog::kMilestones, kProtocolModule,
             "VPSaveInfo successfully retreived and saved device settings to a temp file");

@@ -63,7 +63,43 @@ void Compare(const char* key, const std::string& wanted, const std::string& foun
   }
 }
 
+// "padc, wake": the names of the bits of mask in the order given, and any
+// bit without a name as a number.
+template <typename NameOf>
+std::string Names(uint32_t mask, NameOf nameOf) {
+  std::string names;
+  for (uint32_t bit = 1; bit != 0; bit <<= 1) {
+    if ((mask & bit) == 0) continue;
+    const char* name = nameOf(bit);
+    char number[16];
+    std::snprintf(number, sizeof number, "0x%X", bit);
+    names += (names.empty() ? "" : ", ") + std::string(name != nullptr ? name : number);
+  }
+  return names;
+}
+
 }  // namespace
+
+std::string Voro_protocol::LoggerSettingNames(uint32_t mask) {
+  return Names(mask, [](uint32_t bit) -> const char* {
+    for (const LoggerField& field : kLoggerFields) {
+      if (field.bit == bit) return field.key;
+    }
+    return nullptr;
+  });
+}
+
+std::string Voro_protocol::BenchSettingNames(uint32_t mask) {
+  return Names(mask, [](uint32_t bit) -> const char* {
+    const InfoSetting* setting = FindInfoSetting(bit);
+    return setting != nullptr ? setting->word : nullptr;
+  });
+}
+
+// A sensor's settings come and go together.
+std::string Voro_protocol::SensorSettingNames(uint32_t mask) {
+  return mask != 0 ? "address, calibration" : "";
+}
 
 std::string SettingDifferenceText(const SettingDifference& d) {
   if (!d.readBack) return d.setting + ": \"" + d.restored + "\" could not be read back";

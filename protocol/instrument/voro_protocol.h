@@ -74,9 +74,18 @@ class Voro_protocol {
   int VPSetTime();
 
   // Reads the settings of the connected kind into memory and writes them to
-  // path. 1 (also after a partial read); kEmptyName for an uninitialized
-  // logger; kUnsupportedKind; or the read's or the file's code.
+  // path. 1; kPartlyDone when the instrument would not give some settings
+  // (refusedMask names them: asked, and refused, garbled or unanswered) —
+  // what it gave is written all the same; kEmptyName for an uninitialized
+  // logger; kUnsupportedKind; or the read's or the file's code. A setting the
+  // kind does not have by its capabilities is no refusal: it is not asked.
   int VPSaveInfo(const char* path);
+  // The settings in mask, named as in the settings file: "padc, wake".
+  std::string SettingNames(uint32_t mask) const;
+  // The serial number the instrument holds now, read aside: the settings kept
+  // for the restore stay as they are. Empty when it holds none, cannot say,
+  // or its kind keeps none (then nothing is asked).
+  std::string VPReadSerialNumber();
   // Reads the instrument's serial number (and a logger's name) into memory,
   // changing nothing: for an instrument an update leaves as it is. The
   // read's code; kUnsupportedKind for kinds without settings.
@@ -131,6 +140,8 @@ class Voro_protocol {
   uint8_t haveSettings = 0;     // settings and savedMask describe the instrument
   const VoroLog& log;
   uint32_t savedMask = 0;  // the settings last saved or read from the file
+  // The settings the last VPSaveInfo asked for and did not get.
+  uint32_t refusedMask = 0;
 
  private:
   // What differs between the instrument families (the family of each model
@@ -155,6 +166,8 @@ class Voro_protocol {
     // the family has none.
     const char* (Voro_protocol::*serialNumber)() const;
     const char* (Voro_protocol::*deviceName)() const;
+    // The settings of a mask, named as in the settings file.
+    std::string (*names)(uint32_t mask);
   };
   // A model row's family; null for a model without settings.
   static const Family* FamilyFor(int model);
@@ -176,6 +189,9 @@ class Voro_protocol {
   int VerifyLoggerSettings(std::vector<SettingDifference>* differences);
   int VerifyBenchSettings(std::vector<SettingDifference>* differences);
   int VerifySensorSettings(std::vector<SettingDifference>* differences);
+  static std::string LoggerSettingNames(uint32_t mask);
+  static std::string BenchSettingNames(uint32_t mask);
+  static std::string SensorSettingNames(uint32_t mask);
   int ReadInstInfo(const InfoSetting& setting);
   int WriteInstInfo(const InfoSetting& setting);
   void WriteLoggerBlock(std::string* file);

@@ -25,12 +25,21 @@ struct Transfer {
   int mode;
   uint32_t pending;
   uint32_t done;
+  uint32_t failed = 0;  // commands sent that failed; a later try may still get them
 };
 
-// Takes bits off the pending set and counts obtained as done when result is positive.
+// Not having a setting is no failure to give it: nothing was asked, or the
+// logger answered with its bare prompt, a text it holds none of.
+bool Lacks(int result) {
+  return result == kNotSupported || result == kNoRadioTraits || result == kPromptOnly;
+}
+
+// Takes bits off the pending set and counts obtained as done when result is
+// positive, the bits as failed when it is a failure.
 int Settle(Transfer* transfer, uint32_t bits, int result, uint32_t obtained) {
   transfer->pending &= ~bits;
   if (result > 0) transfer->done |= obtained;
+  if (result < 0 && !Lacks(result)) transfer->failed |= bits;
   return result;
 }
 
@@ -98,6 +107,7 @@ void RunNext(Transfer* transfer, int* last, bool* tooOld) {
                              settings.radioVersion, mode, &bits);
       transfer->pending &= ~kSettingRadioBits;
       transfer->done |= bits & kSettingRadioBits;
+      if (*last < 0 && !Lacks(*last)) transfer->failed |= pending & kSettingRadioBits & ~bits;
     }
   } else if ((pending & kSettingDataParameter) != 0) {
     *last = Settle(transfer, kSettingDataParameter,
@@ -115,7 +125,8 @@ void RunNext(Transfer* transfer, int* last, bool* tooOld) {
 
 }  // namespace
 
-int DeviceSettings(Solum_Protocol* link, LoggerSettings* record, uint32_t* mask, int mode) {
+int DeviceSettings(Solum_Protocol* link, LoggerSettings* record, uint32_t* mask, int mode,
+                   uint32_t* refused) {
   if (link == nullptr || record == nullptr || mask == nullptr) return kMissingArgument;
   if (mode != kReadFromLogger && mode != kWriteToLogger) return kOutOfRange;
   const uint32_t wanted = *mask;
@@ -180,6 +191,9 @@ int DeviceSettings(Solum_Protocol* link, LoggerSettings* record, uint32_t* mask,
 
   if (transfer.done == 0 && result == 1 && wanted != 0) result = kNotSupported;
   *mask = transfer.done;
+  if (refused != nullptr) {
+    *refused = transfer.failed & wanted & ~transfer.done & ~(kSettingIdentity | kSettingTraits);
+  }
   if (mode == kReadFromLogger) {
     link->settings.validMask |= transfer.done;
     *record = link->settings;

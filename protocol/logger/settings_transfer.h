@@ -17,6 +17,10 @@ namespace vorobsl {
 // kPartlyDone; kNoAnswer when reconnecting did not help; kEchoedCommand,
 // kRelayActive or kEmptyName, which stop the transfer at once;
 // kUnsupportedKind for an older logger below 1.10; kMissingArgument; kOutOfRange.
-int DeviceSettings(Solum_Protocol* link, LoggerSettings* record, uint32_t* mask, int mode);
+// refused (when given) gets the wanted settings whose commands were sent and
+// failed for good (refused, garbled, unanswered); a setting the logger does
+// not have by its capabilities is not among them.
+int DeviceSettings(Solum_Protocol* link, LoggerSettings* record, uint32_t* mask, int mode,
+                   uint32_t* refused = nullptr);
 
 }  // namespace vorobsl

@@ -1,8 +1,9 @@
 // The fault matrix: every phase of a whole update met by each fault that can
-// strike it, against the simulated instrument in virtual time. Whatever goes
-// wrong, the run ends within the protocol's own time-outs, the user gets one
-// message, the settings are on disk until the instrument is seen to hold them
-// again, and once the fault is gone the next run finishes the job.
+// strike it, against the simulated instrument in virtual time, answering for
+// the user as --yes does. Whatever goes wrong, the run ends within the
+// protocol's own time-outs, the user gets one message, no setting is lost
+// (each is in the instrument, or on disk until the instrument is seen to hold
+// it again), and once the fault is gone the next run finishes the job.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -24,11 +25,9 @@ struct Cell {
   const char* onLine = nullptr;  // another model answering instead, when set
   int result = 0;                // what the run returns
   const char* title = nullptr;   // its one message; none when null
-  // The setting the run loses: a setting the instrument would not give is
-  // left out of the saved ones and the update goes on without a word, so the
-  // new firmware's default replaces it. Not mended here: the partial save is
-  // how the sequence is built, stopping on it is a change of design.
-  const char* lost = nullptr;
+  // Another instrument answered on the port: the next run names whose it is
+  // (--recover-serial), the port's word being no longer enough.
+  bool named = false;
 };
 
 // CTest lists a cell by its phase and fault rather than its bytes.
@@ -63,8 +62,9 @@ const Cell kCells[] = {
     // ... but a dead line stops the settings save that follows.
     {"battery", "line dies", "Tz3k", {"cut=cmd:get -batt"}, nullptr, kNoAnswer, "Settings Error"},
     {"save", "silence", "Tz3k", {"settings-fail"}, nullptr, kNoAnswer, "Settings Error"},
-    {"save", "garbled", "Tz3k", {"garble=get -w"}, nullptr, 1, nullptr, "w"},
-    {"save", "refused", "Tz3k", {"error=get -padc"}, nullptr, 1, nullptr, "padc"},
+    // A setting the instrument will not give stops the update before anything is changed.
+    {"save", "garbled", "Tz3k", {"garble=get -w"}, nullptr, kPartlyDone, "Settings Error"},
+    {"save", "refused", "Tz3k", {"error=get -padc"}, nullptr, kPartlyDone, "Settings Error"},
     {"save", "line dies", "Tz3k", {"cut=cmd:get -w"}, nullptr, kNoAnswer, "Settings Error"},
     // No "Starting VoroBSL" or no loader behind it: the instrument is taken for one without.
     {"bootloader start", "silence", "Tz3k", {"mute=boot "}, nullptr, kNoBootloader, "Firmware Loader Error"},
@@ -86,7 +86,8 @@ const Cell kCells[] = {
     // Opening the port again brings the line back: the reconnect's next try finds the firmware.
     {"restart", "line drops", "Tz3k", {"drop=restart"}, nullptr, 1, nullptr},
     {"restart", "line dies", "Tz3k", {"cut=restart"}, nullptr, kNotListening, "Connection Error"},
-    {"restart", "another model", "Tz3k", {"restart-as=Tz30"}, nullptr, kWrongModel, "Wrong Device"},
+    {"restart", "another model", "Tz3k", {"restart-as=Tz30"}, nullptr, kWrongModel, "Wrong Device",
+     true},
     {"self-check", "silence", "Tz3k", {"mute=post"}, nullptr, kNoAnswer, "Firmware Error"},
     {"self-check", "garbled", "Tz3k", {"garble=post"}, nullptr, kNotUnderstood, "Firmware Error"},
     {"self-check", "refused", "Tz3k", {"error=post"}, nullptr, kErrorAnswer, "Firmware Error"},
@@ -120,11 +121,15 @@ const std::map<std::string, std::vector<const char*>> kKept = {
 
 class FaultMatrixTest : public JournalTest, public ::testing::WithParamInterface<Cell> {
  protected:
+  FaultMatrixTest() {
+    Request([](UpdateRequest& request) { request.assumeYes = true; });
+  }
+
   // The image of the cell's model: the built-in one for a Tz3k.
   void LoadInto(Updater& updater) {
     if (std::string(GetParam().model) == "Tz3k") return;
     TestImage image = MakeTestImage("TZ30 1.14", 0xC000, 0x800);
-    const std::string path = dir_.File(std::string(GetParam().model) + "-9-99.txt");
+    const std::string path = dir_.File(std::string(GetParam().model) + "-1-14.txt");
     testing::WriteFileBytes(path, sim::testing::TiTxtOf(image));
     ASSERT_EQ(updater.LoadFirmwareFile(path), std::nullopt);
   }
@@ -155,10 +160,8 @@ TEST_P(FaultMatrixTest, EndsWithOneMessageLosesNothingAndTheNextRunFinishes) {
   std::map<std::string, std::string> original;
   {
     const auto fresh = MakeInstrument(cell.model);
-    for (const char* key : kKept.at(cell.model)) {
-      if (cell.lost == nullptr || std::string(key) != cell.lost)
-        original[key] = fresh->State().settings.at(key);
-    }
+    for (const char* key : kKept.at(cell.model))
+      original[key] = fresh->State().settings.at(key);
   }
   LoadInto(updater_);
   if (cell.onLine != nullptr) {
@@ -185,7 +188,9 @@ TEST_P(FaultMatrixTest, EndsWithOneMessageLosesNothingAndTheNextRunFinishes) {
     Heal();
   }
 
-  auto next = Next();
+  auto next = Next([&](UpdateRequest& request) {
+    if (cell.named) request.recoverSerial = original.count("sn") != 0 ? original["sn"] : "";
+  });
   LoadInto(next->updater);
   const uint32_t nextStart = clock_->Milliseconds();
   EXPECT_EQ(next->updater.StartUpdate(), 1) << LogText();

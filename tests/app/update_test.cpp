@@ -192,27 +192,29 @@ TEST_F(UpdateTest, AnInstrumentFoundInItsBootloaderIsGivenItsModelsRestartTime) 
   EXPECT_GE(RestartWaitMs(), timing.restartMs);
 }
 
-// An instrument found in its bootloader with no settings file left: the one
-// message says so, and the run goes on to set the clock, erase the old data
-// of the logger (nameless now, as nothing gave its name back) and ends well.
-TEST_F(UpdateTest, NoSettingsFileToRestoreIsReportedOnceAndTheRunGoesOn) {
+// An instrument found in its bootloader with no settings file left: the
+// firmware alone, chosen, goes on to set the clock, erase the old data of the
+// logger (nameless now, as nothing gave its name back) and ends as a success
+// with no message about a file nobody had.
+TEST_F(UpdateTest, TheFirmwareAloneChosenEndsAsASuccess) {
   LoadImage("Tz30-1-14.txt", "TZ30 1.14");
   Connect(MakeInstrument("Tz30", {}, SimMode::kActiveBootloader));
   ASSERT_GT(instrument_->State().records, 0u);
   ASSERT_FALSE(std::filesystem::exists(SettingsFile()));
   view_.answerOk = true;  // to load the firmware, knowing of no settings to restore
   EXPECT_EQ(updater_.StartUpdate(), 1) << LogText();
-  EXPECT_TRUE(updater_.State().settingsIncomplete);
-  ExpectOnlyNotice("Settings Error",
-                   "The Tz3k Firmware Updater couldn't find the settings file for your Tz30.\n\n"
-                   "Please try again or contact Halvern for help.");
+  ASSERT_EQ(view_.questions.size(), 1u);
+  EXPECT_NE(view_.questions[0].text.find("Click OK to load the Tz30 firmware without restoring "
+                                         "any settings."),
+            std::string::npos)
+      << view_.questions[0].text;
+  EXPECT_FALSE(updater_.State().settingsIncomplete);
+  EXPECT_TRUE(view_.notices.empty()) << view_.notices[0].text;
   EXPECT_EQ(instrument_->Firmware().identification, "TZ30 1.14");
   EXPECT_TRUE(Heard("set -d 2026-11-30"));
   EXPECT_EQ(view_.statuses.end()[-2], "Erasing old data...");
   EXPECT_EQ(instrument_->State().records, 0u);
-  EXPECT_EQ(view_.statuses.back().rfind("Updated firmware in ", 0), 0u);
-  EXPECT_NE(view_.statuses.back().find(" seconds, but the settings were not all restored."),
-            std::string::npos);
+  EXPECT_EQ(view_.statuses.back().rfind("Successfully updated firmware in ", 0), 0u);
   EXPECT_EQ(view_.progress.back(), 100);
 }
 
@@ -327,7 +329,8 @@ TEST_F(UpdateTest, QuestionsComeBetweenExchanges) {
       between = !heard_.empty() && heard_.back().back() == '\r';
     };
     updater_.StartUpdate();
-    ASSERT_EQ(view_.questions.size(), 1u) << c.title;
+    // Declined, a recovery question is followed by the firmware alone's.
+    ASSERT_GE(view_.questions.size(), 1u) << c.title;
     EXPECT_EQ(view_.questions[0].title, c.title);
     EXPECT_TRUE(between) << c.title << ": last heard " << ::testing::PrintToString(heard_.back());
   }
@@ -804,7 +807,8 @@ TEST_F(JournalTest, AnUnusableSettingsFileIsSaidBeforeAnythingIsErased) {
       Connect(MakeInstrument("Tz3k", {}, SimMode::kActiveBootloader));
       const std::vector<uint8_t> before = Flash();
       const int r = updater_.StartUpdate();
-      ASSERT_EQ(view_.questions.size(), 1u);
+      // Another model's file declined, the firmware alone is asked about next.
+      ASSERT_EQ(view_.questions.size(), c.title != nullptr && !loadFirmware ? 2u : 1u);
       // Another model's file is refused once the user says it is this instrument's.
       if (c.title == nullptr || loadFirmware) {
         const std::string& told =
@@ -952,14 +956,27 @@ TEST_F(JournalTest, AnInstrumentRunningNewFirmwareWithFactorySettingsGetsItsOwnB
   ExpectSettings({{"i", ""}, {"sn", ""}});
   EXPECT_EQ(Open().size(), 1u);
 
+  // The fresh one's update used the port since: answering for the user, the
+  // update will not take the port's word for it, and says how to choose.
   Connect(std::move(interrupted));
-  auto run = Next(repairWithYes);
-  EXPECT_EQ(run->updater.StartUpdate(), 1) << LogText();
-  ASSERT_EQ(run->view.questions.size(), 1u);
-  EXPECT_EQ(run->view.questions[0].title, "Recover Settings");
-  EXPECT_NE(run->view.questions[0].text.find("runs new firmware with its settings at their "
-                                             "defaults"),
+  auto unsure = Next(repairWithYes);
+  EXPECT_EQ(unsure->updater.StartUpdate(), kCancelled) << LogText();
+  ASSERT_EQ(unsure->view.notices.size(), 1u);
+  EXPECT_EQ(unsure->view.notices[0].title, "Recovery Error");
+  EXPECT_NE(unsure->view.notices[0].text.find("runs new firmware with its settings at their "
+                                              "defaults"),
             std::string::npos);
+  EXPECT_NE(unsure->view.notices[0].text.find("another update used the port since"),
+            std::string::npos)
+      << unsure->view.notices[0].text;
+  ExpectSettings({{"i", ""}, {"sn", ""}});
+
+  auto run = Next([&](UpdateRequest& r) {
+    repairWithYes(r);
+    r.recoverSerial = "TK-040117";
+  });
+  EXPECT_EQ(run->updater.StartUpdate(), 1) << LogText();
+  EXPECT_TRUE(run->view.questions.empty());
   EXPECT_TRUE(run->view.notices.empty());
   ExpectSettings({{"i", "FIELD01"}, {"sn", "TK-040117"}, {"ports", "1 3 5 7 9"}});
   EXPECT_TRUE(Open().empty());

@@ -642,9 +642,9 @@ TEST_F(FormUpdateTest, AFailedUpdateReportsOnceAndResetsTheWindow) {
 
 // The status line stays after the message box: it says what the box said.
 TEST_F(FormUpdateTest, SettingsNotAllRestoredAreNoSuccessOnTheStatusLine) {
-  Connect(sim::testing::MakeInstrument("Tz3k", {}, sim::SimMode::kActiveBootloader));
+  Connect(sim::testing::MakeInstrument("Tz3k", sim::testing::Faults({"error=set -w"})));
   Start({});
-  RunFrom(C::kBtnStart);  // OK to load the firmware with no settings known
+  RunFrom(C::kBtnStart);
   EXPECT_EQ(Titles(), std::vector<std::string>{"Settings Error"});
   EXPECT_EQ(instrument_->Firmware().identification, "TZ3K 2.04");
   const std::string status = toolkit_.TextOf(C::kStatusText);
