@@ -305,12 +305,13 @@ int Updater::BeginJournal() {
   // this one, whatever serial number its instrument gave. Without a serial
   // number the port tells which instrument it is, and only while that update
   // had not erased the flash: after that, the instrument it left waiting may
-  // be another, moved to another port.
+  // be another, moved to another port. (An entry that kept no settings has
+  // nothing to give to any instrument: a later run on its port ends it.)
   const std::string port = SystemPortIdentity(entry.port);
   for (JournalEntry& earlier : journal_.OpenEntries()) {
     const bool same = entry.serial.empty()
                           ? earlier.serial.empty() && SystemPortIdentity(earlier.port) == port &&
-                                !earlier.Passed("erased")
+                                (!earlier.Passed("erased") || earlier.settingsFile.empty())
                           : earlier.serial == entry.serial;
     if (same && earlier.modelIndex == entry.modelIndex && journal_.Take(earlier)) {
       journal_.Close(&earlier, "superseded", entry.savedAt);

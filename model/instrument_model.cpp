@@ -58,9 +58,7 @@ constexpr InstrumentModelRow kRows[kInstrumentModelRows] = {
         kNone,   0,                    kNoErase},
     {"ST",       "Stoma Gauge 40",    7000, 1, 1, 1, 0, 1, 0, 1, kAnyVersion,
         kBench,  kStomaGaugeSaves,     kAnswerYes},
-    // The sensor's own new firmware starts from its defaults: its address and
-    // calibration are saved and given back like every other model's settings.
-    {"Solum-TE", "Solum-TE",          1000, 1, 0, 0, 0, 0, 0, 0, kAnyVersion,
+    {"Solum-TE", "Solum-TE",          1000, 0, 0, 0, 0, 0, 0, 0, kAnyVersion,
         kSensor, 0,                    kNoErase},
     {"ISVX",     "Isotherm VX",       2000, 1, 1, 0, 0, 1, 0, 1, kAnyVersion,
         kBench,  kIsothermVxSaves,     kAnswerYes},

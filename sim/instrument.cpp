@@ -216,11 +216,18 @@ void Instrument::Restart(uint32_t atMs) {
     firmware_.identification =
         std::string(ModelCode(*faults_.restartAs)) + " " + faults_.restartAs->version;
   }
+  const bool swapped = faults_.swapVersion && firmware_.startable;
+  if (swapped) {
+    firmware_.identification =
+        std::string(ModelCode(*state_.model)) + " " +
+        (faults_.swapVersion->empty() ? state_.model->version : faults_.swapVersion->c_str());
+  }
   restarted_ = true;
   reconnected_ = false;
   if (faults_.noStart) firmware_.startable = false;
   state_.mode = firmware_.startable ? SimMode::kApp : SimMode::kBootloader;
-  state_.settings = DefaultSettings(*state_.model);
+  state_.settings = swapped ? AnotherInstrumentsSettings(*state_.model)
+                            : AfterRestart(*state_.model, state_.settings);
   loggedIn_ = false;
   bootloader_.Reset();
   line_.clear();

@@ -158,6 +158,14 @@ bool AddFault(FaultSet* faults, std::string_view spec, std::string* error) {
     *error = "fault \"restart-as\" needs a model (Tz30, Tz3k ...)";
     return false;
   }
+  if (name == "swap") {
+    if (hasArgument && !IsVersionText(argument)) {
+      *error = "fault \"swap\" takes a version X.YZ";
+      return false;
+    }
+    faults->swapVersion = std::string(argument);
+    return true;
+  }
   if (name == "corrupt") {
     uint32_t frame = 1;
     if (hasArgument && (!ParseCount(argument, &frame) || frame == 0)) {

@@ -30,6 +30,9 @@
 //   restart-as=MODEL    after its restart the firmware identifies as MODEL (its code and
 //                       version): an image built for other hardware, or another
 //                       instrument plugged in while the updater waits
+//   swap[=X.YZ]         after its restart another instrument of the model answers in its
+//                       place: its own name, serial number and settings, and its own
+//                       firmware (the model's factory version, or X.YZ)
 // Frames are counted from the simulation's start, retries included; restart and
 // restore mean a restart in this run of the simulator. A dropped connection
 // leaves the instrument deaf and silent until the port is closed and opened
@@ -80,6 +83,9 @@ struct FaultSet {
   FaultPhase refusePhase = FaultPhase::kNone;
   uint32_t corruptWriteFrame = 0;       // 1-based; 0 none
   const SimModel* restartAs = nullptr;  // the model identified after a restart
+  // Another instrument of the model answers after a restart, on this version
+  // (empty: the model's factory one).
+  std::optional<std::string> swapVersion;
 
   // True when a text command line gets "ERROR" by the error fault.
   bool AnswersError(std::string_view line) const;

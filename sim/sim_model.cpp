@@ -117,11 +117,12 @@ constexpr SettingSpec kHygrometerMk3B[] = {
     {"build",  kText,     16, false, "M3352-9",     ""},
 };
 
-// The sensor's address and calibration. New Solum-TE firmware is the sensor's
-// own, so it starts from defaults; new comm-device firmware leaves the sensor alone.
+// The sensor's address and calibration, which the sensor keeps through a
+// firmware update (its own, or the comm device's).
 constexpr SettingSpec kSolumTe[] = {
     {kSensorAddressKey,     kSensorOnly, 1,  false, "0",                    "0"},
-    {kSensorCalibrationKey, kSensorOnly, 64, false, "CAL 0.981 0.012 23.5", ""},
+    {kSensorCalibrationKey, kSensorOnly, 64, false, "CAL 0.981 0.012 23.5",
+                                                    "CAL 0.981 0.012 23.5"},
 };
 
 constexpr SettingSpec kCommDevice[] = {
@@ -194,6 +195,24 @@ SimSettings InitialSettings(const SimModel& model) {
 
 SimSettings DefaultSettings(const SimModel& model) {
   return CollectSettings(model, true);
+}
+
+SimSettings AnotherInstrumentsSettings(const SimModel& model) {
+  SimSettings settings = InitialSettings(model);
+  for (auto& [key, value] : settings) {
+    if (key == "sn") value = "SWAP-2";
+    if (key == "i") value = "SWAPPED";
+    if (key == kSensorCalibrationKey) value = "CAL 1.111 0.222 33.3";
+  }
+  return settings;
+}
+
+SimSettings AfterRestart(const SimModel& model, const SimSettings& before) {
+  SimSettings settings = DefaultSettings(model);
+  for (const SettingSpec& spec : model.settings) {
+    if (spec.type == SettingType::kSensorOnly) settings[spec.key] = before.at(spec.key);
+  }
+  return settings;
 }
 
 bool IsVersionText(std::string_view text) {

@@ -84,6 +84,11 @@ const SettingSpec* FindSetting(const SimModel& model, std::string_view key);
 // The values a model starts with, or the defaults new firmware starts with.
 SimSettings InitialSettings(const SimModel& model);
 SimSettings DefaultSettings(const SimModel& model);
+// Another instrument of the model: its own name, serial number and calibration.
+SimSettings AnotherInstrumentsSettings(const SimModel& model);
+// What new firmware starts with: the defaults, but for what the SDI-12 sensor
+// keeps itself through any firmware update (its address and calibration).
+SimSettings AfterRestart(const SimModel& model, const SimSettings& before);
 
 // True when text is a version "X.YZ" (one digit each).
 bool IsVersionText(std::string_view text);

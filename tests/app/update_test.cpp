@@ -121,7 +121,9 @@ TEST_F(UpdateTest, SolumTeBehindTheCommDeviceIsUpdated) {
   updater_.TakeImage();
   Connect(MakeInstrument("Solum-TE"));
   ExpectUpdatedTo("Solum-TE 1.22");
-  // New sensor firmware starts from defaults: its calibration comes back from the save.
+  // The sensor keeps its address and calibration itself: nothing is saved or sent.
+  EXPECT_FALSE(std::filesystem::exists(SettingsFile()));
+  EXPECT_FALSE(std::filesystem::exists(dir_.Path() / "history"));
   ExpectSettings(
       {{sim::kSensorAddressKey, "0"}, {sim::kSensorCalibrationKey, "CAL 0.981 0.012 23.5"}});
 }

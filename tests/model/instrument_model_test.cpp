@@ -39,9 +39,7 @@ TEST(InstrumentModelTest, EveryRowIsAsDocumented) {
       {"TC",       "TC3 Max",          7000, 1, 1, 1, 0, 1, 0, 1, kAnyVersion},
       {"LM09",     "LuxMeter LM-9",    2000, 1, 1, 1, 0, 1, 0, 1, kNoVersion},
       {"ST",       "Stoma Gauge 40",   7000, 1, 1, 1, 0, 1, 0, 1, kAnyVersion},
-      // Saves its settings (the documentation's row says not): new sensor
-      // firmware starts from its defaults, and the calibration would be lost.
-      {"Solum-TE", "Solum-TE",         1000, 1, 0, 0, 0, 0, 0, 0, kAnyVersion},
+      {"Solum-TE", "Solum-TE",         1000, 0, 0, 0, 0, 0, 0, 0, kAnyVersion},
       {"ISVX",     "Isotherm VX",      2000, 1, 1, 0, 0, 1, 0, 1, kAnyVersion},
       {"HM3",      "Hygrometer Mk 3B", 2000, 1, 0, 0, 1, 0, 0, 0, 351},
       {"SCD",      "Solum Comm Dev",   7000, 0, 0, 1, 0, 0, 0, 0, kAnyVersion},
