@@ -21,7 +21,7 @@ RecoveryCandidate Entry(const std::string& port, const std::string& serial,
   e.imageVersion = 204;
   e.settingsFile = "/data/history/" + serial + ".settings.txt";
   for (const std::string& phase : phases)
-    e.phases.emplace_back(phase, 0);
+    e.phases.emplace_back(phase, 10);
   return {{model, e.model, "", serial, 0}, e.settingsFile, e, port, ""};
 }
 
@@ -33,6 +33,19 @@ RecoveryCandidate File(const std::string& serial) {
 const std::vector<std::string> kCutInUpload = {"settings saved", "loader started", "erased"};
 const std::vector<std::string> kCutAfterRestart = {"settings saved", "loader started", "erased",
                                                    "programmed", "restarted"};
+// Each run's own record of where it stopped.
+const std::vector<std::string> kStoppedInUpload = {"settings saved", "loader started", "erased",
+                                                   "stopped with error -21"};
+const std::vector<std::string> kStoppedAtVectors = {"settings saved", "loader started", "erased",
+                                                    "programmed", "stopped with error -21"};
+const std::vector<std::string> kStoppedAtReconnect = {"settings saved", "loader started",
+                                                      "erased",         "programmed",
+                                                      "restarted",      "stopped with error -20"};
+// Restarted once, then found in its bootloader again and cut off there.
+const std::vector<std::string> kBackInItsBootloader = {
+    "settings saved", "loader started", "erased",
+    "programmed",     "restarted",      "recovery started",
+    "loader started", "erased",         "stopped with error -21"};
 
 TEST(RecoveryPolicyTest, YesTakesOnlyWhatIsCertainAndOffersThisPortsFirst) {
   struct Case {
@@ -85,6 +98,20 @@ TEST(RecoveryPolicyTest, YesTakesOnlyWhatIsCertainAndOffersThisPortsFirst) {
        {Entry("A", "1", kCutAfterRestart, kModelTz30)}, kNone, {}},
       {"another port's, a new instrument on this one", kModelTz3k, "B", true, "",
        {Entry("A", "1", kCutAfterRestart)}, RecoveryOutcome::kStopNotHere, {"1"}},
+      // What a run recorded of its own end: one that stopped before its restart
+      // left its instrument in its bootloader, so a running one is another.
+      {"stopped mid-upload: no candidate for running firmware", kModelTz3k, "A", true, "",
+       {Entry("A", "1", kStoppedInUpload)}, kNone, {}},
+      {"... nor asked about", kModelTz3k, "A", false, "",
+       {Entry("A", "1", kStoppedInUpload)}, kNone, {}},
+      {"stopped at the vectors", kModelTz3k, "A", true, "",
+       {Entry("A", "1", kStoppedAtVectors)}, kNone, {}},
+      {"back in its bootloader since its restart", kModelTz3k, "A", true, "",
+       {Entry("A", "1", kBackInItsBootloader)}, kNone, {}},
+      {"stopped after its restart", kModelTz3k, "A", true, "",
+       {Entry("A", "1", kStoppedAtReconnect)}, kTake, {"1"}},
+      {"stopped mid-upload, found in its bootloader", kBoot, "A", true, "",
+       {Entry("A", "1", kStoppedInUpload)}, kTake, {"1"}},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -101,6 +128,63 @@ TEST(RecoveryPolicyTest, YesTakesOnlyWhatIsCertainAndOffersThisPortsFirst) {
     for (const RecoveryCandidate& candidate : verdict.candidates)
       serials.push_back(candidate.who.serial);
     EXPECT_EQ(serials, c.serials);
+  }
+}
+
+// The port's word is taken only while the port cannot have changed hands.
+TEST(RecoveryPolicyTest, YesStopsWhereThePortMayHaveChangedHands) {
+  struct Case {
+    const char* name;
+    std::vector<PortRun> runs;
+    bool unplugged = false;
+    std::time_t now = 60;
+    std::vector<std::string> phases = kCutAfterRestart;
+    RecoveryOutcome outcome;
+  };
+  const std::time_t began = 10;
+  // clang-format off
+  const Case cases[] = {
+      {"its own run the last there", {{"1", began}}, false, 60, kCutAfterRestart,
+       RecoveryOutcome::kTake},
+      {"a later run there", {{"1", began}, {"2", began + 5}}, false, 60, kCutAfterRestart,
+       RecoveryOutcome::kStopNotCertain},
+      {"an earlier run there", {{"0", began - 5}, {"1", began}}, false, 60, kCutAfterRestart,
+       RecoveryOutcome::kTake},
+      {"seen unplugged", {{"1", began}}, true, 60, kCutAfterRestart,
+       RecoveryOutcome::kStopNotCertain},
+      {"another instrument answered there",  {{"1", began}}, false, 60,
+       {"settings saved", "loader started", "erased", "programmed", "restarted",
+        "another instrument answered", "stopped with error -122"},
+       RecoveryOutcome::kStopNotCertain},
+      {"left there just long enough", {{"1", began}}, false, began + kPortHeldSeconds, kCutAfterRestart,
+       RecoveryOutcome::kTake},
+      {"left there longer", {{"1", began}}, false, began + kPortHeldSeconds + 1, kCutAfterRestart,
+       RecoveryOutcome::kStopNotCertain},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const int model : {static_cast<int>(kModelUnknown), static_cast<int>(kModelTz3k)}) {
+      RecoveryCandidate candidate = Entry("A", "1", c.phases);
+      candidate.entry->id = "1";
+      candidate.entry->startedAt = began;
+      RecoveryQuery query;
+      query.model = model;
+      query.version = model == kModelUnknown ? 0 : 204;
+      query.port = "A";
+      query.assumeYes = true;
+      query.now = c.now;
+      query.portRuns = c.runs;
+      query.portSeenUnplugged = c.unplugged;
+      EXPECT_EQ(DecideRecovery(query, {candidate}).outcome, c.outcome) << model;
+      // Asked, the user is offered it all the same.
+      query.assumeYes = false;
+      EXPECT_EQ(DecideRecovery(query, {candidate}).outcome, RecoveryOutcome::kOffer) << model;
+      // Named, it is taken.
+      query.assumeYes = true;
+      query.recoverSerial = "1";
+      EXPECT_EQ(DecideRecovery(query, {candidate}).outcome, RecoveryOutcome::kTake) << model;
+    }
   }
 }
 
