@@ -286,7 +286,7 @@ std::vector<JournalEntry> UpdateJournal::Entries(std::vector<std::string>* unrea
   std::vector<JournalEntry> entries;
   std::error_code error;
   for (const fs::directory_entry& file : fs::directory_iterator(folder_, error)) {
-    if (file.path().extension() != ".json") continue;
+    if (file.path().extension() != ".json" || !IsRegularFile(file)) continue;
     std::unique_ptr<char[]> text;
     const std::string path = file.path().string();
     const int r = LoadWholeFile(path.c_str(), &text);
