@@ -71,5 +71,8 @@ inline constexpr int kNoBootloader = -112;
 inline constexpr int kFirmwareTooOld = -120;
 inline constexpr int kWrongModel = -121;
 inline constexpr int kBatteryLow = -130;
+// An update among several stopped on a fault of the program itself (an
+// exception); the others went on.
+inline constexpr int kProgramFault = -150;
 
 }  // namespace vorobsl

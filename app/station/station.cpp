@@ -213,7 +213,7 @@ void Station::Serve(WatchedPort port, std::string adapterSerial, PortLine* line)
   update.request.commPortName = record.port.device.empty() ? record.port.name : record.port.device;
   update.request.portText = record.port.name;
   update.request.recordedPort = record.port.name;
-  record.update = run_(update, shared_, *line);
+  record.update = GuardedPortUpdate(run_, update, shared_, *line);
   record.outcome = OutcomeOf(record.update);
   int written = 1;
   {
