@@ -33,6 +33,11 @@ std::string ClaimNewFile(const std::string& folder, const std::string& stem,
   }
 }
 
+bool IsRegularFile(const std::filesystem::directory_entry& file) {
+  std::error_code error;
+  return file.is_regular_file(error) && !error;
+}
+
 int CheckFolderWritable(const std::string& folder) {
   namespace fs = std::filesystem;
   std::error_code error;

@@ -1,6 +1,7 @@
 // The files the updater keeps in its data folder (host/data_folder.h).
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 namespace vorobsl {
@@ -16,6 +17,12 @@ std::string SettingsFileName(const std::string& folder, const std::string& model
 // with the negated system error in *r (1 otherwise).
 std::string ClaimNewFile(const std::string& folder, const std::string& stem,
                          const std::string& suffix, int* r);
+
+// Whether file, found in a folder of the data folder, is a regular file or a
+// link to one: what the updater reads there. Anything else (a FIFO, a
+// socket, a device, a folder) is passed over unopened: opening a FIFO waits
+// for a writer for ever.
+bool IsRegularFile(const std::filesystem::directory_entry& file);
 
 // Whether the updater can keep its files in folder: made when missing, and a
 // file written there and removed again. 1, or the negated system error.

@@ -2,6 +2,8 @@
 
 #include <ostream>
 
+#include "app/shown_text.h"
+
 namespace vorobsl {
 
 nlohmann::json MessageJson(const Message& message) {
@@ -30,7 +32,8 @@ nlohmann::json SettingsJson(const std::string& fileText) {
     // key="value": the header and blank lines have no '="'.
     const size_t equals = line.find("=\"");
     if (equals == std::string::npos || equals == 0 || line.back() != '"') continue;
-    settings[line.substr(0, equals)] = line.substr(equals + 2, line.size() - equals - 3);
+    settings[ShownText(line.substr(0, equals))] =
+        ShownText(line.substr(equals + 2, line.size() - equals - 3));
   }
   return settings;
 }
@@ -45,9 +48,42 @@ nlohmann::json TextOrNull(const std::string& text) {
   return text;
 }
 
+nlohmann::json ShownOrNull(const std::string& text) {
+  if (text.empty()) return nullptr;
+  return ShownText(text);
+}
+
+namespace {
+
+// The document with every text, key or value, valid UTF-8; nothing else changed.
+nlohmann::json ValidTexts(const nlohmann::json& value) {
+  if (value.is_string()) {
+    const std::string& text = value.get_ref<const std::string&>();
+    return IsValidUtf8(text) ? value : nlohmann::json(Utf8Text(text));
+  }
+  if (value.is_array()) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const nlohmann::json& item : value)
+      list.push_back(ValidTexts(item));
+    return list;
+  }
+  if (value.is_object()) {
+    nlohmann::json object = nlohmann::json::object();
+    for (const auto& [key, item] : value.items())
+      object[Utf8Text(key)] = ValidTexts(item);
+    return object;
+  }
+  return value;
+}
+
+}  // namespace
+
+std::string JsonText(const nlohmann::json& document, int indent) {
+  return ValidTexts(document).dump(indent);
+}
+
 void PrintJson(const nlohmann::json& document, std::ostream& out) {
-  // Texts from instruments are not always UTF-8: replace what is not.
-  out << document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+  out << JsonText(document, 2) << "\n";
 }
 
 }  // namespace vorobsl

@@ -1,11 +1,16 @@
 #include "app/port_update.h"
 
+#include <exception>
+
 #include "app/data_files.h"
 #include "app/engine_session.h"
 #include "app/update_journal.h"
 #include "app/update_record.h"
 #include "host/clock.h"
+#include "host/data_folder.h"
+#include "host/result_codes.h"
 #include "host/signals.h"
+#include "log/voro_log.h"
 
 namespace vorobsl {
 
@@ -61,11 +66,56 @@ class PortView final : public UpdateView {
   bool interruptSeen_ = false;
 };
 
+// The name the port's update is known by: its link's, else the port's.
+const std::string& PortOf(const PortUpdate& update) {
+  return update.request.recordedPort.empty() ? update.request.commPortName
+                                             : update.request.recordedPort;
+}
+
+// The port's update stopped on an exception (what: its words): the port's
+// failure, said on its line and logged where its update logs.
+PortUpdateResult Faulted(const PortUpdate& update, const SideBySide& shared, PortLine& line,
+                         const std::string& what) {
+  const std::string& port = PortOf(update);
+  VoroLog log(ErrorsFileName(update.dataDir.empty() ? DataFolder() : update.dataDir).c_str(),
+              VoroLog::kErrors, false);
+  log.SetTag("[" + port + "]");
+  log.Write(VoroLog::kErrors, "VoroBSL Update", "Update stopped by a fault of the program: %s",
+            what.c_str());
+  const Message fault{"Program Error",
+                      "The update on " + port + " stopped on a fault of this program (" + what +
+                          ").\nThe updates on other ports go on. Run this port's update again: " +
+                          "an instrument left in its firmware loader is finished from the journal.",
+                      NoticeKind::kError};
+  line.Say(fault.title + ": " + fault.text, true);
+  QuietView unseen(false);
+  UpdateRecord record(unseen);
+  if (shared.eraseWarning) record.messages.push_back(*shared.eraseWarning);
+  record.messages.push_back(fault);
+  PortUpdateResult result;
+  result.result = kProgramFault;
+  result.document = NoUpdateJson(port, record);
+  result.document["result"] = kProgramFault;
+  return result;
+}
+
 }  // namespace
 
+PortUpdateResult GuardedPortUpdate(const PortUpdateRunner& run, const PortUpdate& update,
+                                   SideBySide& shared, PortLine& line) {
+  // The one place an update's exception stops: past it, it would end the
+  // process and every other port's update with it.
+  try {
+    return run(update, shared, line);
+  } catch (const std::exception& fault) {
+    return Faulted(update, shared, line, fault.what());
+  } catch (...) {
+    return Faulted(update, shared, line, "an unknown exception");
+  }
+}
+
 PortUpdateResult RunPortUpdate(const PortUpdate& update, SideBySide& shared, PortLine& line) {
-  const std::string& port = update.request.recordedPort.empty() ? update.request.commPortName
-                                                                : update.request.recordedPort;
+  const std::string& port = PortOf(update);
   PortUpdateResult result;
   EngineSession session(update.dataDir, update.verbose);
   session.log.SetTag("[" + port + "]");

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -57,5 +58,14 @@ struct PortUpdateResult {
 
 // Runs the update on the caller's thread.
 PortUpdateResult RunPortUpdate(const PortUpdate& update, SideBySide& shared, PortLine& line);
+
+// Runs one port's update: RunPortUpdate, or a test's stand-in.
+using PortUpdateRunner = std::function<PortUpdateResult(const PortUpdate&, SideBySide&, PortLine&)>;
+
+// Runs one port's update with run so that nothing it throws goes past it: an
+// exception ends this port's update alone, failed with kProgramFault, said on
+// its line and in the data folder's log, while the updates beside it go on.
+PortUpdateResult GuardedPortUpdate(const PortUpdateRunner& run, const PortUpdate& update,
+                                   SideBySide& shared, PortLine& line);
 
 }  // namespace vorobsl

@@ -91,6 +91,7 @@ int KeepEarlierSettings(const std::string& folder, const std::string& path) {
   std::error_code error;
   for (const fs::directory_entry& kept :
        fs::directory_iterator(fs::path(folder) / "history", error)) {
+    if (!IsRegularFile(kept)) continue;
     if (ReadText(kept.path().string(), &r) == text && r > 0) return 1;
   }
   const std::optional<SettingsFileInfo> info = ReadSettingsFileInfo(path);

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "app/data_files.h"
+#include "app/shown_text.h"
 #include "host/files.h"
 #include "host/local_time.h"
 #include "model/instrument_model.h"
@@ -31,33 +32,82 @@ std::string FormatUtc(std::time_t when, const char* format) {
   return text;
 }
 
+// The field that keeps a text's exact bytes beside it: "nameBytes".
+std::string BytesKey(const char* key) {
+  return std::string(key) + "Bytes";
+}
+
+// A text as an entry keeps it: valid UTF-8 as it is (as every version has
+// written it); other bytes (an instrument's name in another encoding) as
+// shown, with the exact bytes in hexadecimal beside it for the reader.
+void PutText(json* j, const char* key, const std::string& text) {
+  if (IsValidUtf8(text)) {
+    (*j)[key] = text;
+    return;
+  }
+  static const char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (char c : text) {
+    hex += kDigits[static_cast<unsigned char>(c) >> 4];
+    hex += kDigits[static_cast<unsigned char>(c) & 0x0F];
+  }
+  (*j)[key] = ShownText(text);
+  (*j)[BytesKey(key)] = hex;
+}
+
 json ToJson(const JournalEntry& e) {
   json phases = json::array();
   for (const auto& [phase, at] : e.phases)
     phases.push_back({{"phase", phase}, {"at", UtcText(at)}, {"time", at}});
-  return {{"model", e.model},
-          {"modelIndex", e.modelIndex},
-          {"serial", e.serial},
-          {"name", e.name},
-          {"firmwareVersion", e.firmwareVersion},
-          {"imageTitle", e.imageTitle},
-          {"imageModel", e.imageModel},
-          {"imageVersion", e.imageVersion},
-          {"port", e.port},
-          {"settingsFile", e.settingsFile},
-          {"savedAt", UtcText(e.savedAt)},
-          {"savedTime", e.savedAt},
-          {"startedAt", UtcText(e.startedAt)},
-          {"startedTime", e.startedAt},
-          {"versionAfter", e.versionAfter},
-          {"error", e.error},
-          {"phases", phases},
-          {"open", e.open}};
+  json j = {{"modelIndex", e.modelIndex},
+            {"firmwareVersion", e.firmwareVersion},
+            {"imageModel", e.imageModel},
+            {"imageVersion", e.imageVersion},
+            {"savedAt", UtcText(e.savedAt)},
+            {"savedTime", e.savedAt},
+            {"startedAt", UtcText(e.startedAt)},
+            {"startedTime", e.startedAt},
+            {"versionAfter", e.versionAfter},
+            {"error", e.error},
+            {"phases", phases},
+            {"open", e.open}};
+  PutText(&j, "model", e.model);
+  PutText(&j, "serial", e.serial);
+  PutText(&j, "name", e.name);
+  PutText(&j, "imageTitle", e.imageTitle);
+  PutText(&j, "port", e.port);
+  PutText(&j, "settingsFile", e.settingsFile);
+  return j;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Bytes from their hexadecimal digits; false when hex is not such.
+bool FromHex(const std::string& hex, std::string* bytes) {
+  if (hex.size() % 2 != 0) return false;
+  std::string decoded;
+  for (size_t i = 0; i < hex.size(); i += 2) {
+    const int high = HexDigit(hex[i]);
+    const int low = HexDigit(hex[i + 1]);
+    if (high < 0 || low < 0) return false;
+    decoded += static_cast<char>(high * 16 + low);
+  }
+  *bytes = std::move(decoded);
+  return true;
 }
 
 // One field of an entry: absent leaves *value as it is (true); present with
-// another type or out of range makes the entry unreadable (false).
+// another type or out of range makes the entry unreadable (false). A text's
+// exact bytes, where kept beside it (PutText), are taken over its shown form.
 bool Field(const json& j, const char* key, std::string* value) {
+  if (const auto bytes = j.find(BytesKey(key)); bytes != j.end()) {
+    return bytes->is_string() && FromHex(bytes->get<std::string>(), value);
+  }
   const auto found = j.find(key);
   if (found == j.end()) return true;
   if (!found->is_string()) return false;
@@ -223,18 +273,20 @@ int UpdateJournal::Close(JournalEntry* entry, const std::string& phase, std::tim
 }
 
 int UpdateJournal::Write(const JournalEntry& entry) const {
+  // The text first: nothing is on disk until there is all of it to write.
+  const std::string text = ToJson(entry).dump(2) + "\n";
   const std::string path = PathOf(entry.id);
   FileReplacement file;
   const int r = file.Open(path.c_str());
   if (r < 0) return r;
-  return file.Commit(ToJson(entry).dump(2) + "\n");
+  return file.Commit(text);
 }
 
 std::vector<JournalEntry> UpdateJournal::Entries(std::vector<std::string>* unreadable) const {
   std::vector<JournalEntry> entries;
   std::error_code error;
   for (const fs::directory_entry& file : fs::directory_iterator(folder_, error)) {
-    if (file.path().extension() != ".json") continue;
+    if (file.path().extension() != ".json" || !IsRegularFile(file)) continue;
     std::unique_ptr<char[]> text;
     const std::string path = file.path().string();
     const int r = LoadWholeFile(path.c_str(), &text);

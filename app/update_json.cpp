@@ -1,34 +1,37 @@
 #include "app/update_json.h"
 
 #include "app/json_report.h"
+#include "app/shown_text.h"
 
 namespace vorobsl {
 
 namespace {
 
-// The serial number and name the instrument had: from the settings saved,
-// else from what the protocol read.
+// The serial number and name the instrument had, as shown: from the settings
+// saved (SettingsJson shows them), else from what the protocol read.
 std::string Setting(const nlohmann::json& settings, const char* key, const char* known) {
   if (settings.contains(key)) return settings[key].get<std::string>();
-  return known;
+  return ShownText(known);
 }
 
+// Texts as the instrument holds them, shown.
 nlohmann::json DifferenceJson(const std::string& setting, const std::string& saved,
                               const std::string& restored,
                               const std::optional<std::string>& readBack) {
-  return {{"setting", setting},
-          {"saved", saved},
-          {"restored", restored},
-          {"readBack", readBack ? nlohmann::json(*readBack) : nlohmann::json(nullptr)}};
+  return {{"setting", ShownText(setting)},
+          {"saved", ShownText(saved)},
+          {"restored", ShownText(restored)},
+          {"readBack", readBack ? nlohmann::json(ShownText(*readBack)) : nlohmann::json(nullptr)}};
 }
 
 // What the instrument holds otherwise than it was saved: a new serial number
 // given on purpose (newSerial, empty for none, in place of savedSerial), and
 // every setting it was found not to hold when read back after the restore.
+// savedSerial is shown already (SeenInstrument); shown again, it stays as it is.
 nlohmann::json DifferencesJson(const UpdateState& state, const std::string& newSerial,
                                const std::string& savedSerial) {
   nlohmann::json differences = nlohmann::json::array();
-  const bool serialReplaced = !newSerial.empty() && newSerial != savedSerial;
+  const bool serialReplaced = !newSerial.empty() && ShownText(newSerial) != savedSerial;
   if (serialReplaced) {
     // Read back as written unless it is among the settings not held.
     std::optional<std::string> readBack;

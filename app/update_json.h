@@ -20,7 +20,8 @@ inline constexpr int kSettingsNotRestored = 3;
 // result; empty when none started): 0, 1 or kSettingsNotRestored.
 int UpdateExitStatus(std::optional<int> r, const UpdateState& state);
 
-// Who the instrument is, as far as an update has found out.
+// Who the instrument is, as far as an update has found out: texts as shown
+// (app/shown_text.h), for they are only ever shown.
 struct InstrumentSeen {
   std::string model;  // empty until identified
   std::string serial;

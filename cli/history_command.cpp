@@ -5,6 +5,7 @@
 
 #include "app/json_report.h"
 #include "app/messages.h"
+#include "app/shown_text.h"
 #include "app/update_history.h"
 #include "cli/text_table.h"
 #include "host/data_folder.h"
@@ -31,10 +32,10 @@ int ErrorOf(const JournalEntry& e) {
 nlohmann::json UpdateJson(const JournalEntry& e) {
   const int error = ErrorOf(e);
   return {{"time", IsoUtcText(StartOf(e))},
-          {"port", e.port},
-          {"model", e.model},
-          {"serial", TextOrNull(e.serial)},
-          {"name", TextOrNull(e.name)},
+          {"port", ShownText(e.port)},
+          {"model", ShownText(e.model)},
+          {"serial", ShownOrNull(e.serial)},
+          {"name", ShownOrNull(e.name)},
           {"versionBefore", VersionJson(e.firmwareVersion)},
           {"versionAfter", VersionJson(VersionAfter(e))},
           {"outcome", OutcomeWord(OutcomeOf(e))},
@@ -48,10 +49,10 @@ Row UpdateRow(const JournalEntry& e) {
   std::string outcome = OutcomeWord(OutcomeOf(e));
   if (error != 0) outcome += " (error " + std::to_string(error) + ")";
   return {IsoUtcText(StartOf(e)),
-          Cell(e.port),
-          Cell(e.model),
-          Cell(e.serial),
-          Cell(e.name),
+          Cell(ShownText(e.port)),
+          Cell(ShownText(e.model)),
+          Cell(ShownText(e.serial)),
+          Cell(ShownText(e.name)),
           Cell(VersionCell(e.firmwareVersion)),
           Cell(VersionCell(VersionAfter(e))),
           std::to_string(SecondsOf(e)),
@@ -73,10 +74,10 @@ void PrintCsv(const std::vector<JournalEntry>& entries, std::ostream& out) {
   for (const JournalEntry& e : entries) {
     const int error = ErrorOf(e);
     const std::vector<std::string> fields = {IsoUtcText(StartOf(e)),
-                                             e.port,
-                                             e.model,
-                                             e.serial,
-                                             e.name,
+                                             ShownText(e.port),
+                                             ShownText(e.model),
+                                             ShownText(e.serial),
+                                             ShownText(e.name),
                                              VersionCell(e.firmwareVersion),
                                              VersionCell(VersionAfter(e)),
                                              std::to_string(SecondsOf(e)),

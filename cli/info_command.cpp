@@ -8,6 +8,7 @@
 #include "app/engine_session.h"
 #include "app/json_report.h"
 #include "app/messages.h"
+#include "app/shown_text.h"
 #include "app/update_checks.h"
 #include "app/update_journal.h"
 #include "app/updater.h"
@@ -61,9 +62,10 @@ struct InfoResult {
 };
 
 std::string EntryText(const JournalEntry& e) {
-  std::string text = e.model + " " + (e.serial.empty() ? "without serial number" : e.serial);
-  if (!e.name.empty()) text += " (" + e.name + ")";
-  text += ", firmware " + VersionText(e.firmwareVersion) + ", on " + e.port;
+  std::string text =
+      ShownText(e.model) + " " + (e.serial.empty() ? "without serial number" : ShownText(e.serial));
+  if (!e.name.empty()) text += " (" + ShownText(e.name) + ")";
+  text += ", firmware " + VersionText(e.firmwareVersion) + ", on " + ShownText(e.port);
   if (!e.phases.empty()) {
     text += ": " + e.phases.back().first + " at " + UtcText(e.phases.back().second);
   }
@@ -75,11 +77,11 @@ nlohmann::json EntryJson(const JournalEntry& e) {
   nlohmann::json phases = nlohmann::json::array();
   for (const auto& [phase, at] : e.phases)
     phases.push_back({{"phase", phase}, {"at", UtcText(at)}});
-  return {{"model", e.model},
-          {"serialNumber", TextOrNull(e.serial)},
-          {"name", TextOrNull(e.name)},
+  return {{"model", ShownText(e.model)},
+          {"serialNumber", ShownOrNull(e.serial)},
+          {"name", ShownOrNull(e.name)},
           {"firmwareVersion", VersionJson(e.firmwareVersion)},
-          {"port", e.port},
+          {"port", ShownText(e.port)},
           {"settingsFile", TextOrNull(e.settingsFile)},
           {"phases", phases}};
 }
@@ -104,7 +106,8 @@ void PrintText(const InfoResult& result, std::ostream& out, std::ostream& err) {
     return;
   }
   out << "Model:    " << result.model.modelName << "\n";
-  out << "Firmware: " << result.model.versionLine << " (" << result.model.version << ")\n";
+  out << "Firmware: " << ShownText(result.model.versionLine) << " (" << result.model.version
+      << ")\n";
   out << "Battery:  ";
   if (!result.batteryMeasured) {
     out << "not measured on this model\n";
@@ -122,10 +125,9 @@ nlohmann::json ResultJson(const InfoResult& result) {
   nlohmann::json document = {{"command", "info"}, {"port", result.port}};
   document["found"] = result.found != nullptr ? nlohmann::json(result.found) : nullptr;
   document["model"] = firmware ? nlohmann::json(result.model.modelName) : nullptr;
-  document["firmware"] =
-      firmware
-          ? nlohmann::json({{"line", result.model.versionLine}, {"version", result.model.version}})
-          : nlohmann::json(nullptr);
+  document["firmware"] = firmware ? nlohmann::json({{"line", ShownText(result.model.versionLine)},
+                                                    {"version", result.model.version}})
+                                  : nlohmann::json(nullptr);
   document["battery"] = result.battery ? nlohmann::json(*result.battery) : nullptr;
   document["update"] = result.found != nullptr ? nlohmann::json(result.verdict.word) : nullptr;
   document["journal"] = nlohmann::json::array();

@@ -30,7 +30,7 @@ void UpdateOne(const Options& options, size_t row, const std::string& portText, 
   BoardLine line(board, row, out, err);
   PortUpdate update{options.dataDir, options.verbose, options.firmware,
                     RequestFor(options, options.ports[row], portText)};
-  result->update = RunPortUpdate(update, shared, line);
+  result->update = GuardedPortUpdate(RunPortUpdate, update, shared, line);
 }
 
 std::string Outcome(const PortUpdateResult& update) {

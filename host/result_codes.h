@@ -74,5 +74,8 @@ inline constexpr int kWrongModel = -121;
 // number, or not the firmware just written): nothing of the first is given to it.
 inline constexpr int kAnotherInstrument = -122;
 inline constexpr int kBatteryLow = -130;
+// An update among several stopped on a fault of the program itself (an
+// exception); the others went on.
+inline constexpr int kProgramFault = -150;
 
 }  // namespace vorobsl

@@ -65,9 +65,12 @@ bool IsAdcTable(std::string_view text) {
   return values[10] == sum % 256;
 }
 
+// No control character; bytes past ASCII are kept as given, as the
+// instruments keep a name in whatever 8-bit encoding it came.
 bool IsPrintable(std::string_view text) {
   for (char c : text) {
-    if (!std::isprint(static_cast<unsigned char>(c))) return false;
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80 && !std::isprint(byte)) return false;
   }
   return true;
 }

@@ -28,7 +28,7 @@ enum class Family {
 
 // How a setting's value is checked on "set" and shaped on "get".
 enum class SettingType {
-  kText,        // any printable text up to maxLength
+  kText,        // any text without control characters, up to maxLength
   kNumber,      // a signed decimal integer
   kHex,         // 1 to 4 hexadecimal digits (radio channel and sub-channel)
   kPorts,       // five integers

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "sim/command_interpreter.h"
+#include "sim/bsl_frame.h"
 #include "sim/state_file.h"
 
 namespace vorobsl::sim {
@@ -33,6 +33,27 @@ std::string ModeReason(const std::string& name) {
   return ParseMode(name, &mode) ? "" : "unknown state \"" + name + "\"";
 }
 
+std::string EscapeReason(const std::string& text) {
+  std::string bytes;
+  std::string error;
+  return DecodeEscapes(text, &bytes, &error) ? "" : error;
+}
+
+// A new instrument's setting key, given on the command line as what: any
+// bytes up to the longest value the model keeps.
+bool GiveSetting(const SimOptions& options, const char* key, const char* what,
+                 const std::string& value, InstrumentState* state, std::string* error) {
+  if (value.empty()) return true;
+  const SettingSpec* spec = FindSetting(*options.model, key);
+  if (spec == nullptr || value.size() > spec->maxLength) {
+    *error = std::string("a ") + ModelName(*options.model) + " cannot hold the " + what + " \"" +
+             value + "\"";
+    return false;
+  }
+  state->settings[key] = value;
+  return true;
+}
+
 std::string FaultReason(const std::string& spec) {
   FaultSet faults;
   std::string error;
@@ -47,6 +68,8 @@ std::optional<int> ParseSimOptions(int argc, const char* const* argv, SimOptions
   app.set_version_flag("--version", "vorobsl-sim " VOROBSL_VERSION);
   std::string model;
   std::string mode;
+  std::string serial;
+  std::string name;
   std::vector<std::string> faults;
   app.add_option("--model", model,
                  "Tz3k, Tz30, Relaymaster, Tz3 (older firmware), Hygrometer L, TC3 Max, Stoma "
@@ -64,10 +87,17 @@ std::optional<int> ParseSimOptions(int argc, const char* const* argv, SimOptions
                  "connection is open: an interrupted update)")
       ->type_name("MODE")
       ->check(Check(ModeReason));
-  app.add_option("--serial", options->serial,
+  app.add_option("--serial", serial,
                  "the serial number a new instrument holds (default: the model's), so that "
-                 "instruments side by side differ")
-      ->type_name("SN");
+                 "instruments side by side differ; \\xHH gives any byte, \\\\ a backslash")
+      ->type_name("SN")
+      ->check(Check(EscapeReason));
+  app.add_option("--name", name,
+                 "the name a new logger holds (default: the model's), any bytes up to 8: "
+                 "\\xHH gives any byte (--name 'caf\\xE9', a name that is not UTF-8), "
+                 "\\\\ a backslash")
+      ->type_name("TEXT")
+      ->check(Check(EscapeReason));
   app.add_option("--battery", options->battery, "battery charge, 0 to 100 (default 85)")
       ->type_name("PCT")
       ->check(CLI::Range(0, 100));
@@ -103,6 +133,8 @@ std::optional<int> ParseSimOptions(int argc, const char* const* argv, SimOptions
   options->model = FindSimModel(model);
   if (!mode.empty()) ParseMode(mode, &options->state);
   std::string ignored;
+  DecodeEscapes(serial, &options->serial, &ignored);
+  DecodeEscapes(name, &options->name, &ignored);
   for (const std::string& fault : faults)
     AddFault(&options->faults, fault, &ignored);
   return std::nullopt;
@@ -123,20 +155,36 @@ bool PrepareInstrumentState(const SimOptions& options, InstrumentState* state, s
   *state =
       MakeInstrumentState(*options.model, version, options.state, options.faults.uninitialized);
   state->battery = options.battery;
-  if (!options.serial.empty()) {
-    const SettingSpec* spec = FindSetting(*options.model, "sn");
-    if (spec == nullptr || !ValidValue(*spec, options.serial)) {
-      *error = std::string("a ") + ModelName(*options.model) + " cannot hold the serial number \"" +
-               options.serial + "\"";
-      return false;
-    }
-    state->settings["sn"] = options.serial;
-  }
-  return true;
+  return GiveSetting(options, "sn", "serial number", options.serial, state, error) &&
+         GiveSetting(options, "i", "name", options.name, state, error);
 }
 
 SimTiming TimingFor(const SimOptions& options) {
   return options.wireSpeed ? WireTiming() : QuickTiming();
+}
+
+bool DecodeEscapes(const std::string& text, std::string* bytes, std::string* error) {
+  std::string decoded;
+  for (size_t at = 0; at < text.size(); ++at) {
+    if (text[at] != '\\' || at + 1 == text.size()) {
+      decoded += text[at];
+    } else if (text[at + 1] == '\\') {
+      decoded += '\\';
+      ++at;
+    } else if (text[at + 1] == 'x') {
+      uint32_t byte = 0;
+      if (text.size() - at < 4 || !ParseHex(text.substr(at + 2, 2), 2, &byte)) {
+        *error = "\\x wants two hexadecimal digits: \\x41 is A";
+        return false;
+      }
+      decoded += static_cast<char>(byte);
+      at += 3;
+    } else {
+      decoded += text[at];
+    }
+  }
+  *bytes = std::move(decoded);
+  return true;
 }
 
 }  // namespace vorobsl::sim

@@ -18,6 +18,7 @@ struct SimOptions {
   SimMode state = SimMode::kApp;
   int battery = 85;
   std::string serial;  // empty: the model's own
+  std::string name;    // a logger's name (its setting "i"); empty: the model's own
   FaultSet faults;
   bool wireSpeed = false;
   std::string link;
@@ -35,9 +36,15 @@ std::optional<int> ParseSimOptions(int argc, const char* const* argv, SimOptions
 // The instrument the options describe: the one in the state file when that
 // exists (it must be of the same model; the file decides version, mode,
 // battery, flash and settings), otherwise a new one, with the serial number
-// given (false with a reason when its model keeps none or refuses it).
+// and name given, whatever bytes they hold (false with a reason when its
+// model keeps none or they are longer than it keeps).
 bool PrepareInstrumentState(const SimOptions& options, InstrumentState* state, std::string* error);
 
 SimTiming TimingFor(const SimOptions& options);
+
+// text with each "\xHH" as the byte it names and "\\" as one backslash, so
+// that a command line can give an instrument any byte; false with a reason
+// for a "\x" without two hexadecimal digits.
+bool DecodeEscapes(const std::string& text, std::string* bytes, std::string* error);
 
 }  // namespace vorobsl::sim

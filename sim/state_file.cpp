@@ -47,6 +47,39 @@ bool ParseFlashLine(std::string_view rest, FlashMemory* flash) {
   return true;
 }
 
+// A value a "setting" line keeps as it is: printable ASCII alone.
+bool PlainValue(std::string_view value) {
+  for (const char c : value) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte > 0x7E) return false;
+  }
+  return true;
+}
+
+bool ParseBytes(std::string_view hex, std::string* bytes) {
+  if (hex.size() % 2 != 0) return false;
+  bytes->clear();
+  for (size_t i = 0; i < hex.size(); i += 2) {
+    uint32_t byte = 0;
+    if (!ParseHex(hex.substr(i, 2), 2, &byte)) return false;
+    bytes->push_back(static_cast<char>(byte));
+  }
+  return true;
+}
+
+// A setting's line ("KEY VALUE", or with bytes "KEY HEX") into state.
+bool ParseSetting(std::string_view rest, bool bytes, InstrumentState* state) {
+  const size_t keyEnd = rest.find(' ');
+  const std::string_view key = rest.substr(0, keyEnd);
+  if (state->model == nullptr || FindSetting(*state->model, key) == nullptr) return false;
+  const std::string_view value =
+      keyEnd == std::string_view::npos ? std::string_view() : rest.substr(keyEnd + 1);
+  std::string& kept = state->settings[std::string(key)];
+  if (bytes) return ParseBytes(value, &kept);
+  kept = std::string(value);
+  return true;
+}
+
 // One line after the header; false when it is not understood.
 bool ParseLine(std::string_view line, InstrumentState* state) {
   const size_t space = line.find(' ');
@@ -75,13 +108,8 @@ bool ParseLine(std::string_view line, InstrumentState* state) {
     state->flash.SetWriteRefusedSinceErase(rest == "1");
     return true;
   }
-  if (item == "setting" && state->model != nullptr) {
-    const size_t keyEnd = rest.find(' ');
-    const std::string_view key = rest.substr(0, keyEnd);
-    if (FindSetting(*state->model, key) == nullptr) return false;
-    state->settings[std::string(key)] =
-        keyEnd == std::string_view::npos ? std::string() : std::string(rest.substr(keyEnd + 1));
-    return true;
+  if (item == "setting" || item == "setting-bytes") {
+    return ParseSetting(rest, item == "setting-bytes", state);
   }
   if (item == "flash") return ParseFlashLine(rest, &state->flash);
   return false;
@@ -94,8 +122,19 @@ bool SaveStateFile(const InstrumentState& state, const std::string& path, std::s
   out << kHeader << "\nmodel " << ModelName(*state.model) << "\nversion " << state.version
       << "\nmode " << ModeName(state.mode) << "\nbattery " << state.battery << "\nrecords "
       << state.records << "\nrefused " << (state.flash.WriteRefusedSinceErase() ? 1 : 0) << "\n";
-  for (const auto& [key, value] : state.settings)
-    out << "setting " << key << " " << value << "\n";
+  for (const auto& [key, value] : state.settings) {
+    if (PlainValue(value)) {
+      out << "setting " << key << " " << value << "\n";
+      continue;
+    }
+    out << "setting-bytes " << key << " ";
+    for (const char c : value) {
+      char pair[3];
+      std::snprintf(pair, sizeof pair, "%02X", static_cast<unsigned char>(c));
+      out << pair;
+    }
+    out << "\n";
+  }
   for (uint32_t address = 0; address < kFlashSize; address += kBlock) {
     if (BlankBlock(state.flash, address)) continue;
     char text[kBlock * 2 + 1];

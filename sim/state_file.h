@@ -10,6 +10,9 @@
 //   records 1440
 //   refused 0               a write was refused since the last application erase
 //   setting KEY VALUE       one per setting; VALUE runs to the line end
+//   setting-bytes KEY HEX   a setting whose value holds a byte outside
+//                           printable ASCII (a name in another encoding, a
+//                           control character), as hexadecimal byte pairs
 //   flash ADDR HEX          32 bytes at ADDR, for every 32-byte block not blank
 // Blocks not listed are erased, except the bootloader area, which always
 // holds the bootloader.

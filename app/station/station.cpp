@@ -64,7 +64,7 @@ nlohmann::json ReportLine(const StationRecord& record) {
   line["time"] = IsoUtcText(record.startedAt);
   line["port"] = record.port.name;
   line["device"] = TextOrNull(record.port.device);
-  line["adapterSerial"] = TextOrNull(record.adapterSerial);
+  line["adapterSerial"] = ShownOrNull(record.adapterSerial);
   // As first found, else (found in its bootloader) as it answered after its restart.
   line["model"] = document.value("model", nlohmann::json()).is_string() ? document["model"]
                                                                         : TextOrNull(seen.model);
@@ -215,17 +215,14 @@ void Station::Serve(WatchedPort port, std::string adapterSerial, PortLine* line)
   update.request.recordedPort = record.port.name;
   // A port seen to go may hold another instrument than its journal records.
   update.request.portSeenUnplugged = record.port.departures > 0;
-  record.update = run_(update, shared_, *line);
+  record.update = GuardedPortUpdate(run_, update, shared_, *line);
   record.outcome = OutcomeOf(record.update);
   int written = 1;
   {
     // One line at a time, whole: updates end side by side.
     const std::lock_guard<std::mutex> hold(lock_);
     if (!setup_.reportFile.empty()) {
-      // Texts from instruments are not always UTF-8: replace what is not.
-      const std::string text =
-          ReportLine(record).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-      written = AppendToFile(setup_.reportFile.c_str(), text + "\n");
+      written = AppendToFile(setup_.reportFile.c_str(), JsonText(ReportLine(record), -1) + "\n");
     }
     ++ended_;
   }

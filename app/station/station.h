@@ -11,7 +11,6 @@
 
 #include <cstdint>
 #include <ctime>
-#include <functional>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -86,9 +85,6 @@ class StationView {
   // (r: the negated system error).
   virtual void ReportFailed(const std::string& port, const std::string& path, int r) = 0;
 };
-
-// Runs one port's update: RunPortUpdate, or a test's stand-in.
-using PortUpdateRunner = std::function<PortUpdateResult(const PortUpdate&, SideBySide&, PortLine&)>;
 
 class Station {
  public:

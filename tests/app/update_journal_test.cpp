@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "host/disk_steps.h"
 #include "tests/support/temp_dir.h"
 
 namespace vorobsl {
@@ -117,6 +121,82 @@ TEST(UpdateJournalTest, EntriesBegunAtOnceNeverShareAName) {
   for (const JournalEntry& e : open)
     ports.insert(e.port);
   EXPECT_EQ(ports.size(), static_cast<size_t>(kCount));
+}
+
+// An instrument's texts are data: whatever bytes they hold come back exactly,
+// the file stays JSON that any reader takes (bytes that are not UTF-8 shown
+// as "\xHH", their exact form beside them), and entries written by earlier
+// versions, plain UTF-8, are read as ever.
+TEST(UpdateJournalTest, TextsOfAnyBytesComeBackExactly) {
+  struct Case {
+    std::string text;
+    const char* shown;  // the field as written where the text is not UTF-8; null when it is
+  };
+  const Case cases[] = {
+      {"FIELD01", nullptr},
+      {"caf\xc3\xa9", nullptr},
+      {"caf\xe9", "caf\\xE9"},
+      {"\xff", "\\xFF"},
+      {"A\x01"
+       "B",
+       nullptr},  // JSON escapes it itself
+      {"TK\xe9\x01", "TK\\xE9\\x01"},
+  };
+  testing::TempDir dir;
+  UpdateJournal journal(dir.Path().string());
+  for (const Case& c : cases) {
+    JournalEntry entry;
+    entry.modelIndex = kModelTz3k;
+    entry.model = "Tz3k";
+    entry.serial = entry.name = entry.port = entry.settingsFile = c.text;
+    ASSERT_EQ(journal.Begin(&entry), 1) << entry.name;
+    journal.LetGo(entry);
+    const nlohmann::json written =
+        nlohmann::json::parse(testing::ReadFileBytes(dir.File("journal/" + entry.id + ".json")));
+    EXPECT_EQ(written["name"], c.shown != nullptr ? c.shown : c.text) << written;
+    EXPECT_EQ(written.contains("nameBytes"), c.shown != nullptr) << written;
+    const std::optional<JournalEntry> read = ParseJournalEntry(
+        testing::ReadFileBytes(dir.File("journal/" + entry.id + ".json")).c_str(), entry.id);
+    ASSERT_TRUE(read) << written;
+    EXPECT_EQ(read->name, c.text);
+    EXPECT_EQ(read->serial, c.text);
+    EXPECT_EQ(read->port, c.text);
+    EXPECT_EQ(read->settingsFile, c.text);
+  }
+  std::vector<std::string> unreadable;
+  EXPECT_EQ(journal.OpenEntries(&unreadable).size(), std::size(cases));
+  EXPECT_TRUE(unreadable.empty());
+
+  const std::string earlier =
+      R"({"model": "Tz3k", "modelIndex": 2, "serial": "TK-1", "name": "caf\u00e9", "open": true})";
+  const std::optional<JournalEntry> old = ParseJournalEntry(earlier.c_str(), "old");
+  ASSERT_TRUE(old);
+  EXPECT_EQ(old->name, "caf\xc3\xa9");
+  EXPECT_EQ(old->serial, "TK-1");
+  // Bytes that are no hexadecimal pairs: the entry cannot be trusted.
+  for (const char* bytes : {"\"6361F\"", "\"zz\"", "12"}) {
+    const std::string text = R"({"model": "Tz3k", "modelIndex": 2, "name": "x", "nameBytes": )" +
+                             std::string(bytes) + R"(, "open": true})";
+    EXPECT_FALSE(ParseJournalEntry(text.c_str(), "bad")) << text;
+  }
+}
+
+// A write that fails at any step leaves no file behind: no empty entry, no
+// temporary file.
+TEST(UpdateJournalTest, AFailedWriteLeavesNoFileBehind) {
+  for (const DiskStep refused : {DiskStep::kWrite, DiskStep::kSync, DiskStep::kRename}) {
+    testing::TempDir dir;
+    HostSetDiskObserver([&](const DiskChange& change) {
+      return change.step != refused || change.path.find(".json") == std::string::npos;
+    });
+    JournalEntry entry;
+    entry.modelIndex = kModelTz3k;
+    entry.model = "Tz3k";
+    entry.name = "caf\xe9";
+    EXPECT_LT(UpdateJournal(dir.Path().string()).Begin(&entry), 0);
+    HostSetDiskObserver(nullptr);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.File("journal"))) << static_cast<int>(refused);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/shown_text.h"
 #include "app/update_journal.h"
 #include "host/result_codes.h"
 #include "model/instrument_model.h"
@@ -110,6 +111,38 @@ TEST_F(HistoryCommandTest, OneSerialNumberSinceADateAsJson) {
   EXPECT_EQ(History([](Options* o) { o->since = 1797127200; }).find("TK-2"), std::string::npos);
   EXPECT_EQ(History([](Options* o) { o->serial = "TK-9"; }),
             "No recorded update matches in " + dir_.Path().string() + "\n");
+}
+
+// A logger named in Latin-1 and a serial number with a byte that is no text:
+// every form shows them escaped, never as another character, and the serial
+// number asked for is matched byte for byte.
+TEST_F(HistoryCommandTest, AnInstrumentsBytesAreShownEscapedInEveryForm) {
+  Add("TK-\xff", "caf\xe9", 1797130800, {"settings saved", "finished"}, false, 204, 0);
+  struct Form {
+    void (*choose)(Options*);
+    const char* shown;  // its serial number and name
+  };
+  const Form forms[] = {
+      {[](Options* o) { o->serial = "TK-\xff"; }, "TK-\\xFF  caf\\xE9"},
+      {[](Options* o) {
+         o->serial = "TK-\xff";
+         o->csv = true;
+       },
+       "TK-\\xFF,caf\\xE9"},
+  };
+  for (const Form& form : forms) {
+    const std::string shown = History(form.choose);
+    EXPECT_TRUE(IsValidUtf8(shown)) << shown;
+    EXPECT_NE(shown.find(form.shown), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("TK-1"), std::string::npos) << shown;
+  }
+  const nlohmann::json document = nlohmann::json::parse(History([](Options* o) {
+    o->serial = "TK-\xff";
+    o->json = true;
+  }));
+  ASSERT_EQ(document["updates"].size(), 1u);
+  EXPECT_EQ(document["updates"][0]["name"], "caf\\xE9");
+  EXPECT_EQ(document["updates"][0]["serial"], "TK-\\xFF");
 }
 
 }  // namespace

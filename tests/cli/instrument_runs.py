@@ -137,6 +137,9 @@ def read_state(path):
             if item == "setting":
                 key, _, value = rest.partition(" ")
                 state["settings"][key] = value
+            elif item == "setting-bytes":  # bytes outside printable ASCII, as Latin-1
+                key, _, value = rest.partition(" ")
+                state["settings"][key] = bytes.fromhex(value).decode("latin-1")
             elif item == "flash":
                 address, _, data = rest.partition(" ")
                 state["flash"][int(address, 16)] = data

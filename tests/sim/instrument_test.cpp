@@ -85,6 +85,9 @@ TEST_F(InstrumentTest, LoggerSettingsAreReadWrittenAndChecked) {
   EXPECT_EQ(Ask("set -rch 5\r"), "\rOK\r>");
   EXPECT_EQ(Ask("get -rch\r"), "\rOK\r5\r>");
   EXPECT_EQ(Ask("set -adc30 10 1 20 2 30 3 40 4 50 5 165\r"), "\rOK\r>");
+  // A name in another 8-bit encoding is kept as given.
+  EXPECT_EQ(Ask("set -i caf\xe9\r"), "\rOK\r>");
+  EXPECT_EQ(Ask("get -i\r"), "\rcaf\xe9\r>");
 
   struct Refusal {
     const char* command;
@@ -95,6 +98,9 @@ TEST_F(InstrumentTest, LoggerSettingsAreReadWrittenAndChecked) {
       {"set -ports 1 2 3\r", "\rERROR\r>"},
       {"set -adc30 10 1 20 2 30 3 40 4 50 5 166\r", "\rERROR\r>"},  // wrong check value
       {"set -i NINECHARS\r", "\rERROR\r>"},
+      {"set -i A\x01"
+       "B\r",
+       "\rERROR\r>"},  // a control character
       {"set -rch 12345\r", "\rERROR\r>"},
       {"set -rver 1A2C\r", "\rUnsupported\r>"},
       {"get -lang\r", "\rUnsupported\r>"},

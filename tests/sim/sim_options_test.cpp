@@ -88,6 +88,8 @@ TEST(SimOptionsTest, RefusesMistakesWithAReason) {
       {"--model", "Tz3k", "--fault", "corrupt=0"},
       {"--model", "Tz3k", "--fault", "echo=2"},
       {"--model", "Tz3k", "--frobnicate", "x"},
+      {"--model", "Tz3k", "--name", "caf\\xE"},
+      {"--model", "Tz3k", "--serial", "\\xZZ"},
   };
   for (const auto& arguments : cases) {
     SimOptions options;
@@ -115,6 +117,45 @@ TEST(SimOptionsTest, ANewInstrumentTakesTheSerialNumberGiven) {
   options.model = FindSimModel("Solum-TE");
   options.serial = "S-1";
   EXPECT_FALSE(PrepareInstrumentState(options, &state, &error));
+}
+
+// An instrument can be given a name and a serial number of any bytes, for
+// the updater's tests of texts that are no UTF-8: "\xHH" on the command line.
+TEST(SimOptionsTest, ANameAndASerialNumberOfAnyBytes) {
+  struct Case {
+    const char* given;
+    std::string name;  // what the instrument holds; empty: refused
+  };
+  const Case cases[] = {
+      {"caf\\xE9", "caf\xe9"},
+      {"\\xff\\x01\\x0a", "\xff\x01\n"},
+      {"back\\\\x41", "back\\x41"},  // a backslash, then "x41"
+      {"a\\b", "a\\b"},
+      {"NINECHARS", ""},
+  };
+  for (const Case& c : cases) {
+    SimOptions options;
+    std::string said;
+    ASSERT_EQ(Parse({"--model", "Tz3k", "--name", c.given, "--serial", c.given}, &options, &said),
+              std::nullopt)
+        << said;
+    InstrumentState state;
+    std::string error;
+    EXPECT_EQ(PrepareInstrumentState(options, &state, &error), !c.name.empty()) << c.given;
+    if (!c.name.empty()) {
+      EXPECT_EQ(state.settings.at("i"), c.name);
+      EXPECT_EQ(state.settings.at("sn"), c.name);
+    }
+  }
+  SimOptions bench;
+  std::string said;
+  ASSERT_EQ(Parse({"--model", "Hygrometer L", "--name", "X"}, &bench, &said), std::nullopt);
+  InstrumentState state;
+  std::string error;
+  EXPECT_FALSE(PrepareInstrumentState(bench, &state, &error));
+  EXPECT_EQ(error, "a Hygrometer L cannot hold the name \"X\"");
+  ASSERT_EQ(Parse({"--help"}, &bench, &said), 0);
+  EXPECT_NE(said.find("--name TEXT"), std::string::npos) << said;
 }
 
 }  // namespace

@@ -22,6 +22,8 @@ TEST(StateFileTest, KeepsModeFlashSettingsAndCounters) {
       MakeInstrumentState(*FindSimModel("Tz30"), "1.12", SimMode::kActiveBootloader, false);
   state.settings["i"] = "";
   state.settings["ports"] = "9 8 7 6 5";
+  state.settings["sn"] = std::string("T\xe9\n\\x\0", 6);  // any bytes, a line end too
+  state.settings["build"] = " spaced ";
   ASSERT_EQ(state.flash.EraseSegmentAt(0x1100), 2);
   const uint8_t code[] = {0x12, 0x34, 0x56, 0x78};
   ASSERT_TRUE(state.flash.Program(0xCC00, code, sizeof code));
@@ -44,11 +46,27 @@ TEST(StateFileTest, KeepsModeFlashSettingsAndCounters) {
     ASSERT_EQ(loaded.flash.At(a), state.flash.At(a)) << a;
 }
 
+// Files written before values could hold any byte are read as ever.
+TEST(StateFileTest, ReadsPlainSettingLines) {
+  TempDir dir;
+  WriteFileBytes(dir.File("state"),
+                 "VoroBSL simulator state 1\nmodel Tz3k\nversion 2.03\nsetting i A B\n"
+                 "setting-bytes sn 5449\n");
+  InstrumentState state;
+  std::string error;
+  ASSERT_TRUE(LoadStateFile(dir.File("state"), &state, &error)) << error;
+  EXPECT_EQ(state.settings.at("i"), "A B");
+  EXPECT_EQ(state.settings.at("sn"), "TI");
+}
+
 TEST(StateFileTest, RefusesWhatItDoesNotUnderstand) {
   TempDir dir;
   const std::string head = "VoroBSL simulator state 1\nmodel Tz3k\nversion 2.03\n";
   const std::string texts[] = {
       "model Tz3k\nversion 2.03\n",
+      head + "setting-bytes i 6A6\n",
+      head + "setting-bytes i 6Z\n",
+      head + "setting-bytes lang 41\n",
       head + "mode sleeping\n",
       head + "battery 101\n",
       head + "setting lang 3\n",

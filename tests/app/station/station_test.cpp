@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,11 +28,16 @@ class StationTest : public ::testing::Test {
  protected:
   void Start(int exitAfter) {
     StationSetup setup;
+    setup.dataDir = dir_.Path().string();
     setup.reportFile = dir_.File("report.jsonl");
     setup.exitAfter = exitAfter;
-    station_ = std::make_unique<Station>(setup, watch_, ports_, bench_,
-                                         [this](const PortUpdate& update, SideBySide& shared,
-                                                PortLine&) { return bench_.Run(update, shared); });
+    station_ =
+        std::make_unique<Station>(setup, watch_, ports_, bench_,
+                                  [this](const PortUpdate& update, SideBySide& shared, PortLine&) {
+                                    if (update.request.recordedPort == throwsOn_)
+                                      throw std::runtime_error("a fault");
+                                    return bench_.Run(update, shared);
+                                  });
     thread_ = std::thread([this] { station_->Run(); });
   }
   std::vector<nlohmann::json> Report() {
@@ -58,6 +64,7 @@ class StationTest : public ::testing::Test {
   Bench bench_;
   std::unique_ptr<Station> station_;
   std::thread thread_;
+  std::string throwsOn_;  // the port whose update throws
 };
 
 TEST_F(StationTest, EachPortIsServedOncePerAppearance) {
@@ -134,6 +141,37 @@ TEST_F(StationTest, StoppingStartsNothingMoreAndWaitsForWhatRuns) {
   const std::vector<std::string> expected = {"arrived /w/a", "started /w/a", "interrupted /w/a",
                                              "ended /w/a updated"};
   EXPECT_EQ(bench_.Events(), expected);
+}
+
+// An update that throws ends as its port's failure, said in the report and
+// the log; the station and the update beside it go on.
+TEST_F(StationTest, AnUpdateThatThrowsFailsItsOwnPortAlone) {
+  throwsOn_ = "/w/bad";
+  watch_.Set({{"/w/a", "/dev/pts/1"}, {"/w/bad", "/dev/pts/2"}});
+  Start(3);
+  ASSERT_TRUE(bench_.Await("ended /w/bad failed"));
+  bench_.Release("/w/a");
+  ASSERT_TRUE(bench_.Await("ended /w/a updated"));
+  // The failed port is served again when it is plugged in again.
+  watch_.Set({{"/w/a", "/dev/pts/1"}});
+  ASSERT_TRUE(bench_.Await("gone /w/bad"));
+  throwsOn_.clear();
+  watch_.Set({{"/w/a", "/dev/pts/1"}, {"/w/bad", "/dev/pts/2"}});
+  bench_.Release("/w/bad");
+  thread_.join();
+
+  std::map<std::string, std::vector<std::string>> outcomes;
+  for (const nlohmann::json& line : Report())
+    outcomes[line["port"]].push_back(line["outcome"]);
+  EXPECT_EQ(outcomes["/w/a"], (std::vector<std::string>{"updated"}));
+  EXPECT_EQ(outcomes["/w/bad"], (std::vector<std::string>{"failed", "updated"}));
+  const nlohmann::json failed = Report()[0];
+  EXPECT_EQ(failed["errorCode"], kProgramFault);
+  EXPECT_EQ(failed["message"]["title"], "Program Error");
+  EXPECT_NE(failed["message"]["text"].get<std::string>().find("(a fault)"), std::string::npos);
+  const std::string log = testing::ReadFileBytes(dir_.File("frmMain.errors.txt"));
+  EXPECT_NE(log.find("[/w/bad] VoroBSL Update"), std::string::npos) << log;
+  EXPECT_NE(log.find("a fault"), std::string::npos) << log;
 }
 
 // The adapter behind a link is known by the system's port list.
