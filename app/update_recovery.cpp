@@ -16,6 +16,7 @@
 #include "app/recovery_evidence.h"
 #include "app/recovery_policy.h"
 #include "app/settings_history.h"
+#include "app/shown_text.h"
 #include "app/updater.h"
 #include "host/clock.h"
 #include "host/files.h"
@@ -36,9 +37,9 @@ bool SameText(const std::string& a, const std::string& b) {
 
 // Whose settings they are: serial number, name, when and on which port.
 std::string Describe(const RecoveryCandidate& c) {
-  return c.who.model + " \"" + c.who.name + "\", serial number " +
-         (c.who.serial.empty() ? "(none)" : c.who.serial) + ", saved " + UtcText(c.who.savedAt) +
-         (c.entry ? ", on " + c.entry->port : std::string());
+  return c.who.model + " \"" + ShownText(c.who.name) + "\", serial number " +
+         (c.who.serial.empty() ? "(none)" : ShownText(c.who.serial)) + ", saved " +
+         UtcText(c.who.savedAt) + (c.entry ? ", on " + ShownText(c.entry->port) : std::string());
 }
 
 std::string List(const std::vector<RecoveryCandidate>& candidates) {

@@ -10,6 +10,7 @@
 #include "app/preflight.h"
 #include "app/progress_bar.h"
 #include "app/settings_history.h"
+#include "app/shown_text.h"
 #include "app/update_checks.h"
 #include "app/updater.h"
 #include "bootloader/bsl_operations.h"
@@ -228,8 +229,9 @@ int Updater::RunUpdate() {
         model.version != state_.imageVersion
             ? "it runs " + VersionText(model.version) + ", not the " +
                   VersionText(state_.imageVersion) + " just loaded"
-            : "its serial number is " + serialAfter +
-                  (savedSerial.empty() ? ", yours had none" : ", yours is " + savedSerial);
+            : "its serial number is " + ShownText(serialAfter) +
+                  (savedSerial.empty() ? ", yours had none"
+                                       : ", yours is " + ShownText(savedSerial));
     view_.Notice(AnotherInstrumentAnswered(caption, m, found, request_.portText));
     return kAnotherInstrument;
   }

@@ -112,10 +112,17 @@ def main():
         sims["e"] = Simulator(os.path.join(watch, link("e")), states["e"])
         plug("f", "TK-000006", "forget=set -w")
         status = station.finish()
+        check(status == 1, f"the station ended with {status}, not 1 (three turns failed)")
+        # Plugged back, e waits in its bootloader: the station saw its port
+        # unplugged, so the port's word is not enough; named, it is finished.
+        e_device = os.path.realpath(os.path.join(watch, link("e")))
+        named = subprocess.run([vorobsl, "update", "--port", e_device, "--data-dir", data, "--yes",
+                                "--recover-serial", "TK-000005"],
+                               capture_output=True, text=True, timeout=WAIT_S)
+        check(named.returncode == 0, f"e named: status {named.returncode}: {named.stderr}")
         for sim in sims.values():
             if sim.process.poll() is None:
                 sim.stop()
-        check(status == 1, f"the station ended with {status}, not 1 (two turns failed)")
 
         lines = []
         with open(report, encoding="utf-8") as file:
@@ -136,7 +143,7 @@ def main():
             "c": [("T30-000003", "left alone", "Tz30", None, None)],
             "d": [("TK-000004", "failed", "Tz3k", 203, None)],
             "e": [("TK-000005", "failed", "Tz3k", 203, None),
-                  ("TK-000005", "updated", "Tz3k", None, 204)],
+                  ("TK-000005", "failed", None, None, None)],
             "f": [("TK-000006", "settings not restored", "Tz3k", 203, 204)],
         }
         for port, wanted in expected.items():
@@ -156,6 +163,11 @@ def main():
         d = turns.get("d", [{}])[0]
         check(d.get("errorCode") == -130 and (d.get("message") or {}).get("title")
               == "Batteries Too Low", f"d: {d.get('errorCode')} {d.get('message')}")
+        e = (turns.get("e", [{}, {}]) + [{}, {}])[1]
+        said = (e.get("message") or {}).get("text", "")
+        check((e.get("message") or {}).get("title") == "Recovery Error"
+              and "the port was unplugged since" in said and "--recover-serial" in said,
+              f"e plugged back: {e.get('message')}")
         f = turns.get("f", [{}])[0]
         check([x["setting"] for x in f.get("differences", [])] == ["wake"],
               f"f: differences {f.get('differences')}")
@@ -175,7 +187,8 @@ def main():
                       f"was {before[port][key]!r}")
 
         # The history knows the updates the journal holds: a, e (one update,
-        # finished by its second turn) and f; and says of each what the report said.
+        # finished by the run that named it) and f; and says of each what the
+        # report said (of e, what its last run did).
         done = subprocess.run([vorobsl, "history", "--data-dir", data, "--json"],
                               capture_output=True, text=True, timeout=WAIT_S)
         history = json.loads(done.stdout)
@@ -186,6 +199,8 @@ def main():
               f"history lists {sorted(updates)}")
         for port, serial in (("a", "TK-000001"), ("e", "TK-000005"), ("f", "TK-000006")):
             first, last = turns[port][0], turns[port][-1]
+            if port == "e":
+                last = {"outcome": "updated", "versionAfter": 204}
             update = updates.get(serial, {})
             check(update.get("outcome") == last["outcome"]
                   and update.get("versionAfter") == last["versionAfter"]
