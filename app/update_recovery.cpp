@@ -161,6 +161,14 @@ int Updater::ChooseRecovery(int model) {
             "Settings Error");
       return kNotUnderstood;
     }
+    // An instrument that says who it is gets only its own.
+    const std::string serial = inBootloader ? "" : InstrumentSerial();
+    if (query.settingsNamed && !serial.empty() && c.who.serial != serial) {
+      Error("The settings file \"" + c.file + "\" cannot be used: it holds the settings of " +
+                Describe(c) + ", and this " + m + " has serial number " + ShownText(serial) + ".",
+            "Settings Error");
+      return kNotUnderstood;
+    }
     // Answering for the user, the firmware alone is no choice to make.
     if (verdict.outcome == RecoveryOutcome::kTake && !c.problem.empty()) {
       Error(situation + "\n\nIt is the\n  " + Describe(c) +

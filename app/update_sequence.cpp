@@ -293,8 +293,9 @@ int Updater::SaveSettings() {
     ownFile_ = state_.settingsFileName;
     ResumeOwnRestore();
     // Without an identity of its own it may be an instrument whose update
-    // was cut off after its restart, now on factory settings.
-    if (!entry_ && InstrumentSerial().empty()) {
+    // was cut off after its restart, now on factory settings; a settings file
+    // the user named is given back to any instrument it belongs to.
+    if (!entry_ && (InstrumentSerial().empty() || !request_.settingsFile.empty())) {
       const int chosen = ChooseRecovery(state_.model.modelIndex);
       if (chosen != 0) return chosen;
     }

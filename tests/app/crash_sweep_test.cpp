@@ -4,11 +4,22 @@
 // folder. Then, for every one of those steps, the update runs again from the
 // start and the program is cut off right after it: its memory is gone, the
 // data folder keeps what was on disk (a second time: only what had been
-// synced), the instrument keeps its state. A second instrument of the same
-// model is updated on another port, then the next run of the program, with
-// --yes on the same port, must leave the instrument on the image's firmware
-// with every setting it had, nothing open in the journal and no settings file
-// another instrument could be offered — whatever step the cut fell after.
+// synced), the instrument keeps its state.
+//
+// The next run of the program, with --yes on the same port, then meets
+//   (a) the same instrument, after a second one was updated on another port;
+//   (b) a factory-fresh instrument of the model, on the image's version;
+//   (c) another instrument of the model with an identity of its own;
+// and after (b) and (c) the first one comes back, its owner following what a
+// run that stops says (name it with --recover-serial, or give its settings
+// file from history). Whatever step the cut fell after:
+//   - no instrument leaves with another's identity or settings, but for the
+//     one case the README states (a factory-fresh instrument, on the port of
+//     an update that died between its restart and its restore, within
+//     minutes): those points are counted, and must be of that case alone;
+//   - the first instrument is finished with every setting it had, nothing
+//     open in the journal and no settings file another could be offered;
+//   - nothing another instrument had is gone without a copy in history.
 //
 // The log is left out of the count: nothing reads it back, so a cut after a
 // log line finds the same state as a cut after the step before it.
@@ -28,11 +39,13 @@
 #include <vector>
 
 #include "app/engine_session.h"
+#include "app/recovery_policy.h"
 #include "app/update_journal.h"
 #include "app/updater.h"
 #include "host/disk_steps.h"
 #include "host/result_codes.h"
 #include "serial/port_device.h"
+#include "sim/instrument_state.h"
 #include "sim/sim_port.h"
 #include "tests/app/update_fixture.h"
 #include "tests/support/durable_disk.h"
@@ -153,6 +166,9 @@ std::string Name(const ::testing::TestParamInfo<SweepModel>& info) {
 constexpr const char* kPortA = "portA";
 constexpr const char* kPortB = "portB";
 
+// What the next run meets on the first one's port.
+enum class Meets { kSame, kFresh, kAnother };
+
 class CrashSweepTest : public ::testing::TestWithParam<SweepModel> {
  protected:
   struct Run {
@@ -161,26 +177,27 @@ class CrashSweepTest : public ::testing::TestWithParam<SweepModel> {
     bool loseUnsynced;
   };
 
-  // The instrument as the sweep starts with it, and a second one of the same
-  // model with an identity of its own.
+  // The instrument as the sweep starts with it, a second one of the same
+  // model with an identity of its own, and one factory-fresh on the image's version.
   sim::InstrumentState First() const { return MakeInstrument(GetParam().model)->State(); }
   sim::InstrumentState Second() const {
     sim::InstrumentState state = First();
-    for (auto& [key, value] : state.settings) {
-      if (key == "sn") value = "SECOND-2";
-      if (key == "i") value = "SECOND";
-      if (key == sim::kSensorCalibrationKey) value = "CAL 1.111 0.222 33.3";
-    }
+    state.settings = sim::AnotherInstrumentsSettings(*state.model);
     return state;
+  }
+  sim::InstrumentState Fresh() const {
+    return sim::MakeInstrumentState(*sim::FindSimModel(GetParam().model), ImageVersion(),
+                                    SimMode::kApp, true);
   }
 
   // One run of the program on port, in dataDir: its result, or none when it was cut off.
   std::optional<int> Update(const std::string& dataDir, const std::string& port, bool assumeYes,
-                            RecordingView* view = nullptr) {
+                            RecordingView* view = nullptr,
+                            const std::function<void(UpdateRequest&)>& change = {}) {
     EngineSession session(dataDir, false);
     RecordingView own;
     if (view == nullptr) view = &own;
-    view->answerOk = assumeYes;  // as the command line's --yes answers
+    view->answerOk = true;  // as the command line's --yes answers, or its user
     Updater updater(session, *view);
     if (GetParam().identity != nullptr) {
       const std::string file = (fs::path(dataDir).parent_path() / GetParam().file).string();
@@ -198,6 +215,7 @@ class CrashSweepTest : public ::testing::TestWithParam<SweepModel> {
     request.commPortName = port;
     request.portText = port;
     request.assumeYes = assumeYes;
+    if (change) change(request);
     updater.SetRequest(request);
     try {
       return updater.StartUpdate();
@@ -239,14 +257,74 @@ class CrashSweepTest : public ::testing::TestWithParam<SweepModel> {
     return identity.substr(identity.find(' ') + 1);
   }
 
-  // Runs the update cut off after step `cutAfter`, then a second instrument's
-  // update and the next run on the first one's port: what went wrong, or "".
-  std::string CrashAndRecover(size_t cutAfter, bool loseUnsynced, CutOff* counted = nullptr) {
+  // What another instrument had and no longer holds, with no copy in history.
+  std::string Kept(const sim::Instrument& other, const sim::InstrumentState& before,
+                   const std::string& dataDir, const char* who) const {
+    std::string history;
+    std::error_code error;
+    for (const fs::directory_entry& f : fs::directory_iterator(dataDir + "/history", error))
+      history += testing::ReadFileBytes(f.path().string());
+    std::string found;
+    for (const char* key : GetParam().kept) {
+      const std::string& had = before.settings.at(key);
+      if (other.State().settings.at(key) != had && history.find("\"" + had + "\"") == npos) {
+        found += std::string(" the ") + who + "'s " + key + " \"" + had + "\" is gone;";
+      }
+    }
+    return found;
+  }
+
+  // Whether other holds first's identity or settings where the two differ.
+  bool TookIdentity(const sim::Instrument& other, const sim::InstrumentState& before,
+                    const sim::InstrumentState& first) const {
+    for (const char* key : GetParam().kept) {
+      const std::string& mine = first.settings.at(key);
+      if (mine != before.settings.at(key) && other.State().settings.at(key) == mine) return true;
+    }
+    return false;
+  }
+
+  // The first instrument's run with --yes, then, where it stops, what its
+  // owner does as told: names it, or gives its settings file from history
+  // (at once where another instrument was given its settings: the history
+  // shows it).
+  std::optional<int> FinishFirst(const std::string& data, const std::string& serial,
+                                 const std::string& file, bool givenAway, RecordingView* view) {
+    if (givenAway && !file.empty()) {
+      return Update(data, kPortA, true, view, [&](UpdateRequest& r) { r.settingsFile = file; });
+    }
+    std::optional<int> result = Update(data, kPortA, true, view);
+    const auto stopped = [&] {
+      return result == kCancelled && !view->notices.empty() &&
+             view->notices.back().title == "Recovery Error";
+    };
+    if (stopped() && !serial.empty()) {
+      *view = RecordingView{};
+      result =
+          Update(data, kPortA, true, view, [&](UpdateRequest& r) { r.recoverSerial = serial; });
+    }
+    if (stopped() && !file.empty()) {
+      *view = RecordingView{};
+      result = Update(data, kPortA, true, view, [&](UpdateRequest& r) { r.settingsFile = file; });
+    }
+    if (stopped()) {  // nothing kept to name: its owner answers the questions
+      *view = RecordingView{};
+      result = Update(data, kPortA, false, view);
+    }
+    return result;
+  }
+
+  // Runs the update cut off after step `cutAfter`, then what the variant
+  // puts on the line, then the first instrument again: what went wrong, or "".
+  // *residual is set when a factory-fresh instrument took the first one's
+  // settings on the port's word.
+  std::string CrashAndRecover(size_t cutAfter, bool loseUnsynced, Meets meets,
+                              CutOff* counted = nullptr, bool* residual = nullptr) {
     testing::TempDir dir(testing::FastScratchFolder());
     const std::string data = dir.File("data");
     const sim::InstrumentState first = First();
     auto a = std::make_unique<sim::Instrument>(first, sim::FaultSet{}, sim::WireTiming());
-    const sim::InstrumentState second = Second();
+    const sim::InstrumentState second = meets == Meets::kFresh ? Fresh() : Second();
     sim::Instrument b(second, sim::FaultSet{}, sim::WireTiming());
     Switchboard board;  // after the instruments: its lines let go of them first
     board.Plug(kPortA, a.get());
@@ -265,33 +343,60 @@ class CrashSweepTest : public ::testing::TestWithParam<SweepModel> {
     board.Watch(nullptr);
     if (counted != nullptr) *counted = cut;
     if (!interrupted && loseUnsynced) disk.LoseWhatIsNotDurable();
+    // Where the first one's settings were kept, for its owner to name.
+    std::string kept;
+    for (const JournalEntry& e : UpdateJournal(data).Entries())
+      kept = e.settingsFile;
     // The instrument goes on as it was left: restarted, or waiting in its bootloader.
     board.Unplug(kPortA);
     a = std::make_unique<sim::Instrument>(a->State(), sim::FaultSet{}, sim::WireTiming());
-    board.Plug(kPortA, a.get());
 
-    // Another of the model is updated in between, on another port.
-    board.Plug(kPortB, &b);
+    const bool mayRun = MayRunItsNewFirmwareIsOpen(data);
+    // Another of the model is updated in between: on another port, or on this one.
+    const char* otherPort = meets == Meets::kSame ? kPortB : kPortA;
+    const char* who = meets == Meets::kFresh ? "fresh instrument" : "second instrument";
+    board.Plug(otherPort, &b);
     RecordingView bView;
-    const std::optional<int> other = Update(data, kPortB, true, &bView);
-    // The first one's entry may well be open still: what counts is the second's own.
-    std::string found;
-    for (const char* key : GetParam().kept) {
-      if (b.State().settings.at(key) != second.settings.at(key)) {
-        found += " the second instrument's " + std::string(key) + " is \"" +
-                 b.State().settings.at(key) + "\";";
+    const std::optional<int> other = Update(data, otherPort, true, &bView, [&](UpdateRequest& r) {
+      r.repMode = meets == Meets::kFresh;  // as a new instrument is updated: --rep --yes
+    });
+    // A factory-fresh instrument has nothing of its own to lose: its defaults.
+    std::string found = meets == Meets::kFresh ? "" : Kept(b, second, data, who);
+    const bool givenAway = TookIdentity(b, second, first);
+    if (givenAway) {
+      if (meets == Meets::kFresh && residual != nullptr && mayRun) {
+        *residual = true;
+      } else {
+        found += std::string(" the ") + who + " took the first one's settings;";
       }
     }
     if (other != 1) {
-      found += " the second instrument's update:" +
-               Violations(b, second, data, other.value_or(0), bView);
+      found += std::string(" the ") + who + "'s update: result " +
+               std::to_string(other.value_or(0)) + ";";
+      for (const Message& m : bView.notices)
+        found += " \"" + m.title + "\";";
     }
+    board.Unplug(otherPort);
+    board.Plug(kPortA, a.get());
 
     RecordingView view;
-    const std::optional<int> next = Update(data, kPortA, true, &view);
+    const std::optional<int> next =
+        FinishFirst(data, first.settings.count("sn") != 0 ? first.settings.at("sn") : std::string(),
+                    kept, givenAway, &view);
     found += Violations(*a, first, data, next.value_or(0), view);
     return found;
   }
+
+  // The first one's open entry records that its instrument may run the new
+  // firmware: the case the README states.
+  static bool MayRunItsNewFirmwareIsOpen(const std::string& data) {
+    for (const JournalEntry& e : UpdateJournal(data).OpenEntries()) {
+      if (MayRunItsNewFirmware(e)) return true;
+    }
+    return false;
+  }
+
+  static constexpr size_t npos = std::string::npos;
 };
 
 TEST_P(CrashSweepTest, EveryCutIsFinishedByTheNextRunWithTheInstrumentsOwnSettings) {
@@ -299,13 +404,22 @@ TEST_P(CrashSweepTest, EveryCutIsFinishedByTheNextRunWithTheInstrumentsOwnSettin
   testing::ScopedTimeZone zone{"UTC"};
   // The whole update once, to count its steps.
   CutOff whole;
-  const std::string clean = CrashAndRecover(std::numeric_limits<size_t>::max(), false, &whole);
+  const std::string clean =
+      CrashAndRecover(std::numeric_limits<size_t>::max(), false, Meets::kSame, &whole);
   ASSERT_EQ(clean, "") << "an update that is never cut off";
   const size_t steps = whole.Steps();
   ASSERT_GT(steps, 100u);
 
+  const struct {
+    Meets meets;
+    const char* name;
+  } variants[] = {{Meets::kSame, "the same instrument"},
+                  {Meets::kFresh, "a factory-fresh one"},
+                  {Meets::kAnother, "another with its identity"}};
   size_t onDisk = 0;
   size_t unsynced = 0;
+  size_t runs = 0;
+  size_t residual = 0;
   std::vector<std::string> failures;
   for (size_t k = 1; k <= steps; ++k) {
     const std::string& step = whole.Names()[k - 1];
@@ -316,10 +430,16 @@ TEST_P(CrashSweepTest, EveryCutIsFinishedByTheNextRunWithTheInstrumentsOwnSettin
       // there a power cut loses nothing more than a crash does.
       if (lose && !disk) continue;
       if (lose) ++unsynced;
-      const std::string found = CrashAndRecover(k, lose);
-      if (!found.empty() && failures.size() < 12) {
-        failures.push_back("cut after step " + std::to_string(k) + " (" + step + ")" +
-                           (lose ? ", unsynced writes lost:" : ":") + found);
+      for (const auto& variant : variants) {
+        ++runs;
+        bool taken = false;
+        const std::string found = CrashAndRecover(k, lose, variant.meets, nullptr, &taken);
+        residual += taken ? 1 : 0;
+        if (!found.empty() && failures.size() < 12) {
+          failures.push_back("cut after step " + std::to_string(k) + " (" + step + ")" +
+                             (lose ? ", unsynced writes lost" : "") + ", then " + variant.name +
+                             ":" + found);
+        }
       }
     }
   }
@@ -330,8 +450,9 @@ TEST_P(CrashSweepTest, EveryCutIsFinishedByTheNextRunWithTheInstrumentsOwnSettin
   RecordProperty("crash_points", static_cast<int>(steps));
   std::printf(
       "%s: %zu crash points (%zu on the line, %zu on disk, %zu again with unsynced writes "
-      "lost)\n",
-      GetParam().model, steps, steps - onDisk, onDisk, unsynced);
+      "lost), %zu runs after them; a factory-fresh instrument took the settings of one "
+      "whose update died after its restart at %zu\n",
+      GetParam().model, steps, steps - onDisk, onDisk, unsynced, runs, residual);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -155,6 +155,31 @@ TEST_F(IdentityTest, AnotherInstrumentAnsweringAfterTheRestartGetsNothing) {
   }
 }
 
+// A settings file the user names goes to an instrument that says who it is
+// only when it is that instrument's.
+TEST_F(IdentityTest, ANamedSettingsFileGoesOnlyToItsOwnInstrument) {
+  const std::string file = dir_.File("named.settings.txt");
+  const auto named = [&](const char* serial) {
+    testing::WriteFileBytes(file, std::string("***** Auto-Generated Settings File -- DO NOT EDIT "
+                                              "*****\r\n\r\ntype=\"Tz3k\"\r\nname=\"NAMED\"\r\n"
+                                              "sn=\"") +
+                                      serial + "\"\r\nwake=\"300\"\r\n");
+    Request([&](UpdateRequest& r) { r.settingsFile = file; });
+    view_.notices.clear();
+    Connect(MakeInstrument("Tz3k"));
+  };
+  named("TK-999");
+  EXPECT_EQ(updater_.StartUpdate(), kNotUnderstood);
+  ASSERT_EQ(Titles(), std::vector<std::string>{"Settings Error"});
+  EXPECT_NE(view_.notices[0].text.find("this Tz3k has serial number TK-040117"), std::string::npos)
+      << view_.notices[0].text;
+  EXPECT_EQ(instrument_->Firmware().identification, "TZ3K 2.03");
+
+  named("TK-040117");
+  EXPECT_EQ(updater_.StartUpdate(), 1) << LogText();
+  ExpectSettings({{"i", "NAMED"}, {"w", "300"}});
+}
+
 TEST_F(IdentityTest, ASettingTheInstrumentWillNotGiveIsNeverDroppedWithoutAWord) {
   const struct {
     const char* name;
