@@ -21,14 +21,19 @@ bool MayRunItsNewFirmware(const JournalEntry& entry) {
   return restarted || (programmed && !stopped);
 }
 
-bool PortMayHaveChangedHands(const JournalEntry& entry, const RecoveryQuery& query) {
-  if (query.portSeenUnplugged || entry.Passed(kPhaseAnotherAnswered)) return true;
+std::string PortChangedHands(const JournalEntry& entry, const RecoveryQuery& query) {
+  if (query.portSeenUnplugged) return "the port was unplugged since";
+  if (entry.Passed(kPhaseAnotherAnswered)) return "another instrument answered there since";
   const std::time_t began = entry.startedAt != 0 ? entry.startedAt : entry.savedAt;
   const bool usedSince =
       std::any_of(query.portRuns.begin(), query.portRuns.end(),
                   [&](const PortRun& run) { return run.id != entry.id && run.startedAt > began; });
+  if (usedSince) return "another update used the port since";
   const std::time_t last = entry.phases.empty() ? began : entry.phases.back().second;
-  return usedSince || query.now - last > kPortHeldSeconds;
+  if (query.now - last > kPortHeldSeconds) {
+    return "it was left there more than " + std::to_string(kPortHeldSeconds / 60) + " minutes ago";
+  }
+  return "";
 }
 
 RecoveryVerdict DecideRecovery(const RecoveryQuery& query,
@@ -65,8 +70,9 @@ RecoveryVerdict DecideRecovery(const RecoveryQuery& query,
   if (named && candidates.size() == 1) return {RecoveryOutcome::kTake, candidates};
   if (here == 1) {
     candidates.resize(1);
-    return {PortMayHaveChangedHands(*candidates[0].entry, query) ? RecoveryOutcome::kStopNotCertain
-                                                                 : RecoveryOutcome::kTake,
+    return {PortChangedHands(*candidates[0].entry, query).empty()
+                ? RecoveryOutcome::kTake
+                : RecoveryOutcome::kStopNotCertain,
             candidates};
   }
   if (here > 1) {

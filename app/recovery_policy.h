@@ -84,10 +84,11 @@ struct RecoveryVerdict {
 // instrument in its bootloader; one cut off before the upload was done too.
 bool MayRunItsNewFirmware(const JournalEntry& entry);
 
-// Whether the entry's port may have changed hands since its run: a later run
-// used the port, another instrument answered there, the caller saw it
-// unplugged, or it was left longer than kPortHeldSeconds.
-bool PortMayHaveChangedHands(const JournalEntry& entry, const RecoveryQuery& query);
+// Why the entry's port may have changed hands since its run, in words that
+// follow "this may be another instrument: " (the caller saw it unplugged,
+// another instrument answered there, a later run used it, or it was left
+// longer than kPortHeldSeconds); empty when it cannot have.
+std::string PortChangedHands(const JournalEntry& entry, const RecoveryQuery& query);
 
 // known: every open entry, the file the user named, or the one an earlier
 // version left (each with its problem looked up). An instrument in its

@@ -49,17 +49,6 @@ std::string List(const std::vector<RecoveryCandidate>& candidates) {
   return list;
 }
 
-// Why this port may hold another instrument than the one its entry records.
-std::string ChangedHandsReason(const JournalEntry& e, const RecoveryQuery& query) {
-  if (query.portSeenUnplugged) return "the port was unplugged since";
-  if (e.Passed(kPhaseAnotherAnswered)) return "another instrument answered there since";
-  const std::time_t began = e.startedAt != 0 ? e.startedAt : e.savedAt;
-  for (const PortRun& run : query.portRuns) {
-    if (run.id != e.id && run.startedAt > began) return "another update used the port since";
-  }
-  return "it was left there more than " + std::to_string(kPortHeldSeconds / 60) + " minutes ago";
-}
-
 }  // namespace
 
 std::string Updater::InstrumentSerial() const {
@@ -146,7 +135,7 @@ int Updater::ChooseRecovery(int model) {
     case RecoveryOutcome::kStopNotCertain:
       Error(situation + "\n\nThe update that did not finish on Comm Port \"" + request_.portText +
                 "\" was of the\n  " + Describe(candidates[0]) + "\nbut this may be another " +
-                "instrument: " + ChangedHandsReason(*candidates[0].entry, query) + "." + noGuess,
+                "instrument: " + PortChangedHands(*candidates[0].entry, query) + "." + noGuess,
             "Recovery Error");
       return kCancelled;
     case RecoveryOutcome::kTake:

@@ -8,11 +8,14 @@
 #include "app/engine_session.h"
 #include "app/json_report.h"
 #include "app/messages.h"
+#include "app/recovery_evidence.h"
+#include "app/recovery_policy.h"
 #include "app/shown_text.h"
 #include "app/update_checks.h"
 #include "app/update_journal.h"
 #include "app/updater.h"
 #include "cli/message_line.h"
+#include "host/clock.h"
 #include "host/result_codes.h"
 #include "serial/port_device.h"
 
@@ -147,24 +150,49 @@ InfoResult Identify(const Options& options, EngineSession& session, PortSource& 
                                            &result.model);
   if (r == kBootloaderActive || r == kBootloaderWaiting) {
     result.found = "bootloader";
-    result.journal = UpdateJournal(session.dataFolder).OpenEntries(&result.unreadable);
-    const std::string port = SystemPortIdentity(options.port);
-    const auto here = std::stable_partition(
-        result.journal.begin(), result.journal.end(),
-        [&](const JournalEntry& e) { return SystemPortIdentity(e.port) == port; });
-    // What vorobsl update would do with it, as the recovery decides.
-    const long onThisPort = here - result.journal.begin();
-    if (onThisPort == 1) {
-      result.verdict = {"yes", "yes: vorobsl update reprograms it and restores the settings of " +
-                                   EntryText(result.journal.front())};
-    } else if (!result.journal.empty()) {
-      result.verdict = {"yes",
-                        "yes: vorobsl update asks whose settings to restore "
-                        "(--recover-serial SN chooses one)"};
-    } else {
-      result.verdict = {"yes",
-                        "yes, but nothing records which instrument it is: vorobsl update "
-                        "--settings FILE restores a settings file, else it gets none"};
+    // What vorobsl update --yes would do with it: the recovery's own decision.
+    const UpdateJournal journal(session.dataFolder);
+    RecoveryQuery query;
+    query.model = kModelUnknown;
+    query.port = SystemPortIdentity(options.port);
+    query.assumeYes = true;
+    query.now = HostCalendarTime();
+    query.portRuns = RunsOnPort(journal, query.port);
+    const std::vector<RecoveryCandidate> known =
+        OpenEntryCandidates(journal, session.dataFolder, &result.unreadable);
+    const RecoveryVerdict verdict = DecideRecovery(query, known);
+    for (const RecoveryCandidate& c : known)
+      result.journal.push_back(*c.entry);
+    // This port's first: that is where the instrument was when its update stopped.
+    std::stable_partition(result.journal.begin(), result.journal.end(), [&](const JournalEntry& e) {
+      return SystemPortIdentity(e.port) == query.port;
+    });
+    const RecoveryCandidate* first = verdict.candidates.empty() ? nullptr : &verdict.candidates[0];
+    switch (verdict.outcome) {
+      case RecoveryOutcome::kTake:
+        result.verdict = {"yes",
+                          "yes: vorobsl update --yes reprograms it and restores the "
+                          "settings of " +
+                              EntryText(*first->entry)};
+        break;
+      case RecoveryOutcome::kStopNotCertain:
+        result.verdict = {"yes",
+                          "yes, but --yes alone will not choose: the update that did not "
+                          "finish here was of " +
+                              EntryText(*first->entry) + ", and " +
+                              PortChangedHands(*first->entry, query) +
+                              " (vorobsl update asks; --recover-serial SN chooses)"};
+        break;
+      case RecoveryOutcome::kStopNoRecord:
+        result.verdict = {"yes",
+                          "yes, but nothing records which instrument it is: vorobsl update "
+                          "--settings FILE restores a settings file, else it gets none"};
+        break;
+      default:
+        result.verdict = {"yes",
+                          "yes: vorobsl update asks whose settings to restore "
+                          "(--recover-serial SN chooses one)"};
+        break;
     }
     return result;
   }

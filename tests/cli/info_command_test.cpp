@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <sstream>
 
+#include "app/update_journal.h"
+#include "host/clock.h"
+#include "model/instrument_model.h"
 #include "tests/sim/sim_fixture.h"
 #include "tests/support/scripted_port_source.h"
 #include "tests/support/temp_dir.h"
@@ -80,6 +83,57 @@ TEST_F(InfoCommandTest, AnInstrumentInItsBootloaderCanStillBeUpdated) {
                             " (passed over)\n"),
             std::string::npos)
       << out_.str();
+}
+
+// info says what vorobsl update --yes would do, as the recovery decides it.
+TEST_F(InfoCommandTest, SaysWhatTheRecoveryWouldDoWithAnInstrumentInItsBootloader) {
+  const std::time_t now = HostCalendarTime();
+  const auto entry = [&](const char* serial, const char* port, std::time_t startedAt) {
+    JournalEntry e;
+    e.modelIndex = kModelTz3k;
+    e.model = "Tz3k";
+    e.serial = serial;
+    e.port = port;
+    e.imageModel = kModelTz3k;
+    e.imageVersion = 204;
+    e.savedAt = startedAt;
+    e.startedAt = startedAt;
+    e.phases = {{"settings saved", startedAt}, {"loader started", startedAt}};
+    return e;
+  };
+  const struct {
+    const char* name;
+    std::vector<JournalEntry> entries;
+    const char* says;
+  } cases[] = {
+      {"its port's entry",
+       {entry("TK-1", sim::testing::kPortName, now)},
+       "yes: vorobsl update --yes reprograms it and restores the settings of Tz3k TK-1"},
+      {"its port used since",
+       {entry("TK-1", sim::testing::kPortName, now),
+        entry("TK-2", sim::testing::kPortName, now + 1)},
+       "yes: vorobsl update asks whose settings to restore"},
+      {"left there long ago",
+       {entry("TK-1", sim::testing::kPortName, now - 3600)},
+       "yes, but --yes alone will not choose: the update that did not finish here was of Tz3k "
+       "TK-1"},
+      {"another port's",
+       {entry("TK-1", "elsewhere", now)},
+       "yes: vorobsl update asks whose settings to restore"},
+      {"none", {}, "yes, but nothing records which instrument it is"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(dir_.File("journal"));
+    UpdateJournal journal(dir_.Path().string());
+    for (JournalEntry e : c.entries) {
+      ASSERT_EQ(journal.Begin(&e), 1);
+      journal.LetGo(e);
+    }
+    out_.str("");
+    EXPECT_EQ(Info(MakeInstrument("Tz3k", {}, SimMode::kActiveBootloader)), 0);
+    EXPECT_NE(out_.str().find(std::string("Update:   ") + c.says), std::string::npos) << out_.str();
+  }
 }
 
 TEST_F(InfoCommandTest, NoAnswerIsAConnectionError) {
