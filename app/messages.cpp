@@ -314,4 +314,11 @@ Message DataEraseFailed(const std::string& caption, const std::string& model, in
                                        model + ".\nPlease try again.\n[Error: " + Code(r) + "]");
 }
 
+Message ProgramFault(const std::string& port, const std::string& what) {
+  return Error("Program Error",
+               "The update on " + port + " stopped on a fault of this program (" + what +
+                   ").\nThe updates on other ports go on. Run this port's update again: " +
+                   "an instrument left in its firmware loader is finished from the journal.");
+}
+
 }  // namespace vorobsl

@@ -92,5 +92,8 @@ Message RestoreFailed(const std::string& caption, const std::string& model, int 
 Message SettingsNotHeld(const std::string& caption, const std::string& model,
                         const std::vector<SettingDifference>& differences, int r);
 Message DataEraseFailed(const std::string& caption, const std::string& model, int r);
+// "Program Error": one port's update stopped on a fault of the program (what
+// it was); the others go on.
+Message ProgramFault(const std::string& port, const std::string& what);
 
 }  // namespace vorobsl

@@ -4,6 +4,7 @@
 
 #include "app/data_files.h"
 #include "app/engine_session.h"
+#include "app/messages.h"
 #include "app/update_journal.h"
 #include "app/update_record.h"
 #include "host/clock.h"
@@ -82,11 +83,7 @@ PortUpdateResult Faulted(const PortUpdate& update, const SideBySide& shared, Por
   log.SetTag("[" + port + "]");
   log.Write(VoroLog::kErrors, "VoroBSL Update", "Update stopped by a fault of the program: %s",
             what.c_str());
-  const Message fault{"Program Error",
-                      "The update on " + port + " stopped on a fault of this program (" + what +
-                          ").\nThe updates on other ports go on. Run this port's update again: " +
-                          "an instrument left in its firmware loader is finished from the journal.",
-                      NoticeKind::kError};
+  const Message fault = ProgramFault(port, what);
   line.Say(fault.title + ": " + fault.text, true);
   QuietView unseen(false);
   UpdateRecord record(unseen);
