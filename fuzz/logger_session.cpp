@@ -15,7 +15,7 @@ namespace vorobsl::fuzz {
 void RunLoggerSession(uint8_t steps) {
   Solum_Protocol link(SilentLog());
   ConnectParams params{};
-  std::strcpy(params.portName, kFuzzPortName);
+  params.portName = kFuzzPortName;
   params.kind = kLinkSerial;
   if (ConnectDevice(&link, &params) != 1) return;
 

@@ -73,11 +73,15 @@ int VSOpen(VoroSerial* port, const char* name, uint32_t baud) {
     port->handle.reset();
     HostWait(100);  // a port left open is a slip to recover from, no pause of the sequence's own
   }
-  std::strncpy(port->name, name != nullptr ? name : "", kPortNameMax);
+  port->path = name != nullptr ? name : "";
+  const std::string& path = port->path;
+  const std::string shown =
+      path.size() <= kPortNameMax ? path : "..." + path.substr(path.size() - (kPortNameMax - 3));
+  std::strncpy(port->name, shown.c_str(), kPortNameMax);
   port->name[kPortNameMax] = '\0';
 
-  std::unique_ptr<PortDevice> device = VSMakeDevice(port->name);
-  int r = device->Open(port->name);
+  std::unique_ptr<PortDevice> device = VSMakeDevice(path.c_str());
+  int r = device->Open(path.c_str());
   if (r < 0) {
     log.Write(VoroLog::kErrors, port->name, "VSOpen failed to open comm port (error %d)",
               LoggedError(*device, r));

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "serial/port_device.h"
 
@@ -17,6 +18,7 @@ namespace vorobsl {
 class VoroLog;
 
 inline constexpr size_t kReadBufferSize = 2048;
+// The record's name for the log: a longer port name keeps its end there.
 inline constexpr size_t kPortNameSize = 68;
 inline constexpr size_t kPortNameMax = 64;  // characters copied into name
 
@@ -33,7 +35,12 @@ struct VoroSerial {
   // (as an invalid handle would): VSClose sees "not open", the others get -21.
   std::unique_ptr<PortDevice> handle;
   uint32_t baud = 0;
-  char name[kPortNameSize] = {};  // as the user chose it; the module text of most log lines
+  // The port as the user named it, whatever its length: what VSOpen opens
+  // (udev's stable names, /dev/serial/by-id/..., run past 100 characters).
+  std::string path;
+  // The module text of most log lines: the name, or its last characters
+  // after "..." when it is longer than kPortNameMax.
+  char name[kPortNameSize] = {};
   // The receive buffer, kReadBufferSize bytes: VSWait collects an answer here,
   // zero-terminated, and VSRead hands it to the caller. Made by the first
   // VSOpen (or sooner by an owner that wants it from the start) and kept

@@ -37,11 +37,6 @@ int Voro_protocol::VPConnect(const char* portName, int8_t baudSelector, uint32_t
   }
   if (!link) return kOutOfMemory;
   ConnectParams params{};
-  // Cut to fit, the name could open another port.
-  if (std::strlen(portName) >= sizeof params.portName) {
-    log.Write(VoroLog::kErrors, kProtocolModule, "VPConnect port name %s is too long", portName);
-    return kOutOfRange;
-  }
   LinkConfig config{};
   config.serialTries = attempts;
   int r = ConfigureLink(link.get(), &config, 1);
@@ -51,7 +46,7 @@ int Voro_protocol::VPConnect(const char* portName, int8_t baudSelector, uint32_t
     return r;
   }
 
-  CopyText(params.portName, sizeof params.portName, portName);
+  params.portName = portName;
   params.kind = kLinkSerial;
   params.baudCode = baudSelector;
   LoggerSettings found{};

@@ -46,9 +46,7 @@ int ConnectDevice(Solum_Protocol* link, ConnectParams* params) {
   if (params->baudCode == 0) params->baudCode = kBaudCode9600;
 
   if (link->params.kind == kLinkNotConnected) {
-    char portName[sizeof params->portName];
-    CopyText(portName, sizeof portName, params->portName);
-    const int r = VSOpen(link, portName, kLinkBaud);
+    const int r = VSOpen(link, params->portName.c_str(), kLinkBaud);
     if (r < 0) return r;
   }
   link->params = *params;

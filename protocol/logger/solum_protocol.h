@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "protocol/logger/logger_settings.h"
 #include "serial/voro_serial.h"
@@ -39,9 +40,9 @@ struct LinkConfig {
 
 // A connection request; copied whole into the link on connect.
 struct ConnectParams {
-  // Wide enough for any port VSOpen takes: "ttyUSB0", /dev/pts/3 or a
-  // /dev/serial/by-id/... link (a Windows port name needed only 13).
-  char portName[kPortNameSize];
+  // Any port VSOpen takes: "ttyUSB0", /dev/pts/3, a /dev/serial/by-id/...
+  // link of any length, COM5, rfc2217://host:port.
+  std::string portName;
   uint8_t kind;        // kLinkSerial, ...
   int8_t baudCode;     // 0 means 2, which is 9600 baud (the only rate used)
   char deviceName[9];  // for a radio login; empty on a serial cable

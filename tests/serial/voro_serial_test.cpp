@@ -58,6 +58,22 @@ TEST_F(VoroSerialTest, OpensAt9600ByDefaultAndClosesOnce) {
   EXPECT_EQ(line_.Closes(), 1);
 }
 
+// udev's stable names run past 100 characters: the port opens by its whole
+// name, and the log names it by its end.
+TEST_F(VoroSerialTest, OpensANameOfAnyLengthAndLogsItsEnd) {
+  const std::string name =
+      "/dev/serial/by-id/usb-Silicon_Labs_CP2102N_USB_to_UART_Bridge_Controller_"
+      "5c3a1b2e9d47ed11a0f3c8e6d2b14f07-if00-port0";
+  ASSERT_GT(name.size(), 100u);
+  ASSERT_EQ(VSOpen(&port_, name.c_str(), 0), 1);
+  EXPECT_EQ(line_.OpenedName(), name);
+  EXPECT_EQ(port_.path, name);
+  const std::string shown = "..." + name.substr(name.size() - 61);
+  EXPECT_STREQ(port_.name, shown.c_str());
+  EXPECT_TRUE(capture_.Has(shown.c_str(),
+                           "VSOpen successfully opened and configured comm port at 9600 baud"));
+}
+
 TEST_F(VoroSerialTest, OpeningAgainClosesTheEarlierPortFirst) {
   Open();
   Open();

@@ -46,7 +46,7 @@ int Connect(Solum_Protocol* link, const std::string& port) {
   config.serialTries = 3;
   ConfigureLink(link, &config, 1);
   ConnectParams params{};
-  std::strncpy(params.portName, port.c_str(), sizeof params.portName - 1);
+  params.portName = port;
   params.kind = kLinkSerial;
   params.baudCode = 2;
   return ConnectDevice(link, &params);

@@ -20,7 +20,7 @@ namespace {
 
 ConnectParams SerialRequest(const char* port = "COM3") {
   ConnectParams params{};
-  std::strcpy(params.portName, port);
+  params.portName = port;
   params.kind = kLinkSerial;
   return params;
 }
@@ -46,7 +46,7 @@ TEST_F(ConnectionTest, ConnectsIdentifiesAndDisconnects) {
   ASSERT_EQ(ConnectDevice(&link_, &params), 1);
   EXPECT_EQ(params.baudCode, 2);
   EXPECT_EQ(link_.params.kind, kLinkSerial);
-  EXPECT_STREQ(link_.params.portName, "COM3");
+  EXPECT_EQ(link_.params.portName, "COM3");
   EXPECT_EQ(line_.LastConfiguredBaud(), 9600u);
   EXPECT_STREQ(link_.settings.versionText, "TZ3K 2.04");
   EXPECT_STREQ(link_.settings.deviceName, "");
@@ -198,7 +198,7 @@ TEST(ConnectionPtyTest, IdentifiesATz3kOverAPseudoTerminal) {
   testing::PtyPair pty;
   ASSERT_TRUE(pty.Ok());
   ConnectParams params{};
-  std::strcpy(params.portName, pty.Path().c_str());
+  params.portName = pty.Path();
   params.kind = kLinkSerial;
 
   std::atomic<bool> done{false};

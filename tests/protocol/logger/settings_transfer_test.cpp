@@ -27,7 +27,7 @@ class SettingsTransferTest : public LinkTest {
   // Connected and identified, as after the protocol layer's connect.
   void Connect(const std::string& identification) {
     ConnectParams params{};
-    std::strcpy(params.portName, "COM3");
+    params.portName = "COM3";
     params.kind = kLinkSerial;
     line_.Expect("get -ver\r").Reply("\r" + identification + "\r>");
     ASSERT_EQ(ConnectDevice(&link_, &params), 1);
@@ -276,7 +276,7 @@ TEST_F(SettingsTransferTest, ALoggerThatIsGoneEndsTheTransfer) {
 
 TEST_F(SettingsTransferTest, AnOlderTz3IsReadThroughItsListing) {
   ConnectParams params{};
-  std::strcpy(params.portName, "COM3");
+  params.portName = "COM3";
   params.kind = kLinkSerial;
   for (int i = 0; i < 3; ++i)
     line_.Expect("get -ver\r").Reply("\rERROR\r>");
