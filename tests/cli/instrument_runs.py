@@ -181,7 +181,8 @@ def expect_updated(name, document, state, data, before, saves=1):
     """An update's document and the instrument's state file afterwards: new
     firmware running and every kept setting back (before: the settings as
     the simulator held them first), and saved in the history saves times
-    (None: any number; the newest copy is checked)."""
+    (None: any number, one of them what the instrument holds: a run that
+    finishes a cut one keeps what the instrument held then too)."""
     check(document.get("exitStatus") == 0 and document.get("result") == 1,
           f"{name}: ended with {document.get('exitStatus')}: {errors_in(document)}")
     check(document.get("settingsRestored") is True, f"{name}: settings not restored")
@@ -196,11 +197,10 @@ def expect_updated(name, document, state, data, before, saves=1):
     saved = sorted(glob.glob(os.path.join(data, "history", "*.settings.txt")),
                    key=os.path.getmtime)
     if check(saved and saves in (None, len(saved)), f"{name}: saved settings {saved}"):
-        kept = read_settings_file(saved[-1])
-        for file_key, key in KEPT.items():
-            check(kept.get(file_key) == after["settings"].get(key),
-                  f"{name}: {file_key} saved as {kept.get(file_key)!r}, "
-                  f"the instrument holds {after['settings'].get(key)!r}")
+        held = {file_key: after["settings"].get(key) for file_key, key in KEPT.items()}
+        copies = [read_settings_file(path) for path in saved]
+        check(any(all(copy.get(k) == v for k, v in held.items()) for copy in copies),
+              f"{name}: no saved copy holds what the instrument holds ({held}); saved: {copies}")
     check(not os.path.exists(os.path.join(data, "Tz3k.settings.txt")), f"{name}: file left")
 
 
