@@ -120,7 +120,6 @@ int LinuxPort::Fail(int error, int code) {
 
 int LinuxPort::Open(const char* name) {
   error_ = 0;
-  if (std::strlen(name) >= kPortNameLimit) return Fail(ENAMETOOLONG, kOutOfRange);
   const std::string path = std::strchr(name, '/') != nullptr ? name : std::string("/dev/") + name;
   const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return Fail(errno, OpenError(errno));
@@ -137,6 +136,7 @@ int LinuxPort::Open(const char* name) {
     return Fail(error, OpenError(error));
   }
   ioctl(fd, TIOCEXCL);
+  latency_.Ask(fd, path);
   fd_ = fd;
   return 1;
 }
@@ -236,6 +236,7 @@ void LinuxPort::Purge() {
 int LinuxPort::Close() {
   error_ = 0;
   if (fd_ < 0) return 0;
+  latency_.PutBack(fd_);
   ioctl(fd_, TIOCNXCL);  // the exclusive flag outlives our descriptor on some drivers
   const int r = close(fd_);
   fd_ = -1;

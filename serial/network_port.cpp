@@ -16,6 +16,9 @@ constexpr const char* kRawScheme = "socket://";
 constexpr const char* kTelnetScheme = "rfc2217://";
 constexpr int kFirstByteWaitMs = 100;
 constexpr int kWriteMs = 100;  // and 10 ms a byte, as a serial port's write
+// A purge's answer comes within a round trip; a server slower than this is
+// not waited for again.
+constexpr int kPurgeAnswerMs = 500;
 constexpr uint8_t kDataBits = 8;
 
 bool StartsWith(const std::string& text, const char* prefix) {
@@ -44,11 +47,23 @@ std::string OneByte(uint8_t value) {
 // The line every instrument speaks, as COM-PORT-OPTION commands. DTR and RTS
 // are asked for last and never waited for: a server in front of a port
 // without modem lines (ser2net on a pseudo-terminal) does not answer them.
+// A speed as SET-BAUDRATE carries it: four bytes, most significant first.
+std::string RateBytes(uint32_t baud) {
+  return {static_cast<char>(baud >> 24), static_cast<char>(baud >> 16),
+          static_cast<char>(baud >> 8), static_cast<char>(baud)};
+}
+
+uint32_t RateOf(const std::string& bytes) {
+  uint32_t baud = 0;
+  for (const char b : bytes)
+    baud = baud << 8 | static_cast<uint8_t>(b);
+  return baud;
+}
+
 std::string LineRequests(uint32_t baud) {
   using namespace telnet;
-  const std::string rate = {static_cast<char>(baud >> 24), static_cast<char>(baud >> 16),
-                            static_cast<char>(baud >> 8), static_cast<char>(baud)};
-  return ComPortRequest(kSetBaudRate, rate) + ComPortRequest(kSetDataSize, OneByte(kDataBits)) +
+  return ComPortRequest(kSetBaudRate, RateBytes(baud)) +
+         ComPortRequest(kSetDataSize, OneByte(kDataBits)) +
          ComPortRequest(kSetParity, OneByte(kParityNone)) +
          ComPortRequest(kSetStopSize, OneByte(kOneStopBit)) +
          ComPortRequest(kSetControl, OneByte(kNoFlowControl)) +
@@ -103,7 +118,6 @@ int NetworkPort::Fail(int error, int code) {
 int NetworkPort::Open(const char* name) {
   Close();
   error_ = 0;
-  if (std::strlen(name) >= kPortNameLimit) return Fail(0, kOutOfRange);
   const std::optional<NetworkAddress> address = ParseNetworkPortName(name);
   if (!address) return Fail(0, kNotSerialPort);
   int r = link_.Connect(address->host, address->port, kNetworkConnectTimeoutMs);
@@ -111,6 +125,7 @@ int NetworkPort::Open(const char* name) {
   telnet_ = address->telnet;
   if (!telnet_) return 1;
   client_ = TelnetClient();
+  purgeAnswered_ = true;
   r = SendRaw(client_.Offer());
   if (r > 0) {
     r = AwaitServer([this] { return client_.ComPortAccepted() || client_.ComPortRefused(); });
@@ -130,14 +145,33 @@ int NetworkPort::Configure(uint32_t baud, ConfigureStep* failedStep) {
   if (!telnet_) return link_.Id() != kNoPortId ? 1 : kPortClosed;
   client_.ForgetReplies();
   int r = SendRaw(LineRequests(baud));
+  using namespace telnet;
   if (r > 0) {
-    using namespace telnet;
     r = AwaitServer([this] {
       return client_.Replied(kSetBaudRate) && client_.Replied(kSetDataSize) &&
              client_.Replied(kSetParity) && client_.Replied(kSetStopSize);
     });
   }
-  return r < 0 ? r : r == 0 ? Fail(0, kNotSerialPort) : 1;
+  if (r <= 0) return r < 0 ? r : Fail(0, kNotSerialPort);
+  // Each answer says what the server's port now has: a server that keeps its
+  // own line (a fixed speed in its configuration) must not pass for one that
+  // took ours. Its speed is the error the log names.
+  const std::string rate = RateBytes(baud);
+  const std::string& keptRate = client_.ReplyOf(kSetBaudRate);
+  if (keptRate.size() == rate.size() && keptRate != rate) {
+    *failedStep = ConfigureStep::kServerLine;
+    return Fail(static_cast<int>(RateOf(keptRate)), kServerKeepsItsLine);
+  }
+  const std::pair<uint8_t, uint8_t> settings[] = {
+      {kSetDataSize, kDataBits}, {kSetParity, kParityNone}, {kSetStopSize, kOneStopBit}};
+  for (const auto& [command, wanted] : settings) {
+    const std::string& kept = client_.ReplyOf(command);
+    if (kept.size() == 1 && static_cast<uint8_t>(kept[0]) != wanted) {
+      *failedStep = ConfigureStep::kServerLine;
+      return Fail(0, kServerKeepsItsLine);
+    }
+  }
+  return 1;
 }
 
 int NetworkPort::Fill(int waitMs) {
@@ -165,9 +199,8 @@ int NetworkPort::SendRaw(const std::string& bytes) {
 }
 
 template <typename Done>
-int NetworkPort::AwaitServer(Done done) {
-  const Clock::time_point deadline =
-      Clock::now() + std::chrono::milliseconds(kNetworkNegotiationTimeoutMs);
+int NetworkPort::AwaitServer(Done done, int timeoutMs) {
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   while (!done()) {
     const int left = MsLeft(deadline);
     if (left == 0) return 0;
@@ -213,7 +246,14 @@ int NetworkPort::Write(const uint8_t* source, size_t count) {
 void NetworkPort::Purge() {
   if (link_.Id() == kNoPortId) return;
   if (telnet_) {
-    SendRaw(ComPortRequest(telnet::kPurgeData, OneByte(telnet::kPurgeServerInput)));
+    // The server's answer says its input is gone; one that never answers is
+    // waited for once, not before every command.
+    client_.ForgetReply(telnet::kPurgeData);
+    if (SendRaw(ComPortRequest(telnet::kPurgeData, OneByte(telnet::kPurgeServerInput))) > 0 &&
+        purgeAnswered_) {
+      purgeAnswered_ =
+          AwaitServer([this] { return client_.Replied(telnet::kPurgeData); }, kPurgeAnswerMs) > 0;
+    }
   }
   // Whatever has reached us is input received and unread. A failure here
   // shows at the next read or write.

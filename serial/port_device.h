@@ -19,12 +19,12 @@ namespace vorobsl {
 using PortId = std::intptr_t;
 inline constexpr PortId kNoPortId = -1;
 
-// Port names of this length or more are refused (kOutOfRange): the device path
-// made from a name has always had room for no more.
+// The room for a port's name in an enumerated port's record (comm_port_enum.h).
+// A port is opened by its name whatever its length: the system refuses what it cannot take.
 inline constexpr size_t kPortNameLimit = 60;
 
 // Which part of configuring a port failed; each has its own log line.
-enum class ConfigureStep { kReadSettings, kApplySettings, kSetTimeouts };
+enum class ConfigureStep { kReadSettings, kApplySettings, kSetTimeouts, kServerLine };
 
 class PortDevice {
  public:
@@ -69,6 +69,13 @@ std::unique_ptr<PortDevice> MakeSystemPortDevice();
 // are one port: a link such as /dev/serial/by-id/... and the device it points
 // at give the same text. A name that names nothing comes back as it is.
 std::string SystemPortIdentity(const std::string& name);
+
+// The name that keeps naming the same adapter when it comes back under
+// another number: on Linux the udev link in stableFolder that leads to the
+// device name opens, where there is one; otherwise (and on Windows, whose COM
+// names stay with the adapter) the name as it is.
+std::string StablePortName(const std::string& name,
+                           const std::string& stableFolder = "/dev/serial/by-id");
 
 // Installs the factory for every later VSOpen; empty restores the system's devices.
 void VSSetDeviceFactory(PortDeviceFactory factory);

@@ -3,9 +3,8 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
 #include <memory>
+#include <string>
 
 #include "host/result_codes.h"
 
@@ -63,12 +62,10 @@ int Win32Port::Fail(uint32_t error, int code) {
 
 int Win32Port::Open(const char* name) {
   error_ = 0;
-  if (std::strlen(name) >= kPortNameLimit) return Fail(ERROR_FILENAME_EXCED_RANGE, kOutOfRange);
-  char path[64];
-  std::snprintf(path, sizeof path, "\\\\.\\%s", name);
+  const std::string path = std::string("\\\\.\\") + name;
   // No sharing: the port is ours alone until it is closed.
-  const HANDLE handle =
-      CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  const HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     return Fail(error, Win32OpenError(error));

@@ -128,13 +128,28 @@ TEST_F(LinuxPortTest, RoundTripOverAPseudoTerminal) {
   EXPECT_EQ(VSClose(&port), 1);
 }
 
-TEST_F(LinuxPortTest, MissingDevicesAndOverlongNamesAreRefused) {
+TEST_F(LinuxPortTest, MissingDevicesAreRefused) {
   VoroSerial port(capture_.Log());
   EXPECT_EQ(VSOpen(&port, "/dev/vorobsl-no-such-port", 9600), kPortNotFound);
   EXPECT_EQ(VSClose(&port), 0);
   EXPECT_EQ(VSOpen(&port, "ttyVOROBSL99", 9600), kPortNotFound);
   EXPECT_TRUE(capture_.Has("ttyVOROBSL99", "VSOpen failed to open comm port (error 2)"));
-  EXPECT_EQ(VSOpen(&port, std::string(kPortNameLimit, 'x').c_str(), 9600), kOutOfRange);
+}
+
+// A stable name as udev makes it, of 60 to 120 characters, opens the device it
+// leads to.
+TEST_F(LinuxPortTest, LinksWithLongNamesOpen) {
+  TempDir dir;
+  for (const size_t length : {60u, 61u, 100u, 120u}) {
+    const std::string stem = (dir.Path() / "usb-").string();
+    const std::string link = stem + std::string(length - stem.size(), 'x');
+    ASSERT_EQ(link.size(), length);
+    std::filesystem::create_symlink(pty_.Path(), link);
+    VoroSerial port(capture_.Log());
+    EXPECT_EQ(VSOpen(&port, link.c_str(), 9600), 1) << length;
+    EXPECT_EQ(VSClose(&port), 1);
+    std::filesystem::remove(link);
+  }
 }
 
 // Paths the system opens but that are no serial port get one code of their
@@ -231,6 +246,37 @@ TEST_F(LinuxPortTest, LiveUucpLockFileMeansInUse) {
     EXPECT_EQ(port.Open(pty_.Path().c_str()), c.result);
     port.Close();
   }
+}
+
+// The journal records a port by the udev link that follows its adapter to
+// another ttyUSB number.
+TEST_F(LinuxPortTest, AStableNameFollowsTheAdapter) {
+  TempDir byId;
+  const std::string link = (byId.Path() / "usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0").string();
+  std::filesystem::create_symlink(pty_.Path(), link);
+  EXPECT_EQ(StablePortName(pty_.Path(), byId.Path().string()), link);
+  EXPECT_EQ(StablePortName(link, byId.Path().string()), link);
+  EXPECT_EQ(StablePortName("ttyVOROBSL99", byId.Path().string()), "ttyVOROBSL99");
+}
+
+// A USB adapter's latency timer is at its shortest while the port is open,
+// and as it was once it closes; a port without one opens all the same.
+TEST_F(LinuxPortTest, AnAdaptersLatencyTimerIsShortWhileOpen) {
+  TempDir sys;
+  const std::string name = std::filesystem::canonical(pty_.Path()).filename().string();
+  const std::filesystem::path device = sys.Path() / "class" / "tty" / name / "device";
+  std::filesystem::create_directories(device);
+  const std::string timer = (device / "latency_timer").string();
+  testing::WriteFileBytes(timer, "16\n");
+  LinuxPort port(kUucpLockDir, sys.Path().string());
+  ASSERT_EQ(port.Open(pty_.Path().c_str()), 1);
+  EXPECT_EQ(testing::ReadFileBytes(timer), "1");
+  EXPECT_EQ(port.Close(), 1);
+  EXPECT_EQ(testing::ReadFileBytes(timer), "16\n");
+
+  std::filesystem::remove(timer);
+  ASSERT_EQ(port.Open(pty_.Path().c_str()), 1);
+  EXPECT_EQ(port.Close(), 1);
 }
 
 TEST_F(LinuxPortTest, ClosedPortCanBeOpenedAgain) {

@@ -60,9 +60,10 @@ TEST(Win32PortTest, ADeviceWithoutLineSettingsIsNoSerialPort) {
   EXPECT_TRUE(log.Contains("NUL: VSOpen failed to open comm port (error "));
 }
 
-TEST(Win32PortTest, RefusesNamesTooLongForTheDevicePath) {
+// A name is never cut to fit: one no device has is refused by the system.
+TEST(Win32PortTest, ALongNameIsOpenedWhole) {
   Win32Port port;
-  EXPECT_EQ(port.Open(std::string(kPortNameLimit, 'x').c_str()), kOutOfRange);
+  EXPECT_LT(port.Open(("COM5" + std::string(120, 'x')).c_str()), 0);
   EXPECT_EQ(port.Id(), kNoPortId);
 }
 
