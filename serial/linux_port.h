@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "serial/linux_low_latency.h"
 #include "serial/linux_port_holders.h"
 #include "serial/port_device.h"
 
@@ -16,8 +17,10 @@ namespace vorobsl {
 
 class LinuxPort final : public PortDevice {
  public:
-  // lockDir is where UUCP lock files are looked for.
-  explicit LinuxPort(std::string lockDir = kUucpLockDir) : lockDir_(std::move(lockDir)) {}
+  // lockDir is where UUCP lock files are looked for, sysfsRoot where the
+  // adapter's latency timer is.
+  explicit LinuxPort(std::string lockDir = kUucpLockDir, std::string sysfsRoot = kSysfsRoot)
+      : lockDir_(std::move(lockDir)), latency_(std::move(sysfsRoot)) {}
   ~LinuxPort() override;
   LinuxPort(const LinuxPort&) = delete;
   LinuxPort& operator=(const LinuxPort&) = delete;
@@ -38,6 +41,7 @@ class LinuxPort final : public PortDevice {
   int Check(int fd, const std::string& path);
 
   std::string lockDir_;
+  LowLatency latency_;
   int fd_ = -1;
   int error_ = 0;
 };
