@@ -10,6 +10,7 @@
 #include "app/updater.h"
 #include "bootloader/ti_txt_reader.h"
 #include "bootloader/voro_bsl_host.h"
+#include "host/clock.h"
 #include "log/voro_log.h"
 #include "protocol/instrument/voro_protocol.h"
 #include "protocol/logger/device_command.h"
@@ -22,15 +23,33 @@
 namespace vorobsl {
 namespace {
 
-std::unique_ptr<sim::Instrument> MakeTz3k() {
+// A Tz3k at 9600 baud, behind a USB adapter whose latency timer is
+// adapterLatencyMs (0: a direct line).
+std::unique_ptr<sim::Instrument> MakeTz3k(uint32_t adapterLatencyMs = 0) {
   const sim::SimModel* model = sim::FindSimModel("Tz3k");
+  sim::SimTiming timing = sim::WireTiming();
+  timing.adapterLatencyMs = adapterLatencyMs;
   return std::make_unique<sim::Instrument>(
       sim::MakeInstrumentState(*model, model->version, sim::SimMode::kApp, false), sim::FaultSet{},
-      sim::WireTiming());
+      timing);
 }
 
-// A whole Tz3k update with the built-in image. "line_seconds" is how long it
-// takes at 9600 baud with the instrument's real erase and write times.
+// One whole update of a Tz3k with the built-in image on the virtual clock:
+// how long it takes on the line, in seconds; negative when it failed.
+double UpdateLineSeconds(Updater& updater, uint32_t adapterLatencyMs) {
+  auto instrument = MakeTz3k(adapterLatencyMs);
+  sim::ScopedSimLine line(instrument.get(), "bench");
+  const uint32_t start = HostMilliseconds();
+  const int r = updater.StartUpdate();
+  const double seconds = (HostMilliseconds() - start) / 1000.0;
+  return r == 1 ? seconds : -1;
+}
+
+// A whole Tz3k update with the built-in image, on a direct line (argument 0)
+// or behind a USB adapter whose latency timer is the argument in ms (an
+// FTDI chip's default is 16). "line_seconds" is how long it takes at 9600
+// baud with the instrument's real erase and write times; "vs_direct" that
+// time against a direct line's.
 void BM_BuiltinUpdate(benchmark::State& state) {
   testing::ScopedVirtualClock clock;
   testing::TempDir dir;
@@ -40,17 +59,17 @@ void BM_BuiltinUpdate(benchmark::State& state) {
   UpdateRequest request;
   request.commPortName = "bench";
   updater.SetRequest(request);
+  const auto latency = static_cast<uint32_t>(state.range(0));
+  const double direct = UpdateLineSeconds(updater, 0);
   double lineSeconds = 0;
   for (auto _ : state) {
-    auto instrument = MakeTz3k();
-    sim::ScopedSimLine line(instrument.get(), "bench");
-    const uint32_t start = clock->Milliseconds();
-    if (updater.StartUpdate() != 1) state.SkipWithError("update failed");
-    lineSeconds = (clock->Milliseconds() - start) / 1000.0;
+    lineSeconds = UpdateLineSeconds(updater, latency);
+    if (lineSeconds < 0) state.SkipWithError("update failed");
   }
   state.counters["line_seconds"] = lineSeconds;
+  state.counters["vs_direct"] = lineSeconds / direct;
 }
-BENCHMARK(BM_BuiltinUpdate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuiltinUpdate)->Arg(0)->Arg(16)->Arg(32)->Unit(benchmark::kMillisecond);
 
 // One logger command and its answer: purge, write, wait, read, classify.
 void BM_DeviceCommand(benchmark::State& state) {

@@ -251,7 +251,10 @@ uint32_t Instrument::Send(uint32_t readyMs, const std::string& bytes) {
   const uint32_t endMs = startMs + LineMs(timing_, bytes.size());
   busyUntil_ = endMs;
   if (trace_) trace_(TraceKind::kAnswer, startMs, bytes);
-  if (output_) output_(SimOutput{startMs, endMs, bytes});
+  // Held back by an adapter, the answer reaches the host in one piece.
+  const uint32_t deliveredMs = DeliveredMs(timing_, endMs, bytes.size());
+  const uint32_t fromMs = deliveredMs != endMs ? deliveredMs : startMs;
+  if (output_) output_(SimOutput{fromMs, deliveredMs, bytes});
   return endMs;
 }
 

@@ -108,11 +108,18 @@ std::optional<int> ParseSimOptions(int argc, const char* const* argv, SimOptions
          "(boot, version, erase, program, vectors, restart, restore), drop=cmd:WORD "
          "(a text command), cut=N, cut=PHASE, cut=cmd:WORD (for good), refuse=PHASE "
          "(version, erase, program, vectors), "
-         "corrupt[=N], restart-as=MODEL; repeat for several")
+         "corrupt[=N], restart-as=MODEL, swap[=X.YZ] (another instrument of the model "
+         "answers after the restart); repeat for several")
       ->type_name("NAME[=ARG]")
       ->check(Check(FaultReason));
   app.add_flag("--wire-speed", options->wireSpeed,
                "9600 baud 8N1 character timing and real erase and write times");
+  app.add_option("--adapter-latency", options->adapterLatencyMs,
+                 "behind a USB serial adapter whose latency timer is MS milliseconds (an FTDI "
+                 "chip's default is 16): an answer shorter than its buffer reaches the host at "
+                 "the timer's next tick")
+      ->type_name("MS")
+      ->check(CLI::Range(0, 255));
   app.add_option("--link", options->link, "also make PATH a symbolic link to the pseudo-terminal")
       ->type_name("PATH");
   app.add_option("--state-file", options->stateFile,
@@ -160,7 +167,9 @@ bool PrepareInstrumentState(const SimOptions& options, InstrumentState* state, s
 }
 
 SimTiming TimingFor(const SimOptions& options) {
-  return options.wireSpeed ? WireTiming() : QuickTiming();
+  SimTiming timing = options.wireSpeed ? WireTiming() : QuickTiming();
+  timing.adapterLatencyMs = options.adapterLatencyMs;
+  return timing;
 }
 
 bool DecodeEscapes(const std::string& text, std::string* bytes, std::string* error) {

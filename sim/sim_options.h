@@ -21,6 +21,7 @@ struct SimOptions {
   std::string name;    // a logger's name (its setting "i"); empty: the model's own
   FaultSet faults;
   bool wireSpeed = false;
+  uint32_t adapterLatencyMs = 0;  // behind a USB adapter with this latency timer
   std::string link;
   std::string stateFile;
   bool trace = false;

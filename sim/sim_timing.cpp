@@ -28,4 +28,10 @@ uint32_t LineMs(const SimTiming& timing, size_t count) {
   return static_cast<uint32_t>((micros + 999) / 1000);
 }
 
+uint32_t DeliveredMs(const SimTiming& timing, uint32_t endMs, size_t count) {
+  const uint32_t tick = timing.adapterLatencyMs;
+  if (tick == 0 || count % kAdapterPacketBytes == 0) return endMs;
+  return (endMs + tick - 1) / tick * tick;
+}
+
 }  // namespace vorobsl::sim

@@ -113,6 +113,29 @@ TEST_F(UpdateTest, BenchInstrumentWithServiceLoginIsUpdated) {
                   {"uvals", "2.5 3.1"}});
 }
 
+// A USB adapter holds each short answer back until its latency timer's next
+// tick (16 ms on an FTDI chip unless set lower): every update still succeeds,
+// only later.
+TEST_F(UpdateTest, UpdatesBehindSlowUsbAdaptersSucceed) {
+  uint32_t direct = 0;
+  for (const uint32_t latency : {0u, 16u, 32u}) {
+    SCOPED_TRACE(latency);
+    view_.notices.clear();
+    sim::SimTiming timing = sim::WireTiming();
+    timing.adapterLatencyMs = latency;
+    Connect(MakeInstrument("Tz3k", {}, SimMode::kApp, timing));
+    const uint32_t start = clock_->Milliseconds();
+    ExpectUpdatedTo("TZ3K 2.04");
+    ExpectSettings({{"i", "FIELD01"}, {"sn", "TK-040117"}, {"ports", "1 3 5 7 9"}});
+    const uint32_t took = clock_->Milliseconds() - start;
+    if (latency == 0) {
+      direct = took;
+    } else {
+      EXPECT_GT(took, direct);
+    }
+  }
+}
+
 TEST_F(UpdateTest, SolumTeBehindTheCommDeviceIsUpdated) {
   LoadImage("SolumTE-1-22.txt", "Solum-TE 1.22");
   // A file's name cannot carry this model (the code holds a '-', where the
