@@ -126,6 +126,10 @@ Message ConnectionError(const std::string& caption, const std::string& model,
   } else if (r == kNotSerialPort) {
     text = "Comm Port \"" + portText + "\" is not a usable serial port.\n" +
            "Please choose a new Comm Port to use.";
+  } else if (r == kServerKeepsItsLine) {
+    text = "Comm Port \"" + portText + "\" is a serial device server that keeps its own line " +
+           "settings: it would not set 9600 baud, 8 data bits, no parity, 1 stop bit.\n" +
+           "Please set its port to 9600 8N1 in its configuration, or let clients set it.";
   } else if (r == kNotListening) {
     text = unable;
   } else if (r == kFirmwareTooOld && version != 0) {

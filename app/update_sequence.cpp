@@ -53,7 +53,7 @@ int Updater::ConnectFailed(int r) {
   view_.Notice(ConnectionError(state_.caption, state_.targetModelName, request_.portText, r,
                                state_.model.version));
   const bool portTrouble = r == kPortNotFound || r == kPortNoPermission || r == kPortInUse ||
-                           r == kNotSerialPort || r == kOutOfRange;
+                           r == kNotSerialPort || r == kOutOfRange || r == kServerKeepsItsLine;
   return portTrouble ? r : kNotListening;
 }
 

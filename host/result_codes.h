@@ -17,6 +17,9 @@ inline constexpr int kPortInUse = -5;         // another program or record holds
 // The system refused the port for a reason with no code of its own: a
 // directory, a file, a device without serial line settings (/dev/null).
 inline constexpr int kNotSerialPort = -140;
+// A serial device server (RFC 2217) answered a line setting with another:
+// its port keeps a speed or framing of its own configuration.
+inline constexpr int kServerKeepsItsLine = -141;
 inline constexpr int kNoPortName = -6;  // baud change on a record that was never named
 inline constexpr int kMissingArgument = -10;
 inline constexpr int kOutOfRange = -11;   // value, mode or length out of range

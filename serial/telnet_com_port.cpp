@@ -93,7 +93,9 @@ void TelnetClient::Negotiate(uint8_t verb, uint8_t option, std::string* replies)
 void TelnetClient::EndSubnegotiation() {
   if (sub_.size() >= 2 && static_cast<uint8_t>(sub_[0]) == kComPort &&
       static_cast<uint8_t>(sub_[1]) >= kServerReply) {
-    replied_[static_cast<uint8_t>(sub_[1]) - kServerReply] = true;
+    const uint8_t command = static_cast<uint8_t>(sub_[1]) - kServerReply;
+    replied_[command] = true;
+    values_[command] = sub_.substr(2);
   }
 }
 

@@ -74,7 +74,10 @@ class TelnetClient {
   bool ComPortRefused() const { return comPortRefused_; }
   // The server has answered this command since the last ForgetReplies().
   bool Replied(uint8_t command) const { return replied_[command]; }
+  // The value of that answer, as the server sent it (unescaped).
+  const std::string& ReplyOf(uint8_t command) const { return values_[command]; }
   void ForgetReplies() { replied_.fill(false); }
+  void ForgetReply(uint8_t command) { replied_[command] = false; }
 
  private:
   enum class State : uint8_t { kData, kIac, kVerb, kSub, kSubIac };
@@ -86,6 +89,7 @@ class TelnetClient {
   std::array<TelnetOption, 256> ours_{};
   std::array<TelnetOption, 256> theirs_{};
   std::array<bool, 256> replied_{};
+  std::array<std::string, 256> values_{};
   bool comPortRefused_ = false;
   State state_ = State::kData;
   uint8_t verb_ = 0;

@@ -50,6 +50,9 @@ const char* ConfigureFailure(ConfigureStep step) {
       return "VSOpen failed to apply DCB on comm port (error %d)";
     case ConfigureStep::kSetTimeouts:
       return "VSOpen failed to set timeouts on comm port (error %d)";
+    case ConfigureStep::kServerLine:
+      return "VSOpen: the device server keeps its own line settings (%d baud; 0: another "
+             "framing)";
   }
   return "VSOpen failed to configure comm port (error %d)";
 }

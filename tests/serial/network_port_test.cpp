@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
@@ -109,9 +110,11 @@ class LoopbackServer {
 };
 
 // An RFC 2217 server that agrees to the option and answers the line
-// settings, never the modem lines (as ser2net on a pseudo-terminal); the
-// client has asked for the line every instrument speaks.
-void AgreeToTheLine(LoopbackServer& server) {
+// settings with what its port now has, never the modem lines (as ser2net on
+// a pseudo-terminal): the speed asked for, or keptBaud where its
+// configuration fixes one; the client has asked for the line every
+// instrument speaks.
+void AgreeToTheLine(LoopbackServer& server, uint32_t keptBaud = 9600) {
   server.Expect(Bytes({kIac, kDo, kSuppressGoAhead}));  // the end of the client's offer
   server.Send(Bytes({kIac, kDo, kComPort, kIac, kWill, 1}));
   server.Expect(Bytes({kIac, kSb, kComPort, kSetControl, kRtsOn, kIac, kSe}));
@@ -123,9 +126,13 @@ void AgreeToTheLine(LoopbackServer& server) {
         ComPortRequest(kSetControl, Bytes({kDtrOn}))}) {
     EXPECT_NE(server.Heard().find(request), std::string::npos);
   }
-  std::string answers;
-  for (const int command : {101, 102, 103, 104})
-    answers += Bytes({kIac, kSb, kComPort, command, 0, kIac, kSe});
+  const std::string answers =
+      Bytes({kIac, kSb, kComPort, 101, static_cast<int>(keptBaud >> 24),
+             static_cast<int>(keptBaud >> 16 & 0xFF), static_cast<int>(keptBaud >> 8 & 0xFF),
+             static_cast<int>(keptBaud & 0xFF), kIac, kSe}) +
+      Bytes({kIac, kSb, kComPort, 102, 8, kIac, kSe}) +
+      Bytes({kIac, kSb, kComPort, 103, kParityNone, kIac, kSe}) +
+      Bytes({kIac, kSb, kComPort, 104, kOneStopBit, kIac, kSe});
   // Input that was waiting at the server's port, which a purge throws away:
   // in one piece with the answers, so it is in before the open ends.
   server.Send(answers + "stale");
@@ -220,6 +227,45 @@ TEST(NetworkPortTest, Rfc2217SetsTheLineEscapesDataAndPurgesTheServer) {
   VSPurge(&record, 1);
   EXPECT_EQ(Exchange(&record, Bytes({'w', 0xFF, '\r'})), Bytes({'o', 0xFF, '>'}));
   EXPECT_EQ(VSWrite(&record, "end", 3, nullptr), 3);
+}
+
+// A server whose port keeps its own speed says so in its answer: the open
+// fails with its own code, and the log names the speed it keeps.
+TEST(NetworkPortTest, Rfc2217ServerThatKeepsItsOwnSpeedIsNamed) {
+  LoopbackServer server([](LoopbackServer& s) { AgreeToTheLine(s, 115200); });
+  LogCapture capture;
+  VoroSerial record(capture.Log());
+  EXPECT_EQ(VSOpen(&record, server.Url("rfc2217").c_str(), 9600), kServerKeepsItsLine);
+  EXPECT_TRUE(capture.Has(record.name,
+                          "VSOpen: the device server keeps its own line settings (115200 baud; 0: "
+                          "another framing)"));
+}
+
+// A purge waits for the server's answer; a server that never gives one is
+// waited for once, not before every command.
+TEST(NetworkPortTest, Rfc2217PurgeWaitsForItsAnswerOnce) {
+  const std::string purge = Bytes({kIac, kSb, kComPort, kPurgeData, kPurgeServerInput, kIac, kSe});
+  for (const bool answers : {true, false}) {
+    SCOPED_TRACE(answers);
+    LoopbackServer server([&](LoopbackServer& s) {
+      AgreeToTheLine(s);
+      for (int i = 0; i < 5; ++i) {
+        if (!s.Expect(purge)) return;
+        if (answers) s.Send(Bytes({kIac, kSb, kComPort, 112, kPurgeServerInput, kIac, kSe}));
+      }
+      s.Expect("end");
+    });
+    LogCapture capture;
+    VoroSerial record(capture.Log());
+    ASSERT_EQ(VSOpen(&record, server.Url("rfc2217").c_str(), 9600), 1);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 5; ++i)
+      VSPurge(&record, 1);
+    // Answered, no purge waits out its bound; unanswered, only the first does
+    // (0.5 s, where five would take 2.5 s).
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    EXPECT_EQ(VSWrite(&record, "end", 3, nullptr), 3);
+  }
 }
 
 }  // namespace
