@@ -1,5 +1,10 @@
 #include "app/port_selector.h"
 
+#include <filesystem>
+#include <system_error>
+
+#include "serial/network_port.h"
+
 namespace vorobsl {
 
 namespace {
@@ -21,6 +26,11 @@ void ListEntries(PortSelector* selector) {
   }
 }
 
+bool StillThere(const std::string& name) {
+  std::error_code error;
+  return IsNetworkPortName(name) || (!name.empty() && std::filesystem::exists(name, error));
+}
+
 }  // namespace
 
 void PortSelectorInitialFill(PortSelector* selector, VoroSerial* record,
@@ -36,8 +46,18 @@ void PortSelectorInitialFill(PortSelector* selector, VoroSerial* record,
       }
     }
   }
+  const bool listed = selector->count > 0 && storedName != nullptr &&
+                      *storedName == selector->portTable[selector->selectedPort].name;
+  if (selector->count == 0) selector->items.emplace_back(kNoCommPortsFound);
+  // A name typed at the last run that the list cannot offer is the port
+  // again while it is still there (a device server's name always is).
+  if (!listed && storedName != nullptr && StillThere(*storedName)) {
+    selector->typed = true;
+    selector->selectedItem = -1;
+    selector->commPortName = *storedName;
+    return;
+  }
   if (selector->count == 0) {
-    selector->items.emplace_back(kNoCommPortsFound);
     selector->selectedItem = -1;
     selector->commPortName.clear();
     selector->startEnabled = false;

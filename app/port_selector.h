@@ -26,8 +26,10 @@ struct PortSelector {
 };
 
 // Start-up: fills the list and chooses the stored port when it is listed
-// (exact, case-sensitive name), else the first. With no port, the list offers
-// "No Comm Ports Found", the port name is emptied and Start disabled.
+// (exact, case-sensitive name); a stored name the list cannot offer that is
+// still there (a device path that exists, a device server's name) is the port
+// as typed; else the first. With no port, the list offers "No Comm Ports
+// Found", the port name is emptied and Start disabled.
 void PortSelectorInitialFill(PortSelector* selector, VoroSerial* record,
                              const std::string* storedName, PortSource& source);
 // Opening the list: rebuilt from a fresh enumeration; the selection index is

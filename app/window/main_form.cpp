@@ -81,6 +81,7 @@ void MainForm::FormShow() {
   PortSelectorInitialFill(&selector_, &session_->portRecord,
                           stored.commPort ? &*stored.commPort : nullptr, *setup_.ports);
   toolkit_->SetItems(Control::kCbCommPort, selector_.items, selector_.selectedItem);
+  if (selector_.typed) toolkit_->SetText(Control::kCbCommPort, selector_.commPortName);
   if (!selector_.startEnabled) SetStartEnabled(false);
 
   toolkit_->SetCaption(updater_->State().caption);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/support/scripted_port_source.h"
+#include "tests/support/temp_dir.h"
 
 namespace vorobsl {
 namespace {
@@ -49,6 +50,40 @@ TEST_F(PortSelectorTest, NoPortsDisablesStartAndPickingTheNoticeChangesNothing) 
   PortSelectorPick(&selector_, 0);
   EXPECT_EQ(selector_.commPortName, "");
   EXPECT_FALSE(selector_.startEnabled);
+}
+
+// A name typed at the last run is the port again at the next start while it
+// is still there: a device path that exists, or a device server's name.
+TEST_F(PortSelectorTest, ATypedNameStillThereIsThePortAtTheNextStart) {
+  const testing::TempDir dir;
+  const std::string link = dir.File("usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
+  testing::WriteFileBytes(link, "");
+  source_.Add("ttyS0");
+  const struct {
+    std::string stored;
+    bool typed;
+    std::string port;
+  } cases[] = {
+      {link, true, link},
+      {"rfc2217://lab-server:2000", true, "rfc2217://lab-server:2000"},
+      {dir.File("gone"), false, "ttyS0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    selector_ = PortSelector{};
+    PortSelectorInitialFill(&selector_, nullptr, &c.stored, source_);
+    EXPECT_EQ(selector_.typed, c.typed);
+    EXPECT_EQ(selector_.commPortName, c.port);
+    EXPECT_EQ(selector_.selectedItem, c.typed ? -1 : 0);
+    EXPECT_TRUE(selector_.startEnabled);
+  }
+  // With no port listed at all, a device server's name is still the port.
+  ScriptedPortSource none;
+  selector_ = PortSelector{};
+  const std::string server = "socket://lab-server:2001";
+  PortSelectorInitialFill(&selector_, nullptr, &server, none);
+  EXPECT_EQ(selector_.commPortName, server);
+  EXPECT_TRUE(selector_.startEnabled);
 }
 
 // A name typed into the box is the port, until a pick or the text of a listed
