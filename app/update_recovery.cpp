@@ -290,7 +290,9 @@ int Updater::BeginJournal() {
   entry.imageTitle = engine_.host.title;
   entry.imageModel = engine_.host.modelIndex;
   entry.imageVersion = state_.imageVersion;
-  entry.port = request_.recordedPort.empty() ? request_.commPortName : request_.recordedPort;
+  // Recorded by a name that follows the adapter to another ttyUSB number.
+  entry.port =
+      request_.recordedPort.empty() ? StablePortName(request_.commPortName) : request_.recordedPort;
   entry.savedAt = HostCalendarTime();
   entry.startedAt = startedAt_;
   if (model.saveSettings != 0 && !state_.settingsNotSaved) {

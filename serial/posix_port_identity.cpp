@@ -15,4 +15,18 @@ std::string SystemPortIdentity(const std::string& name) {
   return error ? name : device.string();
 }
 
+std::string StablePortName(const std::string& name, const std::string& stableFolder) {
+  const std::string device = SystemPortIdentity(name);
+  namespace fs = std::filesystem;
+  std::error_code error;
+  if (fs::path(name).parent_path() == fs::path(stableFolder)) return name;
+  for (const fs::directory_entry& link : fs::directory_iterator(stableFolder, error)) {
+    std::error_code resolved;
+    if (fs::canonical(link.path(), resolved).string() == device && !resolved) {
+      return link.path().string();
+    }
+  }
+  return name;
+}
+
 }  // namespace vorobsl

@@ -14,4 +14,8 @@ std::string SystemPortIdentity(const std::string& name) {
   return identity;
 }
 
+std::string StablePortName(const std::string& name, const std::string&) {
+  return name;
+}
+
 }  // namespace vorobsl
