@@ -60,16 +60,17 @@ class NetworkPort final : public PortDevice {
   int Fill(int waitMs);
   // Sends bytes in the connection's own form: 1 or a negative code.
   int SendRaw(const std::string& bytes);
-  // Waits for the server until done() holds: 1, 0 when the negotiation
-  // time-out ran out first, or a negative code.
+  // Waits for the server until done() holds: 1, 0 when timeoutMs ran out
+  // first, or a negative code.
   template <typename Done>
-  int AwaitServer(Done done);
+  int AwaitServer(Done done, int timeoutMs = kNetworkNegotiationTimeoutMs);
 
   TcpLink link_;
   bool telnet_ = false;
   TelnetClient client_;
-  std::string pending_;   // data bytes received and not yet read
-  std::string outgoing_;  // the next send, kept so no write allocates
+  bool purgeAnswered_ = true;  // the server has answered every purge so far
+  std::string pending_;        // data bytes received and not yet read
+  std::string outgoing_;       // the next send, kept so no write allocates
   std::string replies_;
   std::array<uint8_t, 2048> received_{};
   int error_ = 0;
