@@ -396,10 +396,11 @@ class FormUpdateTest : public MainFormTest {
  protected:
   void SetUp() override { ports_.Add(sim::testing::kPortName, "USB Serial Port", true); }
 
-  void Connect(std::unique_ptr<sim::Instrument> instrument) {
+  void Connect(std::unique_ptr<sim::Instrument> instrument,
+               const std::string& port = sim::testing::kPortName) {
     line_.reset();
     instrument_ = std::move(instrument);
-    line_ = std::make_unique<sim::ScopedSimLine>(instrument_.get(), sim::testing::kPortName);
+    line_ = std::make_unique<sim::ScopedSimLine>(instrument_.get(), port);
   }
 
   // Presses a control, then lets the start timer start the update.
@@ -442,6 +443,19 @@ TEST_F(FormUpdateTest, AnUpdateRunsOnAPortNameTypedIntoTheBox) {
   form_->cbCommPortEdit("");
   EXPECT_FALSE(toolkit_.Enabled(C::kBtnStart));
   EXPECT_FALSE(toolkit_.Enabled(C::kUpdateFirmware1));
+}
+
+// udev's stable names, typed or pasted into the box, run past 100 characters.
+TEST_F(FormUpdateTest, AnUpdateRunsOnALongByIdNameTypedIntoTheBox) {
+  const std::string port =
+      "/dev/serial/by-id/usb-Silicon_Labs_CP2102N_USB_to_UART_Bridge_Controller_"
+      "5c3a1b2e9d47ed11a0f3c8e6d2b14f07-if00-port0";
+  Connect(sim::testing::MakeInstrument("Tz3k"), port);
+  Start({"-rep"});
+  form_->cbCommPortEdit(port);
+  RunFrom(C::kBtnStart);
+  EXPECT_TRUE(toolkit_.notices.empty());
+  EXPECT_EQ(instrument_->Firmware().identification, "TZ3K 2.04");
 }
 
 TEST_F(FormUpdateTest, AWholeUpdateKeepsTheWindowSafeUntilItIsDone) {
