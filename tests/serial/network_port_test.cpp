@@ -231,6 +231,15 @@ TEST(NetworkPortTest, Rfc2217SetsTheLineEscapesDataAndPurgesTheServer) {
 
 // A server whose port keeps its own speed says so in its answer: the open
 // fails with its own code, and the log names the speed it keeps.
+// A server busy with another client takes the connection and hangs up at
+// once: the port is in use.
+TEST(NetworkPortTest, Rfc2217ServerServingAnotherClientIsAPortInUse) {
+  LoopbackServer server([](LoopbackServer& s) { s.Hangup(); });
+  LogCapture capture;
+  VoroSerial record(capture.Log());
+  EXPECT_EQ(VSOpen(&record, server.Url("rfc2217").c_str(), 9600), kPortInUse);
+}
+
 TEST(NetworkPortTest, Rfc2217ServerThatKeepsItsOwnSpeedIsNamed) {
   LoopbackServer server([](LoopbackServer& s) { AgreeToTheLine(s, 115200); });
   LogCapture capture;
