@@ -14,6 +14,23 @@ constexpr size_t kBarWidth = 30;
 constexpr size_t kShortestBar = 10;
 constexpr size_t kBarFrame = 3;  // "[", "] "
 
+// The keyboard as a person types: line input with echo, while a question is
+// answered (the run keeps keys quiet).
+class KeysShown {
+ public:
+  explicit KeysShown(QuietKeys* keys) : keys_(keys) {
+    if (keys_ != nullptr) keys_->Pause();
+  }
+  ~KeysShown() {
+    if (keys_ != nullptr) keys_->Resume();
+  }
+  KeysShown(const KeysShown&) = delete;
+  KeysShown& operator=(const KeysShown&) = delete;
+
+ private:
+  QuietKeys* keys_;
+};
+
 }  // namespace
 
 std::string ProgressLine(int progress, const std::string* status, int columns) {
@@ -110,10 +127,8 @@ bool TerminalView::Confirm(const Message& question) {
     out << "Cancel (no terminal to ask; --yes answers OK)\n" << std::flush;
     return false;
   }
-  if (setup_.quietKeys != nullptr) setup_.quietKeys->Pause();
-  const bool ok = Ask();
-  if (setup_.quietKeys != nullptr) setup_.quietKeys->Resume();
-  return ok;
+  const KeysShown shown(setup_.quietKeys);
+  return Ask();
 }
 
 bool TerminalView::AcceptDataErase(const Message& warning) {
@@ -127,6 +142,7 @@ bool TerminalView::AcceptDataErase(const Message& warning) {
     return false;
   }
   out << "Continue? [y/N] " << std::flush;
+  const KeysShown shown(setup_.quietKeys);
   std::string answer;
   if (!std::getline(*setup_.in, answer)) return false;
   std::transform(answer.begin(), answer.end(), answer.begin(), ::tolower);

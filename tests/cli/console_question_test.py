@@ -1,0 +1,61 @@
+#!/usr/bin/env python3
+"""The data-erase question answered on a terminal as a person would: vorobsl
+update runs on a pseudo-terminal, asks "Continue? [y/N]", and the answer is
+typed as keys — "y" then Enter, which a terminal sends as a carriage return.
+The typed y must be echoed and Enter must end the answer (the question is
+asked in line input), and the update then goes on to its end.
+
+Usage: console_question_test.py VOROBSL VOROBSL_SIM
+"""
+import os
+import pty
+import select
+import subprocess
+import tempfile
+import time
+
+from instrument_runs import Simulator, check, finish, vorobsl
+
+WAIT_S = 60
+
+
+def read_until(fd, text, seen):
+    """What the terminal showed, once text is in it (or after WAIT_S)."""
+    deadline = time.monotonic() + WAIT_S
+    while text not in seen and time.monotonic() < deadline:
+        ready, _, _ = select.select([fd], [], [], 0.2)
+        if ready:
+            try:
+                seen += os.read(fd, 4096).decode("utf-8", "replace")
+            except OSError:  # the program ended and closed the terminal
+                break
+    return seen
+
+
+def main():
+    with tempfile.TemporaryDirectory() as folder:
+        link = os.path.join(folder, "tz")
+        sim = Simulator(link, os.path.join(folder, "tz.state"))
+        master, slave = pty.openpty()
+        update = subprocess.Popen([vorobsl, "update", "--port", link, "--data-dir",
+                                   os.path.join(folder, "data")],
+                                  stdin=slave, stdout=slave, stderr=slave, close_fds=True)
+        os.close(slave)
+        seen = read_until(master, "Continue? [y/N] ", "")
+        check("Continue? [y/N] " in seen, f"never asked: {seen!r}")
+        os.write(master, b"y\r")
+        seen = read_until(master, "Successfully updated firmware", seen)
+        answered = seen.split("Continue? [y/N] ", 1)[-1]
+        check(answered.startswith("y"), f"the typed y was not echoed: {answered[:40]!r}")
+        try:
+            status = update.wait(timeout=WAIT_S)
+        except subprocess.TimeoutExpired:
+            update.kill()
+            status = None
+        sim.stop()
+        os.close(master)
+        check(status == 0, f"the update ended with {status}: {seen[-400:]!r}")
+
+
+main()
+finish()
