@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
         if (IsTerminal(shown)) columns = [shown] { return TerminalColumns(shown); };
         QuietKeys quietKeys;
         return RunParallelUpdate(options, *ports, options.json ? std::cerr : std::cout, std::cerr,
-                                 &std::cin, IsTerminal(Stream::kIn), columns, json);
+                                 &std::cin, IsTerminal(Stream::kIn), columns, json, &quietKeys);
       }
       QuietKeys quietKeys;
       TerminalView::Setup terminal{options.json ? &std::cerr : &std::cout,
@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
       if (IsTerminal(Stream::kOut)) columns = [] { return TerminalColumns(Stream::kOut); };
       QuietKeys quietKeys;
       return RunStation(options, *watch, *ports, std::cout, std::cerr, &std::cin,
-                        IsTerminal(Stream::kIn), columns);
+                        IsTerminal(Stream::kIn), columns, &quietKeys);
     }
     case Command::kHistory:
       return RunHistory(options, std::cout, std::cerr);

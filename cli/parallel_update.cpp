@@ -72,7 +72,7 @@ void PrintSummary(const std::vector<PortResult>& results, std::ostream& out) {
 
 int RunParallelUpdate(const Options& options, PortSource& ports, std::ostream& out,
                       std::ostream& err, std::istream* in, bool inIsTerminal,
-                      std::function<int()> columns, std::ostream* json) {
+                      std::function<int()> columns, std::ostream* json, QuietKeys* quietKeys) {
   StatusBoard board(out, options.ports, std::move(columns));
   SideBySide shared;
   shared.assumeYes = options.yes;
@@ -86,7 +86,9 @@ int RunParallelUpdate(const Options& options, PortSource& ports, std::ostream& o
     EngineSession names(options.dataDir, false);
     for (const std::string& port : options.ports)
       portTexts.push_back(names.PortText(port, ports));
-    TerminalView lines({&out, &err, in, false, inIsTerminal, options.yes});
+    TerminalView::Setup asking{&out, &err, in, false, inIsTerminal, options.yes};
+    asking.quietKeys = quietKeys;
+    TerminalView lines(asking);
     Updater first(names, lines);
     first.SetRequest(RequestFor(options, "", ""));
     shared.eraseWarning = first.DataEraseWarning();

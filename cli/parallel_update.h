@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "cli/options.h"
+#include "cli/terminal.h"
 #include "serial/port_source.h"
 
 namespace vorobsl::cli {
@@ -19,9 +20,11 @@ namespace vorobsl::cli {
 // columns: the terminal's width for a live line per port; none when out is
 // no terminal (a line per step then). json (null: none) receives one document
 // for the run: every port's update document, as an update of one port gives
-// it, and the exit status.
+// it, and the exit status. quietKeys (null: none) are shown while the
+// question is answered.
 int RunParallelUpdate(const Options& options, PortSource& ports, std::ostream& out,
                       std::ostream& err, std::istream* in, bool inIsTerminal,
-                      std::function<int()> columns, std::ostream* json = nullptr);
+                      std::function<int()> columns, std::ostream* json = nullptr,
+                      QuietKeys* quietKeys = nullptr);
 
 }  // namespace vorobsl::cli

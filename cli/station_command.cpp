@@ -102,8 +102,8 @@ class TerminalStation final : public StationView {
 }  // namespace
 
 int RunStation(const Options& options, PortWatch& watch, PortSource& ports, std::ostream& out,
-               std::ostream& err, std::istream* in, bool inIsTerminal,
-               std::function<int()> columns) {
+               std::ostream& err, std::istream* in, bool inIsTerminal, std::function<int()> columns,
+               QuietKeys* quietKeys) {
   StationSetup setup;
   setup.dataDir = options.dataDir;
   setup.verbose = options.verbose;
@@ -121,7 +121,9 @@ int RunStation(const Options& options, PortWatch& watch, PortSource& ports, std:
   // A closed terminal or Ctrl-C must never leave an instrument without firmware.
   HostCatchInterrupts();
   if (image.eraseWarning) {
-    TerminalView lines({&out, &err, in, false, inIsTerminal, options.yes});
+    TerminalView::Setup asking{&out, &err, in, false, inIsTerminal, options.yes};
+    asking.quietKeys = quietKeys;
+    TerminalView lines(asking);
     if (!lines.AcceptDataErase(*image.eraseWarning)) {
       err << "Station not started (error " << kCancelled << ")\n";
       return 1;

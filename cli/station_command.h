@@ -8,6 +8,7 @@
 
 #include "app/station/port_watch.h"
 #include "cli/options.h"
+#include "cli/terminal.h"
 #include "serial/port_source.h"
 
 namespace vorobsl::cli {
@@ -17,8 +18,9 @@ namespace vorobsl::cli {
 // come back. The data-erase warning is asked once, from in when it is a
 // terminal (else --yes must say so). columns: the terminal's width for a live
 // line per port; none when out is no terminal (a line per step then).
+// quietKeys (null: none) are shown while the question is answered.
 int RunStation(const Options& options, PortWatch& watch, PortSource& ports, std::ostream& out,
-               std::ostream& err, std::istream* in, bool inIsTerminal,
-               std::function<int()> columns);
+               std::ostream& err, std::istream* in, bool inIsTerminal, std::function<int()> columns,
+               QuietKeys* quietKeys = nullptr);
 
 }  // namespace vorobsl::cli

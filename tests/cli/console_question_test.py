@@ -32,29 +32,37 @@ def read_until(fd, text, seen):
     return seen
 
 
-def main():
-    with tempfile.TemporaryDirectory() as folder:
-        link = os.path.join(folder, "tz")
-        sim = Simulator(link, os.path.join(folder, "tz.state"))
-        master, slave = pty.openpty()
-        update = subprocess.Popen([vorobsl, "update", "--port", link, "--data-dir",
-                                   os.path.join(folder, "data")],
-                                  stdin=slave, stdout=slave, stderr=slave, close_fds=True)
-        os.close(slave)
-        seen = read_until(master, "Continue? [y/N] ", "")
-        check("Continue? [y/N] " in seen, f"never asked: {seen!r}")
-        os.write(master, b"y\r")
-        seen = read_until(master, "Successfully updated firmware", seen)
-        answered = seen.split("Continue? [y/N] ", 1)[-1]
-        check(answered.startswith("y"), f"the typed y was not echoed: {answered[:40]!r}")
-        try:
-            status = update.wait(timeout=WAIT_S)
-        except subprocess.TimeoutExpired:
-            update.kill()
-            status = None
+def answer_at_a_terminal(folder, count):
+    """count instruments updated by one vorobsl update, asked once."""
+    links = [os.path.join(folder, f"tz{n}") for n in range(count)]
+    sims = [Simulator(link, os.path.join(folder, f"tz{n}.state")) for n, link in enumerate(links)]
+    master, slave = pty.openpty()
+    ports = [word for link in links for word in ("--port", link)]
+    update = subprocess.Popen([vorobsl, "update", *ports, "--data-dir",
+                               os.path.join(folder, "data")],
+                              stdin=slave, stdout=slave, stderr=slave, close_fds=True)
+    os.close(slave)
+    seen = read_until(master, "Continue? [y/N] ", "")
+    check("Continue? [y/N] " in seen, f"{count}: never asked: {seen!r}")
+    os.write(master, b"y\r")
+    seen = read_until(master, "updated" if count > 1 else "Successfully updated firmware", seen)
+    answered = seen.split("Continue? [y/N] ", 1)[-1]
+    check(answered.startswith("y"), f"{count}: the typed y was not echoed: {answered[:40]!r}")
+    try:
+        status = update.wait(timeout=WAIT_S)
+    except subprocess.TimeoutExpired:
+        update.kill()
+        status = None
+    for sim in sims:
         sim.stop()
-        os.close(master)
-        check(status == 0, f"the update ended with {status}: {seen[-400:]!r}")
+    os.close(master)
+    check(status == 0, f"{count}: the update ended with {status}: {seen[-400:]!r}")
+
+
+def main():
+    for count in (1, 2):
+        with tempfile.TemporaryDirectory() as folder:
+            answer_at_a_terminal(folder, count)
 
 
 main()
