@@ -20,9 +20,14 @@ namespace {
 constexpr uint32_t kLookMs = 200;
 
 // The last failure's message the update showed; null when none.
-nlohmann::json LastError(const nlohmann::json& messages) {
-  for (auto m = messages.rbegin(); m != messages.rend(); ++m) {
-    if ((*m)["kind"] == "error") return {{"title", (*m)["title"]}, {"text", (*m)["text"]}};
+// What explains how a run ended: its last error, else the last question it
+// was asked (one answered Cancel, "Newer Firmware" say, is the whole reason
+// of a -40).
+nlohmann::json Reason(const nlohmann::json& messages) {
+  for (const char* kind : {"error", "question"}) {
+    for (auto m = messages.rbegin(); m != messages.rend(); ++m) {
+      if ((*m)["kind"] == kind) return {{"title", (*m)["title"]}, {"text", (*m)["text"]}};
+    }
   }
   return nullptr;
 }
@@ -77,7 +82,7 @@ nlohmann::json ReportLine(const StationRecord& record) {
   line["errorCode"] = failed && record.update.result ? nlohmann::json(*record.update.result)
                                                      : nlohmann::json(nullptr);
   line["message"] = failed || record.outcome == Outcome::kNotAllRestored
-                        ? LastError(document.value("messages", nlohmann::json::array()))
+                        ? Reason(document.value("messages", nlohmann::json::array()))
                         : nlohmann::json(nullptr);
   line["durationMs"] = record.update.durationMs;
   line["differences"] = document.value("differences", nlohmann::json::array());
@@ -90,7 +95,7 @@ std::string OutcomeText(const StationRecord& record) {
     const nlohmann::json value = document.value(key, nlohmann::json());
     return value.is_number() ? VersionText(value.get<uint32_t>()) : std::string("?");
   };
-  const nlohmann::json error = LastError(document.value("messages", nlohmann::json::array()));
+  const nlohmann::json error = Reason(document.value("messages", nlohmann::json::array()));
   const std::string failure = error.is_null() ? "" : error["title"].get<std::string>();
   switch (record.outcome) {
     case Outcome::kUpdated:

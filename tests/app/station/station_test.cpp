@@ -203,6 +203,7 @@ TEST(StationReportTest, AnOutcomeIsSaidInTheReportsWords) {
     nlohmann::json versionAfter;
     bool message;
     const char* text;
+    bool asked = false;  // the run's one message was a question
   };
   const Case cases[] = {
       {1, LeftAlone::kNo, false, Outcome::kUpdated, nullptr, 204, false, "updated to 2.04 in 31 s"},
@@ -217,6 +218,9 @@ TEST(StationReportTest, AnOutcomeIsSaidInTheReportsWords) {
       // A firmware file that could not be loaded: no update began.
       {std::nullopt, LeftAlone::kNo, false, Outcome::kFailed, nullptr, 204, true,
        "failed (not started, Batteries Too Low)"},
+      // A question answered Cancel is the reason.
+      {kCancelled, LeftAlone::kNo, false, Outcome::kFailed, kCancelled, 204, true,
+       "failed (error -40, Newer Firmware)", true},
   };
   for (const Case& c : cases) {
     StationRecord record;
@@ -227,12 +231,16 @@ TEST(StationReportTest, AnOutcomeIsSaidInTheReportsWords) {
     record.update.state.settingsIncomplete = c.settingsIncomplete;
     record.update.instrument = {"Tz3k", "TK-1", "FIELD01"};
     record.update.durationMs = 31250;
+    const nlohmann::json told = {
+        {"title", "Batteries Too Low"}, {"text", "low"}, {"kind", "error"}};
+    const nlohmann::json asked = {
+        {"title", "Newer Firmware"}, {"text", "newer"}, {"kind", "question"}};
     record.update.document = {
         {"model", "Tz3k"},
         {"versionBefore", 203},
         {"versionAfter", 204},
         {"messages",
-         {{{"title", "Batteries Too Low"}, {"text", "low"}, {"kind", "error"}},
+         {c.asked ? asked : told,
           {{"title", "Data Erase Warning"}, {"text", "w"}, {"kind", "warning"}}}},
         {"differences", nlohmann::json::array()}};
     record.outcome = OutcomeOf(record.update);
@@ -243,7 +251,7 @@ TEST(StationReportTest, AnOutcomeIsSaidInTheReportsWords) {
     EXPECT_EQ(line["versionAfter"], c.versionAfter) << line.dump();
     EXPECT_EQ(line["message"].is_null(), !c.message) << line.dump();
     if (c.message) {
-      EXPECT_EQ(line["message"]["title"], "Batteries Too Low");
+      EXPECT_EQ(line["message"]["title"], c.asked ? "Newer Firmware" : "Batteries Too Low");
     }
     EXPECT_EQ(line["time"], "2026-12-13T00:00:00Z");
     EXPECT_EQ(line["serial"], "TK-1");
