@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "app/settings_history.h"
+#include "app/update_history.h"
 #include "serial/port_device.h"
 
 namespace vorobsl {
@@ -38,7 +39,7 @@ std::vector<PortRun> RunsOnPort(const UpdateJournal& journal, const std::string&
   std::vector<PortRun> runs;
   for (const JournalEntry& e : journal.Entries()) {
     if (SystemPortIdentity(e.port) == port) {
-      runs.push_back({e.id, e.startedAt != 0 ? e.startedAt : e.savedAt});
+      runs.push_back({e.id, StartOf(e)});
     }
   }
   return runs;

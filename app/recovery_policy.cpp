@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "app/update_history.h"
 #include "model/instrument_model.h"
 
 namespace vorobsl {
@@ -24,7 +25,7 @@ bool MayRunItsNewFirmware(const JournalEntry& entry) {
 std::string PortChangedHands(const JournalEntry& entry, const RecoveryQuery& query) {
   if (query.portSeenUnplugged) return "the port was unplugged since";
   if (entry.Passed(kPhaseAnotherAnswered)) return "another instrument answered there since";
-  const std::time_t began = entry.startedAt != 0 ? entry.startedAt : entry.savedAt;
+  const std::time_t began = StartOf(entry);
   const bool usedSince =
       std::any_of(query.portRuns.begin(), query.portRuns.end(),
                   [&](const PortRun& run) { return run.id != entry.id && run.startedAt > began; });

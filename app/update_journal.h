@@ -25,6 +25,7 @@ namespace vorobsl {
 
 // The phases that tell where an update left its instrument.
 inline constexpr const char* kPhaseLoaderStarted = "loader started";  // in its bootloader
+inline constexpr const char* kPhaseErased = "erased";                 // its old firmware is gone
 inline constexpr const char* kPhaseProgrammed = "programmed";         // the vectors are sent next
 inline constexpr const char* kPhaseRestarted = "restarted";           // runs the new firmware
 // Followed by the code: the run ended there, the instrument as the phase before left it.

@@ -311,7 +311,7 @@ int Updater::BeginJournal() {
   for (JournalEntry& earlier : journal_.OpenEntries()) {
     const bool same = entry.serial.empty()
                           ? earlier.serial.empty() && SystemPortIdentity(earlier.port) == port &&
-                                (!earlier.Passed("erased") || earlier.settingsFile.empty())
+                                (!earlier.Passed(kPhaseErased) || earlier.settingsFile.empty())
                           : earlier.serial == entry.serial;
     if (same && earlier.modelIndex == entry.modelIndex && journal_.Take(earlier)) {
       journal_.Close(&earlier, "superseded", entry.savedAt);

@@ -173,21 +173,21 @@ int Updater::RunUpdate() {
     view_.Notice(LoaderUnreachable(caption, m));
     return kBootloaderUnexpected;
   }
-  Phase("loader started");
+  Phase(kPhaseLoaderStarted);
 
   // 10.-12. Erase, upload, restart.
   Advance(2);
   Status("Erasing firmware memory...");
   r = BSLEraseFlash(&host, kUpdateEraseFirst, kUpdateEraseEnd);
   if (r < 0) return LoaderFailed(r, "Firmware Erase Error");
-  Phase("erased");
+  Phase(kPhaseErased);
 
   state_.uploadProgress = 21.0f;
   SetProgress(21);
   Status("Uploading new firmware code...");
   r = BSLSendFirmware(&host);
   if (r < 0) return LoaderFailed(r, "Firmware Upload Error");
-  Phase("programmed");
+  Phase(kPhaseProgrammed);
 
   Status("Restarting the " + m + ", please wait...");
   r = BSLSendVectors(&host);

@@ -53,9 +53,7 @@ def open_entries(data):
     return entries
 
 
-def fresh_instrument_and_a_cut_one(folder):
-    data = os.path.join(folder, "data")
-    link = os.path.join(folder, "tz")
+def fresh_instrument_and_a_cut_one(folder, data, link):
     state_a = os.path.join(folder, "a.state")
     a = Simulator(link, state_a, f"cut={MID_UPLOAD}")
     status, _ = update(link, data)
@@ -90,9 +88,7 @@ def fresh_instrument_and_a_cut_one(folder):
           f"named: {state['settings']}")
 
 
-def another_after_the_restart(folder):
-    data = os.path.join(folder, "data")
-    link = os.path.join(folder, "tz")
+def another_after_the_restart(folder, data, link):
     sim = Simulator(link, os.path.join(folder, "s.state"), "swap")
     status, document = update(link, data)
     sim.stop()
@@ -110,9 +106,7 @@ def another_after_the_restart(folder):
           f"swapped: entries {entries}")
 
 
-def a_setting_not_given(folder):
-    data = os.path.join(folder, "data")
-    link = os.path.join(folder, "tz")
+def a_setting_not_given(folder, data, link):
     state = os.path.join(folder, "p.state")
     sim = Simulator(link, state, "error=get -padc")
     status, document = update(link, data)
@@ -127,9 +121,7 @@ def a_setting_not_given(folder):
     check(read_state(state)["settings"].get("w") == "900", "--allow-partial-settings: wake lost")
 
 
-def a_setting_not_restored(folder):
-    data = os.path.join(folder, "data")
-    link = os.path.join(folder, "tz")
+def a_setting_not_restored(folder, data, link):
     sim = Simulator(link, os.path.join(folder, "r.state"), "error=set -w")
     status, document = update(link, data)
     sim.stop()
@@ -141,8 +133,9 @@ def a_setting_not_restored(folder):
 def main():
     for case in (fresh_instrument_and_a_cut_one, another_after_the_restart, a_setting_not_given,
                  a_setting_not_restored):
+        # Each in a folder of its own: its data folder, and its instrument's link.
         with tempfile.TemporaryDirectory() as folder:
-            case(folder)
+            case(folder, os.path.join(folder, "data"), os.path.join(folder, "tz"))
 
 
 main()

@@ -41,7 +41,7 @@ bool ReturnsByItself(const std::function<void()>& read, const std::vector<std::s
   return false;
 }
 
-TEST(SpecialFilesTest, TheJournalAndTheHistoryPassOverWhatIsNoRegularFile) {
+TEST(NonRegularFilesTest, TheJournalAndTheHistoryPassOverWhatIsNoRegularFile) {
   testing::TempDir dir;
   const std::string folder = dir.Path().string();
   UpdateJournal journal(folder);
