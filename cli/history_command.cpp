@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/csv_text.h"
 #include "app/json_report.h"
 #include "app/messages.h"
 #include "app/shown_text.h"
@@ -59,33 +60,15 @@ Row UpdateRow(const JournalEntry& e) {
           outcome};
 }
 
-// A field as RFC 4180 has it: quoted, its quotes doubled, where it holds a
-// comma, a quote or a line end.
-std::string CsvField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (char c : text)
-    quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return quoted + "\"";
-}
-
 void PrintCsv(const std::vector<JournalEntry>& entries, std::ostream& out) {
-  out << "time,port,model,serial,name,versionBefore,versionAfter,seconds,outcome,errorCode\r\n";
+  out << CsvRow({"time", "port", "model", "serial", "name", "versionBefore", "versionAfter",
+                 "seconds", "outcome", "errorCode"});
   for (const JournalEntry& e : entries) {
     const int error = ErrorOf(e);
-    const std::vector<std::string> fields = {IsoUtcText(StartOf(e)),
-                                             ShownText(e.port),
-                                             ShownText(e.model),
-                                             ShownText(e.serial),
-                                             ShownText(e.name),
-                                             VersionCell(e.firmwareVersion),
-                                             VersionCell(VersionAfter(e)),
-                                             std::to_string(SecondsOf(e)),
-                                             OutcomeWord(OutcomeOf(e)),
-                                             error != 0 ? std::to_string(error) : ""};
-    for (size_t i = 0; i < fields.size(); ++i)
-      out << (i > 0 ? "," : "") << CsvField(fields[i]);
-    out << "\r\n";
+    out << CsvRow({IsoUtcText(StartOf(e)), ShownText(e.port), ShownText(e.model),
+                   ShownText(e.serial), ShownText(e.name), VersionCell(e.firmwareVersion),
+                   VersionCell(VersionAfter(e)), std::to_string(SecondsOf(e)),
+                   OutcomeWord(OutcomeOf(e)), error != 0 ? std::to_string(error) : ""});
   }
 }
 

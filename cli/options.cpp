@@ -9,6 +9,7 @@
 #include <regex>
 
 #include "app/station/port_watch.h"
+#include "app/station/station.h"
 #include "app/update_history.h"
 #include "app/update_request.h"
 #include "model/instrument_model.h"
@@ -128,7 +129,10 @@ const CLI::Validator kDate(
     "", "date");
 
 void StationOptions(CLI::App* station, Options* o, std::vector<std::string>* models) {
-  station->add_option("--watch", o->watch, SystemWatchHelp())->type_name("DIR")->check(kNotEmpty);
+  station->add_option("--watch", o->watch, SystemWatchHelp())
+      ->type_name("DIR")
+      ->check(kNotEmpty)
+      ->check(CLI::ExistingDirectory);
   station->add_option("--firmware", o->firmware, "a TI-TXT firmware file (needs --rep)")
       ->type_name("FILE")
       ->check(kNotEmpty);
@@ -159,10 +163,18 @@ void StationOptions(CLI::App* station, Options* o, std::vector<std::string>* mod
                    "that have left their firmware finish)")
       ->type_name("N")
       ->check(kCount);
+  station
+      ->add_option("--max-at-once", o->atOnce,
+                   "update at most N instruments at once; later ones wait their turn (default " +
+                       std::to_string(kDefaultAtOnce) + ")")
+      ->type_name("N")
+      ->check(kCount);
   LogOptions(station, o);
   station->footer(
-      "Exit status: 0 no instrument failed, 1 one or more failed or were cancelled, 2 usage "
-      "error,\n3 none failed but the settings of one or more were not all restored.");
+      "Exit status: 0 no instrument failed, 1 one or more failed or were cancelled, or the "
+      "report\ncould not be written, 2 usage error, 3 none failed but the settings of one or more "
+      "were not\nall restored. An instrument's last turn counts: one that failed and was finished "
+      "when\nplugged back counts as updated.");
 }
 
 void HistoryOptions(CLI::App* history, Options* o, CLI::Option* json, std::string* since) {

@@ -36,6 +36,7 @@ struct Options {
   bool force = false;       // load the image's own version again
   std::string report;       // the report's JSON Lines file; empty: none
   int exitAfter = 0;        // end once this many instruments have ended; 0: at Ctrl-C
+  int atOnce = 0;           // at most this many updates at once; 0: the station's default
   // history
   std::string serial;     // of this serial number only
   std::time_t since = 0;  // begun at this moment or later

@@ -52,30 +52,24 @@ class TerminalStation final : public StationView {
     board_.SetInstrument(line.Row(), "");
     return line;
   }
+  void Waiting(const std::string& port, int atOnce) override {
+    LineOf(port).Status(WaitingText(atOnce), {});
+  }
   void Ended(const StationRecord& record) override {
     StationLine& line = LineOf(record.port.name);
     board_.End(line.Row(), OutcomeText(record), ToneOf(record.outcome));
     const std::lock_guard<std::mutex> hold(lock_);
-    ++counts_[record.outcome];
+    tally_.Add(record);
   }
   // The next plug shows on the same row.
   void Gone(const std::string&) override {}
   void ReportFailed(const std::string& port, const std::string& path, int r) override {
-    board_.Say(LineOf(port).Row(), err_,
-               "Report Error: cannot add to " + path + ": " + SystemErrorText(r));
+    board_.Say(LineOf(port).Row(), err_, ReportFailedText(path, r));
   }
 
-  // "5 updated, 1 up to date, 2 failed", in the order of Outcome.
-  std::string Summary() {
+  InstrumentTally Tally() {
     const std::lock_guard<std::mutex> hold(lock_);
-    std::string summary;
-    for (const auto& [outcome, count] : counts_)
-      summary += (summary.empty() ? "" : ", ") + std::to_string(count) + " " + OutcomeWord(outcome);
-    return summary.empty() ? "no instrument" : summary;
-  }
-  int Count(Outcome outcome) {
-    const std::lock_guard<std::mutex> hold(lock_);
-    return counts_[outcome];
+    return tally_;
   }
 
  private:
@@ -96,7 +90,7 @@ class TerminalStation final : public StationView {
   std::ostream& err_;
   std::mutex lock_;
   std::map<std::string, std::unique_ptr<StationLine>> lines_;
-  std::map<Outcome, int> counts_;
+  InstrumentTally tally_;
 };
 
 }  // namespace
@@ -113,10 +107,18 @@ int RunStation(const Options& options, PortWatch& watch, PortSource& ports, std:
   setup.request.reloadSameVersion = options.force;
   setup.reportFile = options.report;
   setup.exitAfter = options.exitAfter;
+  if (options.atOnce > 0) setup.atOnce = options.atOnce;
   StationImage image;
   if (const std::optional<Message> error = PrepareStationImage(setup, &image)) {
     PrintMessage(err, *error);
     return 1;
+  }
+  // Its day is recorded, or it does not start.
+  if (!setup.reportFile.empty()) {
+    if (const int r = CheckReportFile(setup.reportFile); r < 0) {
+      err << ReportFailedText(setup.reportFile, r) << "\n";
+      return 1;
+    }
   }
   // A closed terminal or Ctrl-C must never leave an instrument without firmware.
   HostCatchInterrupts();
@@ -143,9 +145,14 @@ int RunStation(const Options& options, PortWatch& watch, PortSource& ports, std:
   Station station(setup, watch, ports, view);
   station.Run();
   board.Finish();
-  out << "\n" << view.Summary() << "\n";
-  if (view.Count(Outcome::kFailed) > 0) return 1;
-  return view.Count(Outcome::kNotAllRestored) > 0 ? kSettingsNotRestored : 0;
+  const InstrumentTally tally = view.Tally();
+  out << "\n" << tally.Summary() << "\n";
+  if (station.ReportFailed()) {
+    err << "Station stopped: its report " << setup.reportFile << " could not be written\n";
+    return 1;
+  }
+  if (tally.Count(Outcome::kFailed) > 0) return 1;
+  return tally.Count(Outcome::kNotAllRestored) > 0 ? kSettingsNotRestored : 0;
 }
 
 }  // namespace vorobsl::cli

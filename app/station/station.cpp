@@ -1,5 +1,6 @@
 #include "app/station/station.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "app/engine_session.h"
@@ -19,19 +20,6 @@ namespace {
 // says sooner when a port comes or goes.
 constexpr uint32_t kLookMs = 200;
 
-// The last failure's message the update showed; null when none.
-// What explains how a run ended: its last error, else the last question it
-// was asked (one answered Cancel, "Newer Firmware" say, is the whole reason
-// of a -40).
-nlohmann::json Reason(const nlohmann::json& messages) {
-  for (const char* kind : {"error", "question"}) {
-    for (auto m = messages.rbegin(); m != messages.rend(); ++m) {
-      if ((*m)["kind"] == kind) return {{"title", (*m)["title"]}, {"text", (*m)["text"]}};
-    }
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 std::optional<Message> PrepareStationImage(const StationSetup& setup, StationImage* image) {
@@ -46,73 +34,13 @@ std::optional<Message> PrepareStationImage(const StationSetup& setup, StationIma
   image->title = session.host.title;
   image->model = updater.State().targetModelName;
   image->version = updater.State().imageVersion;
-  image->eraseWarning = updater.DataEraseWarning();
+  // Said by the station, not by an updater of one model.
+  if (updater.DataEraseWarning()) image->eraseWarning = EraseWarning(kStationCaption, image->model);
   return std::nullopt;
 }
 
-Outcome OutcomeOf(const PortUpdateResult& update) {
-  if (!update.result || *update.result < 0) return Outcome::kFailed;
-  if (*update.result == 0) {
-    return update.state.leftAlone == LeftAlone::kUpToDate ? Outcome::kUpToDate
-                                                          : Outcome::kLeftAlone;
-  }
-  return update.state.settingsIncomplete ? Outcome::kNotAllRestored : Outcome::kUpdated;
-}
-
-nlohmann::json ReportLine(const StationRecord& record) {
-  const nlohmann::json& document = record.update.document;
-  const InstrumentSeen& seen = record.update.instrument;
-  const bool unchanged =
-      record.outcome == Outcome::kUpToDate || record.outcome == Outcome::kLeftAlone;
-  const bool failed = record.outcome == Outcome::kFailed;
-  nlohmann::json line;
-  line["time"] = IsoUtcText(record.startedAt);
-  line["port"] = record.port.name;
-  line["device"] = TextOrNull(record.port.device);
-  line["adapterSerial"] = ShownOrNull(record.adapterSerial);
-  // As first found, else (found in its bootloader) as it answered after its restart.
-  line["model"] = document.value("model", nlohmann::json()).is_string() ? document["model"]
-                                                                        : TextOrNull(seen.model);
-  line["serial"] = TextOrNull(seen.serial);
-  line["name"] = TextOrNull(seen.name);
-  line["versionBefore"] = document.value("versionBefore", nlohmann::json());
-  line["versionAfter"] =
-      unchanged ? line["versionBefore"] : document.value("versionAfter", nlohmann::json());
-  line["outcome"] = OutcomeWord(record.outcome);
-  line["errorCode"] = failed && record.update.result ? nlohmann::json(*record.update.result)
-                                                     : nlohmann::json(nullptr);
-  line["message"] = failed || record.outcome == Outcome::kNotAllRestored
-                        ? Reason(document.value("messages", nlohmann::json::array()))
-                        : nlohmann::json(nullptr);
-  line["durationMs"] = record.update.durationMs;
-  line["differences"] = document.value("differences", nlohmann::json::array());
-  return line;
-}
-
-std::string OutcomeText(const StationRecord& record) {
-  const nlohmann::json& document = record.update.document;
-  const auto version = [&](const char* key) {
-    const nlohmann::json value = document.value(key, nlohmann::json());
-    return value.is_number() ? VersionText(value.get<uint32_t>()) : std::string("?");
-  };
-  const nlohmann::json error = Reason(document.value("messages", nlohmann::json::array()));
-  const std::string failure = error.is_null() ? "" : error["title"].get<std::string>();
-  switch (record.outcome) {
-    case Outcome::kUpdated:
-      return "updated to " + version("versionAfter") + " in " +
-             std::to_string(record.update.durationMs / 1000) + " s";
-    case Outcome::kNotAllRestored:
-      return "settings not restored (" + failure + "; the settings file is kept)";
-    case Outcome::kUpToDate:
-      return "up to date (" + version("versionBefore") + "), nothing written";
-    case Outcome::kLeftAlone:
-      return "left alone: not among the models to update";
-    default:
-      break;
-  }
-  const std::string code =
-      record.update.result ? "error " + std::to_string(*record.update.result) : "not started";
-  return "failed (" + code + (failure.empty() ? "" : ", " + failure) + ")";
+int CheckReportFile(const std::string& path) {
+  return AppendToFile(path.c_str(), "");
 }
 
 Station::Station(StationSetup setup, PortWatch& watch, PortSource& ports, StationView& view,
@@ -158,8 +86,14 @@ int Station::Ended() const {
   return ended_;
 }
 
+bool Station::ReportFailed() const {
+  const std::lock_guard<std::mutex> hold(lock_);
+  return reportFailed_;
+}
+
 bool Station::Closing() const {
-  return shared_.interrupted || (setup_.exitAfter > 0 && ended_ >= setup_.exitAfter);
+  return shared_.interrupted || reportFailed_ ||
+         (setup_.exitAfter > 0 && ended_ >= setup_.exitAfter);
 }
 
 void Station::Look(const std::vector<WatchedPort>& ports) {
@@ -172,6 +106,7 @@ void Station::Look(const std::vector<WatchedPort>& ports) {
       slot.device = port.device;
       slot.departures = port.departures;
       ++slot.appearance;
+      slot.queuedAt = ++arrivals_;
     }
   }
   for (auto& [name, slot] : slots_) {
@@ -183,14 +118,26 @@ void Station::Look(const std::vector<WatchedPort>& ports) {
 }
 
 void Station::StartWaiting() {
+  // In the order they were plugged in.
+  std::vector<std::pair<uint64_t, std::string>> due;
   for (auto& [name, slot] : slots_) {
-    if (!slot.present || slot.running || slot.served == slot.appearance) continue;
+    if (slot.present && !slot.running && slot.served != slot.appearance)
+      due.emplace_back(slot.queuedAt, name);
+  }
+  std::sort(due.begin(), due.end());
+  for (const auto& [queuedAt, name] : due) {
+    Slot& slot = slots_[name];
+    const WatchedPort port{name, slot.device, slot.departures};
+    if (slot.shown != slot.appearance) {
+      slot.shown = slot.appearance;
+      slot.line = &view_.Arrived(port);
+      if (running_ >= setup_.atOnce) view_.Waiting(name, setup_.atOnce);
+    }
+    if (running_ >= setup_.atOnce) continue;
     slot.served = slot.appearance;
     slot.running = true;
     ++running_;
-    const WatchedPort port{name, slot.device, slot.departures};
-    PortLine& line = view_.Arrived(port);
-    slot.thread = std::thread(&Station::Serve, this, port, AdapterSerial(port), &line);
+    slot.thread = std::thread(&Station::Serve, this, port, AdapterSerial(port), slot.line);
   }
 }
 
@@ -230,6 +177,8 @@ void Station::Serve(WatchedPort port, std::string adapterSerial, PortLine* line)
       written = AppendToFile(setup_.reportFile.c_str(), JsonText(ReportLine(record), -1) + "\n");
     }
     ++ended_;
+    // A station whose day goes unrecorded stops: no further instrument starts.
+    if (written < 0) reportFailed_ = true;
   }
   if (written < 0) view_.ReportFailed(record.port.name, setup_.reportFile, written);
   view_.Ended(record);

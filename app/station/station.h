@@ -22,11 +22,19 @@
 #include "app/message.h"
 #include "app/port_update.h"
 #include "app/station/port_watch.h"
+#include "app/station/station_report.h"
 #include "app/update_history.h"
 #include "app/update_request.h"
 #include "serial/port_source.h"
 
 namespace vorobsl {
+
+// The station's name in its window and its warnings.
+inline constexpr char kStationCaption[] = "VoroBSL Production Station";
+
+// How many instruments are updated at once unless told otherwise: each is a
+// thread with its port open; later ones wait their turn.
+inline constexpr int kDefaultAtOnce = 16;
 
 struct StationSetup {
   std::string dataDir;
@@ -35,8 +43,9 @@ struct StationSetup {
   UpdateRequest request;  // what every update asks; the station names the port
   // Shown once before the station started: every update's record lists it.
   std::optional<Message> eraseWarning;
-  std::string reportFile;  // JSON Lines appended as instruments end; empty for none
-  int exitAfter = 0;       // the station ends once this many have ended; 0: at Stop()
+  std::string reportFile;       // JSON Lines appended as instruments end; empty for none
+  int exitAfter = 0;            // the station ends once this many have ended; 0: at Stop()
+  int atOnce = kDefaultAtOnce;  // at most this many updates run at once
 };
 
 // What the station's updates send, for the front end to show before it starts.
@@ -52,22 +61,10 @@ struct StationImage {
 // the updates can send it, else the "File Error" to show.
 std::optional<Message> PrepareStationImage(const StationSetup& setup, StationImage* image);
 
-// One instrument's turn on a port, as the report records it.
-struct StationRecord {
-  std::time_t startedAt = 0;
-  WatchedPort port;
-  std::string adapterSerial;  // the USB adapter's own serial number; empty where unknown
-  Outcome outcome = Outcome::kFailed;
-  PortUpdateResult update;
-};
-
-// How an update ended, in the report's words.
-Outcome OutcomeOf(const PortUpdateResult& update);
-// The report's line for a record (its fields are in the README).
-nlohmann::json ReportLine(const StationRecord& record);
-// What became of the instrument, in words: "updated to 2.04 in 31 s",
-// "failed (error -21, Firmware Upload Error)".
-std::string OutcomeText(const StationRecord& record);
+// Whether the report file can be added to (made when missing): 1, or the
+// negated system error (a missing folder, a folder, a read-only disk).
+// Checked before the station watches, as an update checks its data folder.
+int CheckReportFile(const std::string& path);
 
 // What the station shows. Arrived and Gone come from the thread running the
 // station, the rest from each port's own; a port's calls come in order.
@@ -77,12 +74,14 @@ class StationView {
   // An instrument on port is about to be updated: where its update shows.
   // The line lives as long as the view.
   virtual PortLine& Arrived(const WatchedPort& port) = 0;
+  // It waits for its turn: the station runs as many updates as it may.
+  virtual void Waiting(const std::string& port, int atOnce) = 0;
   // Its turn is over (and its report line written).
   virtual void Ended(const StationRecord& record) = 0;
   // The port went away, unplugged during its update or after.
   virtual void Gone(const std::string& port) = 0;
   // The line of port's instrument could not be added to the report at path
-  // (r: the negated system error).
+  // (r: the negated system error): the station stops.
   virtual void ReportFailed(const std::string& port, const std::string& path, int r) = 0;
 };
 
@@ -103,6 +102,8 @@ class Station {
   void Stop();
   // How many instruments have ended so far.
   int Ended() const;
+  // A report line could not be written: the station stopped for it.
+  bool ReportFailed() const;
 
  private:
   struct Slot {
@@ -111,6 +112,9 @@ class Station {
     bool present = false;
     uint64_t appearance = 0;  // counts the times the port appeared
     uint64_t served = 0;      // the appearance last updated
+    uint64_t shown = 0;       // the appearance last shown (waiting or updated)
+    uint64_t queuedAt = 0;    // when that appearance was seen: turns go in this order
+    PortLine* line = nullptr;
     std::thread thread;
     bool running = false;
   };
@@ -132,7 +136,9 @@ class Station {
   mutable std::mutex lock_;
   std::vector<std::string> finished_;  // ports whose threads are done, to be joined
   int ended_ = 0;
-  int running_ = 0;  // the station's thread alone
+  bool reportFailed_ = false;
+  int running_ = 0;        // the station's thread alone
+  uint64_t arrivals_ = 0;  // the station's thread alone
 };
 
 }  // namespace vorobsl

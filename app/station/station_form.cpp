@@ -1,9 +1,11 @@
 #include "app/station/station_form.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <sstream>
 
+#include "app/csv_text.h"
 #include "app/messages.h"
 #include "host/clock.h"
 #include "host/data_folder.h"
@@ -30,8 +32,6 @@ const char kStationProgramHelp[] =
     "more.\n";
 
 namespace {
-
-constexpr const char* kCaption = "VoroBSL Production Station";
 
 // The link's own name: the folder is the same for every port.
 std::string ShortName(const std::string& port) {
@@ -68,8 +68,9 @@ class StationForm::TileLine final : public PortLine {
     form_->toolkit_->Post([form = form_, port = port_, text, seen] {
       TileView& tile = form->tiles_[form->Tile(port)];
       tile.status = text;
-      tile.instrument = seen.model + (seen.serial.empty() ? "" : " " + seen.serial);
+      tile.instrument = InstrumentText({seen.model, seen.serial, ""});
       tile.name = seen.name;
+      if (tile.progress < 0) tile.progress = 0;
       form->Redraw(form->Tile(port));
     });
   }
@@ -107,7 +108,7 @@ StationForm::~StationForm() {
 }
 
 void StationForm::FormShow() {
-  toolkit_->SetCaption(kCaption);
+  toolkit_->SetCaption(kStationCaption);
   toolkit_->SetEnabled(StationControl::kChooseFirmware, repMode_);
   toolkit_->SetChecked(StationControl::kAnswerYes, true);
   ShowImage();
@@ -173,11 +174,20 @@ void StationForm::ShowImage() {
 }
 
 void StationForm::ShowCounts() {
-  std::string text = std::to_string(counts_[Outcome::kUpdated]) + " updated · " +
-                     std::to_string(counts_[Outcome::kFailed]) + " failed · " +
-                     std::to_string(counts_[Outcome::kUpToDate]) + " up to date";
+  std::string text = std::to_string(tally_.Count(Outcome::kUpdated)) + " updated · " +
+                     std::to_string(tally_.Count(Outcome::kFailed)) + " failed · " +
+                     std::to_string(tally_.Count(Outcome::kUpToDate)) + " up to date";
   for (const Outcome rare : {Outcome::kNotAllRestored, Outcome::kLeftAlone}) {
-    if (counts_[rare] > 0) text += " · " + std::to_string(counts_[rare]) + " " + OutcomeWord(rare);
+    if (tally_.Count(rare) > 0)
+      text += " · " + std::to_string(tally_.Count(rare)) + " " + OutcomeWord(rare);
+  }
+  // An instrument's last turn counts: one finished when plugged back counts once.
+  const int instruments = tally_.Instruments();
+  if (instruments > 0) {
+    text +=
+        " (" + std::to_string(instruments) + (instruments == 1 ? " instrument" : " instruments");
+    if (tally_.Turns() > instruments) text += ", " + std::to_string(tally_.Turns()) + " turns";
+    text += ")";
   }
   toolkit_->SetText(StationControl::kCounts, text);
 }
@@ -206,9 +216,12 @@ void StationForm::StartClick() {
 void StationForm::Start() {
   if (image_.eraseWarning && !toolkit_->Confirm(*image_.eraseWarning)) return;
   MakeFolder((std::filesystem::path(dataFolder_) / "reports").string().c_str());
-  reportPath_ =
-      (std::filesystem::path(dataFolder_) / "reports" / ("station-" + LocalDate() + ".jsonl"))
-          .string();
+  // Its day is recorded, or it does not start.
+  if (const int r = CheckReportFile(TodaysReport()); r < 0) {
+    toolkit_->Notice(Message{"Report Error", ReportFailedText(TodaysReport(), r)});
+    return;
+  }
+  reportPath_ = TodaysReport();
   StationSetup setup = Setup();
   setup.eraseWarning = image_.eraseWarning;
   setup.reportFile = reportPath_;
@@ -242,15 +255,16 @@ void StationForm::ChooseFirmwareClick() {
   ShowImage();
 }
 
+std::string StationForm::TodaysReport() const {
+  return (std::filesystem::path(dataFolder_) / "reports" / ("station-" + LocalDate() + ".jsonl"))
+      .string();
+}
+
 void StationForm::ReportClick() {
   ReportTable report;
-  report.path =
-      reportPath_.empty()
-          ? (std::filesystem::path(dataFolder_) / "reports" / ("station-" + LocalDate() + ".jsonl"))
-                .string()
-          : reportPath_;
-  report.header = {"Time",   "Port",  "Model",   "Serial", "Name",
-                   "Before", "After", "Outcome", "Seconds"};
+  report.path = reportPath_.empty() ? TodaysReport() : reportPath_;
+  report.header = {"Time",   "Port",  "Model",   "Serial",    "Name",
+                   "Before", "After", "Outcome", "Next step", "Seconds"};
   std::unique_ptr<char[]> text;
   if (LoadWholeFile(report.path.c_str(), &text) > 0) {
     std::istringstream lines(text.get());
@@ -267,9 +281,26 @@ void StationForm::ReportClick() {
                              VersionCell(j.value("versionAfter", nlohmann::json())),
                              Cell(j.value("outcome", nlohmann::json())) +
                                  (error.is_number() ? " (error " + error.dump() + ")" : ""),
+                             Cell(j.value("nextStep", nlohmann::json())),
                              std::to_string(j.value("durationMs", 0) / 1000)});
     }
   }
+  // Lines are written as turns end; the table reads in the order they began
+  // (ISO times sort as text).
+  std::stable_sort(report.rows.begin(), report.rows.end(),
+                   [](const auto& a, const auto& b) { return a[0] < b[0]; });
+  report.exportCsv = [header = report.header,
+                      rows = report.rows](const std::string& path) -> std::optional<Message> {
+    std::string csv = CsvRow(header);
+    for (const std::vector<std::string>& row : rows)
+      csv += CsvRow(row);
+    FileReplacement file;
+    int r = file.Open(path.c_str());
+    if (r > 0) r = file.Commit(csv);
+    if (r > 0) return std::nullopt;
+    return Message{"Export Error",
+                   "The report could not be written to " + path + ": " + SystemErrorText(r)};
+  };
   toolkit_->ShowReport(report);
 }
 
@@ -285,17 +316,24 @@ PortLine& StationForm::Arrived(const WatchedPort& port) {
   return *line;
 }
 
+void StationForm::Waiting(const std::string& port, int atOnce) {
+  toolkit_->Post([this, port, text = WaitingText(atOnce)] {
+    tiles_[Tile(port)].status = text;
+    Redraw(Tile(port));
+  });
+}
+
 void StationForm::Ended(const StationRecord& record) {
-  toolkit_->Post([this, name = record.port.name, outcome = record.outcome,
-                  text = OutcomeText(record), seen = record.update.instrument] {
-    TileView& tile = tiles_[Tile(name)];
-    tile.status = text;
-    tile.tone = ToneOf(outcome);
-    tile.instrument = seen.model + (seen.serial.empty() ? "" : " " + seen.serial);
+  toolkit_->Post([this, record] {
+    TileView& tile = tiles_[Tile(record.port.name)];
+    const InstrumentSeen& seen = record.update.instrument;
+    tile.status = OutcomeText(record);
+    tile.tone = ToneOf(record.outcome);
+    tile.instrument = InstrumentText({seen.model, seen.serial, ""});
     tile.name = seen.name;
-    if (outcome == Outcome::kUpdated) tile.progress = 100;
-    Redraw(Tile(name));
-    ++counts_[outcome];
+    tile.progress = -1;  // over: its outcome says the rest
+    Redraw(Tile(record.port.name));
+    tally_.Add(record);
     ShowCounts();
     toolkit_->Bell();
   });
@@ -309,9 +347,12 @@ void StationForm::Gone(const std::string& port) {
 }
 
 void StationForm::ReportFailed(const std::string& port, const std::string& path, int r) {
+  // The station stops itself; the updates running end first.
   toolkit_->Post([this, port, path, r] {
-    toolkit_->SetText(StationControl::kStatus, "The report " + path + " did not get the line of " +
-                                                   ShortName(port) + ": " + SystemErrorText(r));
+    toolkit_->Notice(Message{"Report Error", ReportFailedText(path, r) + "\n\nThe line of " +
+                                                 ShortName(port) +
+                                                 " is missing; the station stops. Press Start "
+                                                 "once the report can be written."});
   });
 }
 

@@ -56,9 +56,12 @@ class StationForm final : public StationView {
   bool Running() const { return station_ != nullptr; }
   const std::string& ReportPath() const { return reportPath_; }
   const std::string& DataFolder() const { return dataFolder_; }
+  // The report file of today, where the station stands.
+  std::string TodaysReport() const;
 
   // The station's view, from its threads.
   PortLine& Arrived(const WatchedPort& port) override;
+  void Waiting(const std::string& port, int atOnce) override;
   void Ended(const StationRecord& record) override;
   void Gone(const std::string& port) override;
   void ReportFailed(const std::string& port, const std::string& path, int r) override;
@@ -92,7 +95,7 @@ class StationForm final : public StationView {
   // On the window's thread.
   std::vector<TileView> tiles_;
   std::map<std::string, size_t> tileOf_;
-  std::map<Outcome, int> counts_;
+  InstrumentTally tally_;
   bool closeWhenStopped_ = false;
 
   // The lines the ports' updates show on, made on the station's thread.

@@ -31,16 +31,19 @@ struct TileView {
   std::string instrument = {};  // "Tz3k TK-040117"; empty until known
   std::string name = {};        // a logger's name ("FIELD01")
   std::string status = {};      // the update's status, or how its turn ended
-  int progress = 0;             // 0..100
+  int progress = -1;            // 0..100 while its update runs; -1: no bar
   Tone tone = Tone::kWorking;
   bool present = true;  // false once unplugged
 };
 
-// Today's report as a table.
+// Today's report as a table, its rows in the order the turns began.
 struct ReportTable {
   std::string path;
   std::vector<std::string> header;
   std::vector<std::vector<std::string>> rows;
+  // Writes the table as comma-separated values to the file chosen: nothing
+  // when written, else the message to show.
+  std::function<std::optional<Message>(const std::string& path)> exportCsv;
 };
 
 class StationToolkit {
@@ -63,6 +66,9 @@ class StationToolkit {
   virtual bool Confirm(const Message& question) = 0;
   // A TI-TXT file chosen by the user; nothing when cancelled.
   virtual std::optional<std::string> ChooseFirmware() = 0;
+  // Beside the window, not over it (the tiles go on changing), sized to its
+  // columns; Close is its default button, and Export CSV... asks for a file
+  // and calls report.exportCsv.
   virtual void ShowReport(const ReportTable& report) = 0;
 
   // Runs work on the window's thread soon; callable from any thread. Nothing

@@ -113,6 +113,10 @@ def main():
         plug("f", "TK-000006", "forget=set -w")
         status = station.finish()
         check(status == 1, f"the station ended with {status}, not 1 (three turns failed)")
+        # Six instruments in seven turns; e's last turn counts.
+        summary = "6 instruments: 1 updated, 1 settings not restored, 2 failed, 1 up to date, " \
+                  "1 left alone (7 turns)"
+        check(summary + "\n" in station.out.all(), f"no summary line {summary!r}")
         # Plugged back, e waits in its bootloader: the station saw its port
         # unplugged, so the port's word is not enough; named, it is finished.
         e_device = os.path.realpath(os.path.join(watch, link("e")))
@@ -163,6 +167,11 @@ def main():
         d = turns.get("d", [{}])[0]
         check(d.get("errorCode") == -130 and (d.get("message") or {}).get("title")
               == "Batteries Too Low", f"d: {d.get('errorCode')} {d.get('message')}")
+        check(d.get("nextStep") == "replace its batteries, then plug it back in",
+              f"d: next step {d.get('nextStep')}")
+        e_cut = turns.get("e", [{}])[0]
+        check(e_cut.get("nextStep") == "left in its bootloader: finish it by name with vorobsl "
+              "update --recover-serial TK-000005", f"e: next step {e_cut.get('nextStep')}")
         e = (turns.get("e", [{}, {}]) + [{}, {}])[1]
         said = (e.get("message") or {}).get("text", "")
         check((e.get("message") or {}).get("title") == "Recovery Error"
@@ -237,6 +246,26 @@ def interrupted():
               "Ctrl-C: an instrument plugged in afterwards was begun")
 
 
+def refusals():
+    """What the station cannot work with, it refuses before it watches: a
+    report it cannot add to (status 1), a watch that is no folder (usage)."""
+    with tempfile.TemporaryDirectory() as folder:
+        plain = os.path.join(folder, "plain")
+        open(plain, "w", encoding="utf-8").close()
+        for report, watch, status, said in [
+                (os.path.join(folder, "missing", "r.jsonl"), folder, 1, "Report Error: cannot add to"),
+                (folder, folder, 1, "Report Error: cannot add to"),
+                (os.path.join(folder, "r.jsonl"), plain, 2, "--watch")]:
+            done = subprocess.run([vorobsl, "station", "--watch", watch, "--report", report,
+                                   "--yes", "--data-dir", os.path.join(folder, "data")],
+                                  stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                                  timeout=WAIT_S)
+            check(done.returncode == status and said in done.stderr
+                  and "Watching" not in done.stdout,
+                  f"report {report}, watch {watch}: status {done.returncode}: {done.stderr}")
+
+
 main()
 interrupted()
+refusals()
 finish()

@@ -1,5 +1,7 @@
 #include "app/qt/station/station_window.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -8,11 +10,14 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -20,8 +25,9 @@ namespace vorobsl {
 
 namespace {
 
-constexpr int kTileColumns = 4;
+constexpr int kTileColumns = 4;  // as many as the screen holds, up to this at first
 constexpr int kTileWidth = 210;
+constexpr int kTileSpacing = 12;
 
 // The tile's colours, as the terminal's: green updated, red failed, amber not
 // all restored, grey-blue left as it was.
@@ -68,14 +74,12 @@ void StationWindow::BuildControls() {
   top->addWidget(choose);
   column->addLayout(top);
 
-  auto* options = new QHBoxLayout;
+  // One above the other: side by side they would set the window's least width.
   auto* force = new QCheckBox("Update instruments already up to date", central);
   auto* answerYes =
       new QCheckBox("Answer OK to every question (never to a choice between instruments)", central);
-  options->addWidget(force);
-  options->addWidget(answerYes);
-  options->addStretch(1);
-  column->addLayout(options);
+  column->addWidget(force);
+  column->addWidget(answerYes);
 
   auto* counts = new QLabel(central);
   QFont large = counts->font();
@@ -90,11 +94,14 @@ void StationWindow::BuildControls() {
   tileGrid_ = new QGridLayout(tiles);
   tileGrid_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
   scroll->setWidget(tiles);
+  tileViewport_ = scroll->viewport();
+  tileViewport_->installEventFilter(this);
   column->addWidget(scroll, 1);
 
   auto* bottom = new QHBoxLayout;
   auto* status = new QLabel(central);
   status->setWordWrap(true);
+  status->setMinimumWidth(kTileWidth);
   auto* report = new QPushButton("Today's Report", central);
   auto* start = new QPushButton("Start", central);
   start->setDefault(true);
@@ -104,7 +111,6 @@ void StationWindow::BuildControls() {
   bottom->addWidget(start);
   column->addLayout(bottom);
   setCentralWidget(central);
-  resize(kTileColumns * (kTileWidth + 12) + 40, 560);
 
   widgets_ = {{StationControl::kFirmware, firmware}, {StationControl::kChooseFirmware, choose},
               {StationControl::kForce, force},       {StationControl::kAnswerYes, answerYes},
@@ -129,7 +135,42 @@ void StationWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (shown_) return;
   shown_ = true;
+  // Four tiles wide where the screen holds them, never wider than it (a
+  // monitor at 150 % or 200 % has fewer pixels to give).
+  const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 800, 600);
+  const QSize frame = frameGeometry().size() - geometry().size();
+  resize(std::min(kTileColumns * (kTileWidth + kTileSpacing) + 40, screen.width() - frame.width()),
+         std::min(560, screen.height() - frame.height()));
+  move(screen.center() - QPoint(width() / 2, height() / 2));
   form_.FormShow();
+}
+
+bool StationWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == tileViewport_ && event->type() == QEvent::Resize) Reflow();
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void StationWindow::Reflow() {
+  const int columns =
+      std::max(1, (tileViewport_->width() - kTileSpacing) / (kTileWidth + kTileSpacing));
+  if (columns == columns_) return;
+  columns_ = columns;
+  for (size_t at = 0; at < tiles_.size(); ++at) {
+    tileGrid_->removeWidget(tiles_[at].frame);
+    tileGrid_->addWidget(tiles_[at].frame, static_cast<int>(at) / columns_,
+                         static_cast<int>(at) % columns_);
+  }
+}
+
+// Enter presses the button that has the focus, else Start (Stop), wherever
+// the focus is: on a box just ticked, say.
+void StationWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+    return QMainWindow::keyPressEvent(event);
+  auto* focused = qobject_cast<QPushButton*>(focusWidget());
+  QPushButton* button =
+      focused ? focused : qobject_cast<QPushButton*>(Widget(StationControl::kStart));
+  if (button->isEnabled()) button->click();
 }
 
 void StationWindow::closeEvent(QCloseEvent* event) {
@@ -181,7 +222,7 @@ void StationWindow::ShowTile(size_t index, const TileView& view) {
       lines->addWidget(line);
     }
     const int at = static_cast<int>(tiles_.size());
-    tileGrid_->addWidget(frame, at / kTileColumns, at % kTileColumns);
+    tileGrid_->addWidget(frame, at / std::max(1, columns_), at % std::max(1, columns_));
     tiles_.push_back(tile);
   }
   Tile& tile = tiles_[index];
@@ -192,7 +233,9 @@ void StationWindow::ShowTile(size_t index, const TileView& view) {
   if (!view.name.empty()) instrument += "  \"" + view.name + "\"";
   tile.instrument->setText(Text(instrument));
   tile.status->setText(Text(view.present ? view.status : view.status + " (unplugged)"));
-  tile.bar->setValue(view.progress);
+  // A bar only while the update runs: a finished tile's outcome says the rest.
+  tile.bar->setVisible(view.progress >= 0);
+  if (view.progress >= 0) tile.bar->setValue(view.progress);
   tile.frame->setStyleSheet(QString("QFrame#tile { background: %1; border: 1px solid #8a9099; "
                                     "border-radius: 6px; } QLabel { color: %2; }")
                                 .arg(Background(view.tone), view.present ? "#101010" : "#707070"));
@@ -246,13 +289,47 @@ void StationWindow::ShowReport(const ReportTable& report) {
     }
   }
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  table->horizontalHeader()->setStretchLastSection(true);
+  table->verticalHeader()->hide();
   table->resizeColumnsToContents();
+  table->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
   column->addWidget(table);
+  auto* buttons = new QHBoxLayout;
+  auto* exportCsv = new QPushButton("Export CSV...", dialog);
+  exportCsv->setAutoDefault(false);
   auto* close = new QPushButton("Close", dialog);
+  close->setDefault(true);  // Enter closes it
+  buttons->addWidget(exportCsv);
+  buttons->addStretch(1);
+  buttons->addWidget(close);
+  column->addLayout(buttons);
   connect(close, &QPushButton::clicked, dialog, &QDialog::close);
-  column->addWidget(close, 0, Qt::AlignRight);
-  dialog->resize(820, 400);
+  connect(exportCsv, &QPushButton::clicked, dialog, [this, dialog, save = report.exportCsv] {
+    const QString file = QFileDialog::getSaveFileName(dialog, "Export CSV", "report.csv",
+                                                      "Comma-separated values (*.csv)");
+    if (file.isEmpty()) return;
+    if (const std::optional<Message> error = save(file.toStdString())) Notice(*error);
+  });
+  // Every column in sight where the screen allows: the width the table
+  // asks for, with room for the scroll bar of a long day.
+  const int width = table->sizeHint().width() + table->verticalScrollBar()->sizeHint().width();
+  const int height =
+      table->horizontalHeader()->height() + 2 * table->frameWidth() +
+      table->verticalHeader()->defaultSectionSize() * std::max(4, std::min(table->rowCount(), 16));
+  const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 800, 600);
+  const QMargins margins = column->contentsMargins();
+  const int room = screen.width() * 9 / 10 - margins.left() - margins.right();
+  if (width > room) {
+    // A screen too narrow for every column whole: the widest wraps its text.
+    int widest = 0;
+    for (int c = 1; c < table->columnCount(); ++c) {
+      if (table->columnWidth(c) > table->columnWidth(widest)) widest = c;
+    }
+    table->horizontalHeader()->setSectionResizeMode(widest, QHeaderView::Stretch);
+    table->setWordWrap(true);
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  }
+  dialog->resize(std::min(width, room) + margins.left() + margins.right(),
+                 std::min(height + 120, screen.height() * 9 / 10));
   dialog->show();
 }
 

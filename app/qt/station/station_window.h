@@ -43,6 +43,9 @@ class StationWindow : public QMainWindow, public StationToolkit {
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  // The tiles' viewport resized: they reflow.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   struct Tile {
@@ -53,11 +56,15 @@ class StationWindow : public QMainWindow, public StationToolkit {
     QProgressBar* bar;
   };
   void BuildControls();
+  // Lays the tiles out in as many columns as the window's width holds.
+  void Reflow();
 
   StationForm form_;
   std::map<StationControl, QWidget*> widgets_;
   QGridLayout* tileGrid_ = nullptr;
+  QWidget* tileViewport_ = nullptr;
   std::vector<Tile> tiles_;
+  int columns_ = 0;
   bool shown_ = false;
 };
 

@@ -70,6 +70,7 @@ class Bench final : public StationView {
     Add("arrived " + port.name);
     return line_;
   }
+  void Waiting(const std::string& port, int) override { Add("waiting " + port); }
   void Ended(const StationRecord& record) override {
     Add("ended " + record.port.name + " " + OutcomeWord(record.outcome));
   }

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,6 +70,10 @@ TEST_F(StationFormTest, EachPortGetsATileAndTheCountsFollowTheOutcomes) {
   form_->Command(C::kStart);
   ASSERT_EQ(toolkit_.questions.size(), 1u);
   EXPECT_EQ(toolkit_.questions[0].title, "Data Erase Warning");
+  // The station's warning, not one model's updater's.
+  EXPECT_NE(toolkit_.questions[0].text.find("The VoroBSL Production Station will erase"),
+            std::string::npos)
+      << toolkit_.questions[0].text;
   ASSERT_TRUE(form_->Running());
   EXPECT_EQ(toolkit_.Text(C::kStart), "Stop");
   EXPECT_FALSE(toolkit_.Enabled(C::kForce));
@@ -84,16 +90,18 @@ TEST_F(StationFormTest, EachPortGetsATileAndTheCountsFollowTheOutcomes) {
   updates_.SetResult("/w/usb-b", kBatteryLow);
   updates_.Release("/w/usb-a");
   updates_.Release("/w/usb-b");
-  ASSERT_TRUE(toolkit_.RunUntil(
-      [&] { return toolkit_.Text(C::kCounts) == "1 updated · 1 failed · 0 up to date"; }));
+  ASSERT_TRUE(toolkit_.RunUntil([&] {
+    return toolkit_.Text(C::kCounts) == "1 updated · 1 failed · 0 up to date (2 instruments)";
+  }));
   const TileView& a = *TileOf("usb-a");
   EXPECT_EQ(a.tone, Tone::kGood);
   EXPECT_EQ(a.instrument, "Tz3k SN-/w/usb-a");
   EXPECT_EQ(a.name, "FIELD01");
   EXPECT_EQ(a.status, "updated to 2.04 in 0 s");
-  EXPECT_EQ(a.progress, 100);
+  EXPECT_EQ(a.progress, -1);  // no bar once over
   EXPECT_EQ(TileOf("usb-b")->tone, Tone::kBad);
-  EXPECT_EQ(TileOf("usb-b")->status, "failed (error -130)");
+  EXPECT_EQ(TileOf("usb-b")->status,
+            "failed (error -130): replace its batteries, then plug it back in");
   EXPECT_EQ(toolkit_.bells, 2);
 
   // Unplugged, its tile says so; plugged in again, it starts over.
@@ -125,6 +133,58 @@ TEST_F(StationFormTest, EachPortGetsATileAndTheCountsFollowTheOutcomes) {
   EXPECT_EQ(toolkit_.Text(C::kStart), "Start");
   EXPECT_TRUE(toolkit_.Enabled(C::kStart));
   EXPECT_TRUE(toolkit_.Enabled(C::kForce));
+}
+
+// Rows as the turns began, whatever order they ended in; the export keeps a
+// name that a spreadsheet would run as a formula a name.
+TEST_F(StationFormTest, TodaysReportReadsInTheOrderTurnsBeganAndExportsCsv) {
+  Show();
+  const auto line = [](const char* time, const char* name) {
+    return nlohmann::json{{"time", time},       {"port", "/w/usb-a"}, {"model", "Tz3k"},
+                          {"serial", "TK-1"},   {"name", name},       {"outcome", "updated"},
+                          {"durationMs", 31000}}
+               .dump() +
+           "\n";
+  };
+  std::filesystem::create_directories(dir_.Path() / "reports");
+  {
+    std::ofstream report(form_->TodaysReport());
+    report << line("2026-12-13T10:05:00Z", "=HYPERLINK(\"x\")") << line("2026-12-13T10:00:00Z", "B")
+           << "not json\n";
+  }
+  form_->Command(C::kReport);
+  ASSERT_TRUE(toolkit_.report);
+  ASSERT_EQ(toolkit_.report->rows.size(), 2u);
+  EXPECT_EQ(toolkit_.report->rows[0][4], "B");
+  EXPECT_EQ(toolkit_.report->rows[1][4], "=HYPERLINK(\"x\")");
+  EXPECT_EQ(toolkit_.report->header.size(), toolkit_.report->rows[0].size());
+
+  const std::string csv = dir_.File("today.csv");
+  EXPECT_FALSE(toolkit_.report->exportCsv(csv));
+  std::ifstream written(csv);
+  std::string header, first, second;
+  std::getline(written, header);
+  std::getline(written, first);
+  std::getline(written, second);
+  EXPECT_EQ(header, "Time,Port,Model,Serial,Name,Before,After,Outcome,Next step,Seconds\r");
+  EXPECT_EQ(first, "2026-12-13T10:00:00Z,usb-a,Tz3k,TK-1,B,,,updated,,31\r");
+  EXPECT_EQ(second,
+            "2026-12-13T10:05:00Z,usb-a,Tz3k,TK-1,\"'=HYPERLINK(\"\"x\"\")\",,,updated,,31\r");
+  const std::optional<Message> refused =
+      toolkit_.report->exportCsv(dir_.File("no/such/folder.csv"));
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->title, "Export Error");
+}
+
+// A station whose day cannot be recorded does not start.
+TEST_F(StationFormTest, AReportThatCannotBeWrittenKeepsTheStationStopped) {
+  Show();
+  std::filesystem::create_directories(form_->TodaysReport());
+  form_->Command(C::kStart);
+  EXPECT_FALSE(form_->Running());
+  ASSERT_EQ(toolkit_.notices.size(), 1u);
+  EXPECT_EQ(toolkit_.notices[0].title, "Report Error");
+  EXPECT_EQ(toolkit_.Text(C::kStart), "Start");
 }
 
 TEST_F(StationFormTest, TheEraseWarningDeclinedStartsNothing) {

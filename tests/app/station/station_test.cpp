@@ -26,11 +26,12 @@ using testing::ScriptedWatch;
 
 class StationTest : public ::testing::Test {
  protected:
-  void Start(int exitAfter) {
+  void Start(int exitAfter, int atOnce = kDefaultAtOnce) {
     StationSetup setup;
     setup.dataDir = dir_.Path().string();
-    setup.reportFile = dir_.File("report.jsonl");
+    setup.reportFile = reportFile_;
     setup.exitAfter = exitAfter;
+    setup.atOnce = atOnce;
     station_ =
         std::make_unique<Station>(setup, watch_, ports_, bench_,
                                   [this](const PortUpdate& update, SideBySide& shared, PortLine&) {
@@ -65,6 +66,7 @@ class StationTest : public ::testing::Test {
   std::unique_ptr<Station> station_;
   std::thread thread_;
   std::string throwsOn_;  // the port whose update throws
+  std::string reportFile_ = dir_.File("report.jsonl");
 };
 
 TEST_F(StationTest, EachPortIsServedOncePerAppearance) {
@@ -193,35 +195,94 @@ TEST_F(StationTest, TheReportNamesTheAdapterWhereTheSystemKnowsIt) {
   EXPECT_EQ(bench_.Opened("/w/pty"), "/dev/pts/4");
 }
 
-TEST(StationReportTest, AnOutcomeIsSaidInTheReportsWords) {
+// Beyond the cap, instruments wait their turn, shown, and go in the order
+// they were plugged in.
+TEST_F(StationTest, AtMostSoManyRunAtOnceAndTheRestWaitInTurn) {
+  watch_.Set({{"/w/c", "/dev/pts/3"}});
+  Start(3, 1);
+  ASSERT_TRUE(bench_.Await("started /w/c"));
+  watch_.Set({{"/w/c", "/dev/pts/3"}, {"/w/b", "/dev/pts/2"}});
+  ASSERT_TRUE(bench_.Await("waiting /w/b"));
+  watch_.Set({{"/w/c", "/dev/pts/3"}, {"/w/b", "/dev/pts/2"}, {"/w/a", "/dev/pts/1"}});
+  ASSERT_TRUE(bench_.Await("waiting /w/a"));
+  bench_.Release("/w/c");
+  ASSERT_TRUE(bench_.Await("started /w/b"));
+  bench_.Release("/w/b");
+  ASSERT_TRUE(bench_.Await("started /w/a"));
+  bench_.Release("/w/a");
+  thread_.join();
+  const std::vector<std::string> expected = {
+      "arrived /w/c",       "started /w/c", "arrived /w/b",       "waiting /w/b",
+      "arrived /w/a",       "waiting /w/a", "ended /w/c updated", "started /w/b",
+      "ended /w/b updated", "started /w/a", "ended /w/a updated"};
+  EXPECT_EQ(bench_.Events(), expected);
+}
+
+// A station whose day goes unrecorded stops: the update that ended is said,
+// and no instrument plugged in later is started.
+TEST_F(StationTest, AReportLineThatCannotBeWrittenStopsTheStation) {
+  reportFile_ = dir_.Path().string();  // a folder
+  watch_.Set({{"/w/a", "/dev/pts/1"}});
+  Start(0);
+  ASSERT_TRUE(bench_.Await("started /w/a"));
+  bench_.Release("/w/a");
+  thread_.join();
+  EXPECT_TRUE(station_->ReportFailed());
+  EXPECT_EQ(bench_.Events(),
+            (std::vector<std::string>{"arrived /w/a", "started /w/a", "report failed /w/a",
+                                      "ended /w/a updated"}));
+  EXPECT_LT(CheckReportFile(reportFile_), 0);
+  EXPECT_LT(CheckReportFile(dir_.File("missing/report.jsonl")), 0);
+  EXPECT_EQ(CheckReportFile(dir_.File("report.jsonl")), 1);
+}
+
+TEST(StationReportTest, AnOutcomeIsSaidInTheReportsWordsWithItsNextStep) {
+  enum Said { kTold, kAsked, kSilent };  // the run's last message: an error, a question, none
   struct Case {
     std::optional<int> result;
-    LeftAlone leftAlone;
-    bool settingsIncomplete;
     Outcome outcome;
-    nlohmann::json errorCode;
-    nlohmann::json versionAfter;
-    bool message;
     const char* text;
-    bool asked = false;  // the run's one message was a question
+    LeftAlone leftAlone = LeftAlone::kNo;
+    bool settingsIncomplete = false;
+    Said said = kTold;
+    uint32_t versionBefore = 203;
+    bool pastNoReturn = false;
   };
   const Case cases[] = {
-      {1, LeftAlone::kNo, false, Outcome::kUpdated, nullptr, 204, false, "updated to 2.04 in 31 s"},
-      {1, LeftAlone::kNo, true, Outcome::kNotAllRestored, nullptr, 204, true,
-       "settings not restored (Batteries Too Low; the settings file is kept)"},
-      {0, LeftAlone::kUpToDate, false, Outcome::kUpToDate, nullptr, 203, false,
-       "up to date (2.03), nothing written"},
-      {0, LeftAlone::kModelNotAsked, false, Outcome::kLeftAlone, nullptr, 203, false,
-       "left alone: not among the models to update"},
-      {kBatteryLow, LeftAlone::kNo, false, Outcome::kFailed, kBatteryLow, 204, true,
-       "failed (error -130, Batteries Too Low)"},
+      {1, Outcome::kUpdated, "updated to 2.04 in 31 s"},
+      {1, Outcome::kNotAllRestored,
+       "settings not restored (Batteries Too Low): set the settings listed by hand; its settings "
+       "file is kept",
+       LeftAlone::kNo, true},
+      {0, Outcome::kUpToDate, "up to date (2.03), nothing written", LeftAlone::kUpToDate},
+      {0, Outcome::kLeftAlone, "left alone: not among the models to update",
+       LeftAlone::kModelNotAsked},
+      {kBatteryLow, Outcome::kFailed,
+       "failed (error -130, Batteries Too Low): replace its batteries, then plug it back in"},
       // A firmware file that could not be loaded: no update began.
-      {std::nullopt, LeftAlone::kNo, false, Outcome::kFailed, nullptr, 204, true,
-       "failed (not started, Batteries Too Low)"},
-      // A question answered Cancel is the reason.
-      {kCancelled, LeftAlone::kNo, false, Outcome::kFailed, kCancelled, 204, true,
-       "failed (error -40, Newer Firmware)", true},
+      {std::nullopt, Outcome::kFailed, "failed (not started, Batteries Too Low)"},
+      // Newer firmware, the question answered Cancel: the question is the reason.
+      {kCancelled, Outcome::kFailed,
+       "failed (error -40, Newer Firmware): its 2.05 is newer than 2.04: tick Answer OK or use "
+       "--yes to load 2.04",
+       LeftAlone::kNo, false, kAsked, 205},
+      {kCancelled, Outcome::kFailed, "failed (error -40, Newer Firmware)", LeftAlone::kNo, false,
+       kAsked},
+      {kNoAnswer, Outcome::kFailed,
+       "failed (error -21, Batteries Too Low): left in its bootloader: finish it by name with "
+       "vorobsl update --recover-serial TK-1",
+       LeftAlone::kNo, false, kTold, 203, true},
+      {kNoAnswer, Outcome::kFailed,
+       "failed (error -21): check its cable and that it is switched on, then plug it back in",
+       LeftAlone::kNo, false, kSilent},
+      {kWrongModel, Outcome::kFailed, "failed (error -121): this firmware is for a Tz3k",
+       LeftAlone::kNo, false, kSilent},
   };
+  const nlohmann::json told = {{"title", "Batteries Too Low"}, {"text", "low"}, {"kind", "error"}};
+  const nlohmann::json asked = {
+      {"title", "Newer Firmware"}, {"text", "newer"}, {"kind", "question"}};
+  const nlohmann::json warned = {
+      {"title", "Data Erase Warning"}, {"text", "w"}, {"kind", "warning"}};
   for (const Case& c : cases) {
     StationRecord record;
     record.startedAt = 1797120000;
@@ -229,35 +290,89 @@ TEST(StationReportTest, AnOutcomeIsSaidInTheReportsWords) {
     record.update.result = c.result;
     record.update.state.leftAlone = c.leftAlone;
     record.update.state.settingsIncomplete = c.settingsIncomplete;
+    record.update.state.pastNoReturn = c.pastNoReturn;
     record.update.instrument = {"Tz3k", "TK-1", "FIELD01"};
     record.update.durationMs = 31250;
-    const nlohmann::json told = {
-        {"title", "Batteries Too Low"}, {"text", "low"}, {"kind", "error"}};
-    const nlohmann::json asked = {
-        {"title", "Newer Firmware"}, {"text", "newer"}, {"kind", "question"}};
+    nlohmann::json messages = nlohmann::json::array();
+    if (c.said != kSilent) messages.push_back(c.said == kAsked ? asked : told);
+    messages.push_back(warned);
     record.update.document = {
         {"model", "Tz3k"},
-        {"versionBefore", 203},
+        {"versionBefore", c.versionBefore},
         {"versionAfter", 204},
-        {"messages",
-         {c.asked ? asked : told,
-          {{"title", "Data Erase Warning"}, {"text", "w"}, {"kind", "warning"}}}},
+        {"image", {{"title", "Tz3k 2.04"}, {"model", "Tz3k"}, {"version", 204}}},
+        {"messages", messages},
         {"differences", nlohmann::json::array()}};
     record.outcome = OutcomeOf(record.update);
+    SCOPED_TRACE(c.text);
     EXPECT_EQ(record.outcome, c.outcome) << OutcomeWord(c.outcome);
+    EXPECT_EQ(OutcomeText(record), c.text);
     const nlohmann::json line = ReportLine(record);
     EXPECT_EQ(line["outcome"], OutcomeWord(c.outcome));
-    EXPECT_EQ(line["errorCode"], c.errorCode) << line.dump();
-    EXPECT_EQ(line["versionAfter"], c.versionAfter) << line.dump();
-    EXPECT_EQ(line["message"].is_null(), !c.message) << line.dump();
-    if (c.message) {
-      EXPECT_EQ(line["message"]["title"], c.asked ? "Newer Firmware" : "Batteries Too Low");
+    const bool failed = c.outcome == Outcome::kFailed;
+    EXPECT_EQ(line["errorCode"], failed && c.result ? nlohmann::json(*c.result) : nullptr);
+    const bool unchanged = c.outcome == Outcome::kUpToDate || c.outcome == Outcome::kLeftAlone;
+    EXPECT_EQ(line["versionAfter"], unchanged ? c.versionBefore : 204);
+    // Every failure says why, even one that showed no message.
+    const bool explained = failed || c.outcome == Outcome::kNotAllRestored;
+    EXPECT_EQ(line["message"].is_null(), !explained) << line.dump();
+    if (explained) {
+      EXPECT_EQ(line["message"]["title"], c.said == kAsked  ? "Newer Firmware"
+                                          : c.said == kTold ? "Batteries Too Low"
+                                                            : "Update Failed");
     }
+    EXPECT_EQ(line["nextStep"].is_null(), NextStep(record).empty());
     EXPECT_EQ(line["time"], "2026-12-13T00:00:00Z");
     EXPECT_EQ(line["serial"], "TK-1");
     EXPECT_EQ(line["durationMs"], 31250);
-    EXPECT_EQ(OutcomeText(record), c.text);
   }
+}
+
+// The day's count is of instruments: an instrument's last turn counts.
+TEST(StationReportTest, TheTallyCountsInstrumentsByTheirLastTurn) {
+  struct Turn {
+    const char* link;
+    const char* serial;
+    Outcome outcome;
+  };
+  struct Case {
+    std::vector<Turn> turns;
+    const char* summary;
+  };
+  const Case cases[] = {
+      {{}, "no instrument"},
+      // Cut mid-upload and finished when plugged back; another up to date.
+      {{{"/w/a", "TK-1", Outcome::kFailed},
+        {"/w/b", "TK-2", Outcome::kUpToDate},
+        {"/w/a", "TK-1", Outcome::kUpdated}},
+       "2 instruments: 1 updated, 1 up to date (3 turns)"},
+      // Failed before it said its serial number, then updated on the same link.
+      {{{"/w/a", "", Outcome::kFailed}, {"/w/a", "TK-1", Outcome::kUpdated}},
+       "1 instrument: 1 updated (2 turns)"},
+      // Two instruments one after the other on one link, the second without one.
+      {{{"/w/a", "TK-1", Outcome::kUpdated}, {"/w/a", "", Outcome::kFailed}},
+       "2 instruments: 1 updated, 1 failed"},
+      // Moved to another link: still one instrument.
+      {{{"/w/a", "TK-1", Outcome::kFailed}, {"/w/b", "TK-1", Outcome::kUpdated}},
+       "1 instrument: 1 updated (2 turns)"},
+  };
+  for (const Case& c : cases) {
+    InstrumentTally tally;
+    for (const Turn& turn : c.turns) {
+      StationRecord record;
+      record.port = {turn.link, ""};
+      record.update.instrument = {"Tz3k", turn.serial, ""};
+      record.outcome = turn.outcome;
+      tally.Add(record);
+    }
+    EXPECT_EQ(tally.Summary(), c.summary);
+  }
+}
+
+TEST(StationReportTest, InstrumentTextHasNoStrayBlanks) {
+  EXPECT_EQ(InstrumentText({"", "TK-100004", ""}), "TK-100004");
+  EXPECT_EQ(InstrumentText({"Tz3k", "", "FIELD01"}), "Tz3k FIELD01");
+  EXPECT_EQ(InstrumentText({"", "", ""}), "");
 }
 
 }  // namespace

@@ -9,7 +9,10 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <memory>
@@ -111,12 +114,15 @@ TEST_F(StationWindowTest, TilesFollowTheUpdatesAndTheReportIsAClickAway) {
   updates_.Release("/w/usb-a");
   updates_.Release("/w/usb-b");
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return Text(C::kCounts) == "1 updated · 1 failed · 0 up to date"; }, kHangMs));
+      [&] { return Text(C::kCounts) == "1 updated · 1 failed · 0 up to date (2 instruments)"; },
+      kHangMs));
   for (size_t i : {0u, 1u}) {
     const bool updated = TileText(i).contains("usb-a");
     EXPECT_TRUE(TileText(i).contains(updated ? "updated to 2.04" : "failed (error -130)"))
         << TileText(i).toStdString();
     EXPECT_TRUE(window_->TileWidget(i)->styleSheet().contains(updated ? "#c9efc4" : "#f5b8b5"));
+    // Over: no bar.
+    EXPECT_FALSE(window_->TileWidget(i)->findChild<QProgressBar*>()->isVisible());
   }
 
   Click(C::kReport);
@@ -127,14 +133,55 @@ TEST_F(StationWindowTest, TilesFollowTheUpdatesAndTheReportIsAClickAway) {
         return report != nullptr && report->isVisible();
       },
       kHangMs));
-  EXPECT_EQ(report->findChild<QTableWidget*>()->rowCount(), 2);
-  report->close();
+  auto* table = report->findChild<QTableWidget*>();
+  EXPECT_EQ(table->rowCount(), 2);
+  // Every column in sight, the last (Seconds) included.
+  EXPECT_EQ(table->horizontalScrollBar()->maximum(), 0);
+  EXPECT_TRUE(table->horizontalHeaderItem(table->columnCount() - 1)->text() == "Seconds");
+  // Enter closes it.
+  QTest::keyClick(report, Qt::Key_Return);
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return window_->findChild<QDialog*>("report") == nullptr; }, kHangMs));
 
   Click(C::kStart);
   updates_.Poke();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !window_->Form().Running(); }, kHangMs));
   EXPECT_EQ(Text(C::kStart), "Start");
   EXPECT_TRUE(window_->Widget(C::kForce)->isEnabled());
+}
+
+// The window keeps to the screen, as many tile columns as it holds (a
+// monitor at 150 % or 200 % holds fewer); Enter starts the station wherever
+// the focus is, a box just ticked included.
+TEST_F(StationWindowTest, TheWindowFitsTheScreenAndEnterStarts) {
+  const QRect screen = window_->screen()->availableGeometry();
+  EXPECT_LE(window_->frameGeometry().width(), screen.width());
+  EXPECT_LE(window_->frameGeometry().height(), screen.height());
+  EXPECT_TRUE(screen.contains(window_->Widget(C::kStart)->mapTo(window_.get(), QPoint(0, 0)) +
+                              window_->geometry().topLeft()));
+
+  window_->Widget(C::kForce)->setFocus();
+  QTest::keyClick(window_->Widget(C::kForce), Qt::Key_Space);
+  EXPECT_TRUE(qobject_cast<QCheckBox*>(window_->Widget(C::kForce))->isChecked());
+  QTest::keyClick(window_->Widget(C::kForce), Qt::Key_Return);
+  EXPECT_TRUE(window_->Form().Running());
+  EXPECT_EQ(Text(C::kStart), "Stop");
+
+  watch_->Set({{"/w/usb-a", "/dev/ttyUSB0"},
+               {"/w/usb-b", "/dev/ttyUSB1"},
+               {"/w/usb-c", "/dev/ttyUSB2"},
+               {"/w/usb-d", "/dev/ttyUSB3"},
+               {"/w/usb-e", "/dev/ttyUSB4"}});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window_->TileWidget(4) != nullptr; }, kHangMs));
+  for (size_t i = 0; i < 5; ++i) {
+    QWidget* tile = window_->TileWidget(i);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tile->isVisible(); }, kHangMs));
+    // Side by side only as far as the window is wide.
+    EXPECT_LE(tile->mapTo(window_.get(), QPoint(tile->width(), 0)).x(), window_->width());
+  }
+  Click(C::kStart);
+  updates_.Poke();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window_->Form().Running(); }, kHangMs));
 }
 
 // Closed while the station runs, the window stays until the updates are over.
