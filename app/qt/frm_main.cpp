@@ -143,7 +143,12 @@ void TfrmMain::BuildControls() {
     if (c.bold) widget->setFont(FormFont(true));
     if (c.tooltip[0] != '\0') widget->setToolTip(c.tooltip);
     widget->setVisible(c.visible);
-    if (c.kind == ControlKind::kLabel) static_cast<QLabel*>(widget)->adjustSize();
+    if (Wraps(c)) {
+      static_cast<QLabel*>(widget)->setWordWrap(true);
+      static_cast<QLabel*>(widget)->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    } else if (c.kind == ControlKind::kLabel) {
+      static_cast<QLabel*>(widget)->adjustSize();
+    }
     if (TabStop(c)) {
       tabStops.emplace_back(c.tabOrder, widget);
     }
@@ -161,6 +166,7 @@ void TfrmMain::BuildControls() {
 void TfrmMain::BuildMenus() {
   for (const MenuDesign& menuDesign : FormMenus()) {
     QMenu* menu = menuBar()->addMenu(menuDesign.caption);
+    menu->installEventFilter(this);
     for (const MenuItemDesign& item : menuDesign.items) {
       if (item.id == Control::kNone) {
         menu->addSeparator();
@@ -176,6 +182,25 @@ void TfrmMain::BuildMenus() {
       actions_[id] = action;
     }
   }
+}
+
+// Escape closes an open menu and leaves the menu bar too, so that the next
+// Enter presses the window's default button rather than reopening the menu.
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+      qobject_cast<QMenu*>(watched) != nullptr) {
+    QMenuBar* bar = menuBar();
+    // Once the menu has closed and handed the keyboard to the bar (which then
+    // has the focus); a bar without it would pass the key on to the window,
+    // whose Escape is Close.
+    QTimer::singleShot(0, bar, [bar] {
+      if (!bar->hasFocus()) return;
+      QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QApplication::sendEvent(bar, &escape);
+    });
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void TfrmMain::BuildTimers() {
@@ -211,7 +236,7 @@ void TfrmMain::SetText(Control control, const std::string& text) {
   QWidget* widget = Widget(control);
   if (auto* label = qobject_cast<QLabel*>(widget)) {
     label->setText(Q(text));
-    label->adjustSize();
+    if (!Wraps(*FindControl(control))) label->adjustSize();
   } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
     button->setText(Q(text));
   } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
@@ -291,7 +316,7 @@ void TfrmMain::Beep(Sound) {
 }
 
 void TfrmMain::Notice(const Message& message) {
-  MakeNoticeBox(this, message)->exec();
+  OpenBox(MakeNoticeBox(this, message).get());
 }
 
 bool TfrmMain::Confirm(const Message& question) {
@@ -299,7 +324,17 @@ bool TfrmMain::Confirm(const Message& question) {
 }
 
 void TfrmMain::Alert(const Message& message) {
-  MakeSystemBox(this, message, false)->exec();
+  OpenBox(MakeSystemBox(this, message, false).get());
+}
+
+void TfrmMain::OpenBox(QDialog* box) {
+  openBox_ = box;
+  box->exec();
+  openBox_ = nullptr;
+}
+
+void TfrmMain::DismissBox() {
+  if (openBox_) openBox_->done(QMessageBox::Ok);
 }
 
 std::optional<std::string> TfrmMain::ChooseFile(const FileDialogDesign& dialog) {

@@ -10,6 +10,7 @@
 #include "app/window/window_toolkit.h"
 
 class QAction;
+class QDialog;
 class QTimer;
 
 namespace vorobsl {
@@ -43,6 +44,7 @@ class TfrmMain : public QMainWindow, public WindowToolkit {
   void Notice(const Message& message) override;
   bool Confirm(const Message& question) override;
   void Alert(const Message& message) override;
+  void DismissBox() override;
   std::optional<std::string> ChooseFile(const FileDialogDesign& dialog) override;
   void Post(std::function<void()> task) override;
   void Close() override;
@@ -52,12 +54,15 @@ class TfrmMain : public QMainWindow, public WindowToolkit {
   void closeEvent(QCloseEvent* event) override;
   // Enter presses the default button and Escape the Close button, as in a dialog.
   void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BuildControls();
   void BuildMenus();
   void BuildTimers();
   void Press(Control button);
+  // Runs box to its end, as the box open now.
+  void OpenBox(QDialog* box);
 
   MainForm form_;
   std::map<Control, QWidget*> widgets_;
@@ -65,6 +70,7 @@ class TfrmMain : public QMainWindow, public WindowToolkit {
   std::map<Timer, QTimer*> timers_;
   Control defaultButton_ = Control::kBtnStart;
   bool waitCursor_ = false;
+  QDialog* openBox_ = nullptr;  // the notice or alert open now
   bool shown_ = false;
 };
 

@@ -163,7 +163,7 @@ void TfrmMain::BuildControls() {
         style |= SS_ICON | SS_CENTERIMAGE;
         break;
       case ControlKind::kLabel:
-        style |= SS_LEFTNOWORDWRAP | SS_NOPREFIX;
+        style |= (Wraps(c) ? SS_LEFT : SS_LEFTNOWORDWRAP) | SS_NOPREFIX;
         break;
       case ControlKind::kDropDown:
         windowClass = "COMBOBOX";
@@ -326,8 +326,11 @@ void TfrmMain::SetLabel(Control label, const std::string& text) {
   SelectObject(dc, previous);
   ReleaseDC(widget, dc);
   const ControlDesign* design = FindControl(label);
-  SetWindowPos(widget, nullptr, 0, 0, size.cx, std::max<LONG>(size.cy, Scaled(design->height)),
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // One that wraps keeps its design's box.
+  if (!Wraps(*design)) {
+    SetWindowPos(widget, nullptr, 0, 0, size.cx, std::max<LONG>(size.cy, Scaled(design->height)),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   SetWindowTextA(widget, text.c_str());
   InvalidateRect(widget, nullptr, TRUE);
 }
@@ -485,6 +488,12 @@ bool TfrmMain::Confirm(const Message& question) {
 
 void TfrmMain::Alert(const Message& message) {
   MessageBoxA(window_, message.text.c_str(), message.title.c_str(), MB_OK | MB_ICONEXCLAMATION);
+}
+
+void TfrmMain::DismissBox() {
+  // The box open over the window: both kinds take Cancel as their OK.
+  const HWND box = GetLastActivePopup(window_);
+  if (box != nullptr && box != window_) PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
 }
 
 std::optional<std::string> TfrmMain::ChooseFile(const FileDialogDesign& dialog) {

@@ -54,6 +54,7 @@ class TfrmMain : public WindowToolkit {
   void Notice(const Message& message) override;
   bool Confirm(const Message& question) override;
   void Alert(const Message& message) override;
+  void DismissBox() override;
   std::optional<std::string> ChooseFile(const FileDialogDesign& dialog) override;
   void Post(std::function<void()> task) override;
   void Close() override;

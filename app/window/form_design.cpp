@@ -19,14 +19,14 @@ constexpr std::array<ControlDesign, 14> kControls{{
   {kLblConnect,      kLabel,        false, 12,  80,  247, 13, "Connect instrument to computer comm port.",  true,  true,  -1, 0,  ""},
   {kPanel1,          kPanel,        false, 0,   106, 310, 153, "",                                          false, true,  -1, 0,  ""},
   {kCommLabel,       kLabel,        true,  12,  8,   121, 13, "Use computer comm port:",                    false, true,  -1, 0,  ""},
-  {kCbCommPort,      kDropDown,     true,  12,  24,  288, 21, "",                                           true,  true,  1,  0,  "Pick your comm port from this list."},
+  {kCbCommPort,      kDropDown,     true,  12,  24,  288, 21, "",                                           true,  true,  1,  0,  "Pick your comm port from this list, or type its name."},
   {kLabel1,          kLabel,        true,  12,  64,  41,  13, "Status:",                                    true,  true,  -1, 0,  ""},
-  {kStatusText,      kLabel,        true,  56,  64,  49,  13, "statusText",                                 false, false, -1, 0,  ""},
-  {kStatusBar,       kProgressBar,  true,  12,  80,  288, 17, "",                                           false, true,  2,  0,  ""},
-  {kNewSN,           kLabel,        true,  12,  104, 91,  13, "New Serial Number",                          false, false, -1, 0,  ""},
-  {kNewSNstr,        kEdit,         true,  12,  120, 93,  21, "",                                           false, false, 3,  15, ""},
-  {kBtnClose,        kButton,       true,  144, 120, 75,  25, "Close",                                      false, true,  4,  0,  ""},
-  {kBtnStart,        kButton,       true,  225, 120, 75,  25, "Start",                                      false, true,  0,  0,  ""},
+  {kStatusText,      kLabel,        true,  56,  64,  244, 26, "statusText",                                 false, false, -1, 0,  ""},
+  {kStatusBar,       kProgressBar,  true,  12,  92,  288, 17, "",                                           false, true,  2,  0,  ""},
+  {kNewSN,           kLabel,        true,  12,  110, 91,  13, "New Serial Number",                          false, false, -1, 0,  ""},
+  {kNewSNstr,        kEdit,         true,  12,  126, 93,  21, "",                                           false, false, 3,  15, ""},
+  {kBtnClose,        kButton,       true,  144, 126, 75,  25, "Close",                                      false, true,  4,  0,  ""},
+  {kBtnStart,        kButton,       true,  225, 126, 75,  25, "Start",                                      false, true,  0,  0,  ""},
 }};
 
 constexpr std::array<MenuItemDesign, 4> kFileItems{{
@@ -86,6 +86,10 @@ std::span<const TimerDesign> FormTimers() {
 
 const FileDialogDesign& OpenDialog1() {
   return kOpenDialog1;
+}
+
+bool Wraps(const ControlDesign& control) {
+  return control.kind == ControlKind::kLabel && control.height > kLineHeight;
 }
 
 bool TabStop(const ControlDesign& control) {

@@ -104,6 +104,11 @@ const FileDialogDesign& OpenDialog1();
 // (the bar has its place in the order, but a progress bar takes no focus).
 bool TabStop(const ControlDesign& control);
 
+// A label's line; a label taller than one (the status line) wraps its text
+// within its width, where any other grows to its text.
+inline constexpr int kLineHeight = 13;
+bool Wraps(const ControlDesign& control);
+
 // The design of one control or menu item; null for kNone.
 const ControlDesign* FindControl(Control id);
 const MenuItemDesign* FindMenuItem(Control id);

@@ -106,9 +106,15 @@ void MainForm::ShowModelTexts() {
 
 bool MainForm::CloseQuery() {
   if (!state_.updating) return true;
-  // The update goes on while the box is open.
+  // The update goes on while the box is open, and the window closes once it
+  // has ended, as asked.
+  closeAsked_ = true;
   const Message refusal = DontQuit(updater_->State().caption, Model());
-  Box([this, refusal] { toolkit_->Alert(refusal); });
+  Box(
+      [this, refusal] {
+        if (state_.updateRunning) toolkit_->Alert(refusal);
+      },
+      BoxKind::kDontQuit);
   return false;
 }
 
@@ -225,10 +231,20 @@ void MainForm::timerStartTimer() {
   toolkit_->SetWaitCursor(true);
   toolkit_->SetText(Control::kLblConnect, DontDisconnectText(Model()));
   updater_->SetRequest(Request());
+  state_.updateRunning = updateBegun_ = true;
   thread_->Start(*session_, *updater_);
 }
 
 void MainForm::UpdateFinished(int result) {
+  state_.updateRunning = false;
+  // "Don't Quit Now!" and the erase warning are no longer true.
+  if (boxOpen_ && openKind_ != BoxKind::kOther) toolkit_->DismissBox();
+  // The failure's message first: the window resets once it is closed.
+  AfterBoxes([this, result] { Reset(result); });
+}
+
+void MainForm::Reset(int result) {
+  thread_->Wait();
   if (result < 0) {
     toolkit_->SetText(Control::kLblConnect, ConnectText(Model()));
   } else {
@@ -248,12 +264,20 @@ void MainForm::UpdateFinished(int result) {
   toolkit_->SetEnabled(Control::kCbCommPort, true);
   toolkit_->SetWaitCursor(false);
   state_.updating = false;
+  if (closeAsked_) toolkit_->Close();
 }
 
 void MainForm::timerEraseWarnTimer() {
   toolkit_->DisarmTimer(Timer::kEraseWarn);
   if (!updater_) return;
-  if (const std::optional<Message> warning = updater_->DataEraseWarning()) ShowNotice(*warning);
+  const std::optional<Message> warning = updater_->DataEraseWarning();
+  if (!warning) return;
+  Box(
+      [this, message = *warning] {
+        // An update that has already ended has erased what it warns of.
+        if (!updateBegun_ || state_.updateRunning) OpenNotice(message);
+      },
+      BoxKind::kEraseWarning);
 }
 
 void MainForm::timerConstructorErrorsTimer() {
@@ -336,15 +360,25 @@ void MainForm::About1Click() {
   ShowNotice(About(setup_.version));
 }
 
-void MainForm::Box(std::function<void()> show) {
+void MainForm::Box(std::function<void()> show, BoxKind kind) {
   if (boxOpen_) {
-    waiting_.push_back([this, show = std::move(show)] { Box(show); });
+    waiting_.push_back([this, show = std::move(show), kind] { Box(show, kind); });
     return;
   }
   boxOpen_ = true;
+  openKind_ = kind;
   show();
   boxOpen_ = false;
+  openKind_ = BoxKind::kOther;
   RunWaiting();
+}
+
+void MainForm::AfterBoxes(std::function<void()> task) {
+  if (boxOpen_) {
+    waiting_.push_back(std::move(task));
+    return;
+  }
+  task();
 }
 
 void MainForm::RunWaiting() {

@@ -55,8 +55,9 @@ struct FormState {
   bool verboseLog = false;
   bool replaceSerial = false;
   bool dontEraseData = false;
-  bool startEnabled = true;  // Start and Update Firmware alike
-  bool updating = false;
+  bool startEnabled = true;    // Start and Update Firmware alike
+  bool updating = false;       // from Start until the window is reset
+  bool updateRunning = false;  // from Start until the update's thread says it has ended
   std::string dataFolder;
 };
 
@@ -118,9 +119,15 @@ class MainForm final : private UpdateReceiver {
   void Ask(const Message& question, std::function<void(bool)> reply) override;
   void UpdateFinished(int result) override;
 
+  // What the box open now says; some close themselves once untrue.
+  enum class BoxKind { kOther, kDontQuit, kEraseWarning };
   // Runs show, which opens a box and returns when it is closed, or queues it
   // behind the box that is open.
-  void Box(std::function<void()> show);
+  void Box(std::function<void()> show, BoxKind kind = BoxKind::kOther);
+  // Runs task now, or once the boxes open and waiting are closed.
+  void AfterBoxes(std::function<void()> task);
+  // The window as it was before Start, the update's thread done.
+  void Reset(int result);
   // What waited for a box, in order, until one opens again.
   void RunWaiting();
   // ShowNotice: the sound of its kind, then the message, in a box of its own turn.
@@ -138,6 +145,9 @@ class MainForm final : private UpdateReceiver {
   FormState state_;
   PortSelector selector_;
   bool boxOpen_ = false;
+  BoxKind openKind_ = BoxKind::kOther;
+  bool updateBegun_ = false;  // an update has run since the window opened
+  bool closeAsked_ = false;   // refused during the update: the window closes after it
   std::deque<std::function<void()>> waiting_;
   // From FormShow to FormClose. Released in reverse: the update's thread
   // first (an update still running ends first), then the updater, then the

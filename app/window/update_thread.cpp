@@ -30,6 +30,10 @@ void UpdateThread::Start(EngineSession& session, Updater& updater) {
   });
 }
 
+void UpdateThread::Wait() {
+  if (thread_.joinable()) thread_.join();
+}
+
 void UpdateThread::ShowStatus(const std::string& text) {
   post_([this, text] { window_.ShowStatus(text); });
 }

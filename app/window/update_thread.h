@@ -54,6 +54,8 @@ class UpdateThread final : public UpdateView {
   // clock and port devices (both outlive the run). One run at a time: the
   // window hears UpdateFinished before it may start the next.
   void Start(EngineSession& session, Updater& updater);
+  // Waits for the run's thread to end: at once when UpdateFinished was heard.
+  void Wait();
 
   // The view, called on the update's thread.
   void ShowStatus(const std::string& text) override;

@@ -54,7 +54,8 @@ Message Help(const std::string& caption, const std::string& model, bool erasesDa
       "An incomplete firmware update could leave your " + model + " unusable.\n\n";
   text += "Step 1. Connect your " + model + " to an available serial communication port " +
           "on your computer.\n\n" +
-          "Step 2. Select the correct serial port from the Comm Port control.\n\n" +
+          "Step 2. Select the correct serial port from the Comm Port control.\n" +
+          "A port the list does not offer (a network port, say) can be typed into it.\n\n" +
           "Step 3. Click the \"Start\" button. The updater shows progress in the Status area.\n\n" +
           "WARNING: Do not disconnect your " + model +
           " from the computer while the updater is running.\n" + unusable +
@@ -81,7 +82,7 @@ const char kWindowProgramHelp[] =
     "Usage: vorobsl-window [-rep | -factory]\n"
     "\n"
     "Updates the firmware of a Halvern instrument on a serial port, in a window:\n"
-    "pick the port the instrument is on and press Start.\n"
+    "pick the port the instrument is on (or type its name) and press Start.\n"
     "\n"
     "  -rep        File > Open Firmware File loads a TI-TXT file instead of the\n"
     "              built-in image\n"

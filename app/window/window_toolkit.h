@@ -55,6 +55,9 @@ class WindowToolkit {
   // OK), or OK alone.
   virtual bool Confirm(const Message& question) = 0;
   virtual void Alert(const Message& message) = 0;
+  // Closes the notice or alert open now, as its OK button would: what it said
+  // is no longer true. Nothing when none is open.
+  virtual void DismissBox() = 0;
   // OpenDialog1 opened in the current directory: the chosen file's full path,
   // nothing when cancelled.
   virtual std::optional<std::string> ChooseFile(const FileDialogDesign& dialog) = 0;

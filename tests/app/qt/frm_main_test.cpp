@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
@@ -98,7 +99,7 @@ TEST_F(FrmMainTest, TheWindowIsBuiltAsDesigned) {
   EXPECT_FALSE(Get<QLabel>(C::kStatusText)->isVisible());
   EXPECT_FALSE(window_->Widget(C::kNewSNstr)->isVisible());
   auto* list = Get<QComboBox>(C::kCbCommPort);
-  EXPECT_EQ(list->toolTip(), "Pick your comm port from this list.");
+  EXPECT_EQ(list->toolTip(), "Pick your comm port from this list, or type its name.");
   EXPECT_EQ(list->currentText(), "ttyUSB0 FT232R USB UART");
   EXPECT_TRUE(Get<QPushButton>(C::kBtnStart)->isDefault());
 
@@ -217,7 +218,8 @@ TEST_F(FrmMainTest, SettingsLiveInAnIniFileUnderTheOrganizationsName) {
   EXPECT_FALSE(settings_.Write({false, false, "COM3"}));
 }
 
-TEST_F(FrmMainTest, AWholeUpdateThroughTheWindowRefusesToCloseAndEndsWithEnterClosing) {
+// Closing is refused while the update runs, and done once it has ended, as asked.
+TEST_F(FrmMainTest, AWholeUpdateThroughTheWindowRefusesToCloseThenClosesAsAsked) {
   testing::ScopedVirtualClock clock;
   const auto instrument = sim::testing::MakeInstrument("Tz3k");
   const sim::ScopedSimLine line(instrument.get(), sim::testing::kPortName);
@@ -240,7 +242,7 @@ TEST_F(FrmMainTest, AWholeUpdateThroughTheWindowRefusesToCloseAndEndsWithEnterCl
   QTest::keyClick(window_.get(), Qt::Key_Return);  // Start is the default button
   EXPECT_FALSE(window_->Widget(C::kBtnStart)->isEnabled());
   // The update runs on its own thread; the window hears it through its events.
-  ASSERT_TRUE(WaitFor([&] { return window_->Widget(C::kBtnStart)->isEnabled(); }));
+  ASSERT_TRUE(WaitFor([&] { return !window_->isVisible(); }));
   EXPECT_FALSE(window_->Form().State().updating);
 
   ASSERT_EQ(window_->alerts.size(), 1u);
@@ -253,10 +255,6 @@ TEST_F(FrmMainTest, AWholeUpdateThroughTheWindowRefusesToCloseAndEndsWithEnterCl
   EXPECT_GT(*std::max_element(bar.begin(), restart), 90);  // the upload got there first
   EXPECT_EQ(bar.back(), 100);
   EXPECT_TRUE(Get<QLabel>(C::kStatusText)->text().startsWith("Successfully updated firmware in "));
-  EXPECT_TRUE(window_->isVisible());
-
-  QTest::keyClick(window_.get(), Qt::Key_Return);  // now Close is the default button
-  EXPECT_FALSE(window_->isVisible());
   EXPECT_EQ(settings_.Read().commPort, sim::testing::kPortName);
 }
 
@@ -311,6 +309,48 @@ TEST_F(FrmMainTest, EnterPressesTheFocusedButtonElseTheDefaultOne) {
 
 // Help left open mid-upload: its own loop runs, and the instrument goes on
 // hearing frames until it is closed.
+// The status line wraps within the panel, above the bar, so the longest
+// status is read whole.
+TEST_F(FrmMainTest, TheStatusLineWrapsAboveTheBar) {
+  Open();
+  auto* status = Get<QLabel>(C::kStatusText);
+  window_->SetText(C::kStatusText,
+                   "Updated firmware in 16 seconds, but the settings were not all restored.");
+  window_->SetVisible(C::kStatusText, true);
+  EXPECT_TRUE(status->wordWrap());
+  const int lines = status->heightForWidth(status->width()) / status->fontMetrics().lineSpacing();
+  EXPECT_GE(lines, 2);
+  EXPECT_LE(status->heightForWidth(status->width()), status->height());
+  EXPECT_LE(status->geometry().bottom(), Get<QProgressBar>(C::kStatusBar)->geometry().top());
+  EXPECT_LE(status->geometry().right(), status->parentWidget()->width());
+}
+
+// Escape closes a menu and leaves the menu bar: the next Enter presses the
+// default button, it does not reopen the menu.
+TEST_F(FrmMainTest, EscapeLeavesTheMenuBar) {
+  Open({"-rep"});  // no erase warning; no port, so Start is greyed out
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  QTest::keyClick(window_.get(), Qt::Key_H, Qt::AltModifier);
+  QMenu* help = nullptr;
+  ASSERT_TRUE(WaitFor([&] {
+    help = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    return help != nullptr;
+  }));
+  QTest::keyClick(help, Qt::Key_Escape);
+  ASSERT_TRUE(WaitFor([&] {
+    return QApplication::activePopupWidget() == nullptr &&
+           window_->menuBar()->activeAction() == nullptr;
+  }));
+  // Where the keyboard goes now: not to the menu bar.
+  QWidget* keys = QApplication::focusWidget();
+  EXPECT_NE(keys, window_->menuBar());
+  QTest::keyClick(keys ? keys : window_.get(), Qt::Key_Return);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  EXPECT_TRUE(window_->isVisible());  // Escape in a menu is not the window's Close
+}
+
 TEST_F(FrmMainTest, HelpLeftOpenMidUploadLetsTheFramesFlow) {
   const testing::SimulatedTz3k tz3k(ports_);
   sim::Instrument& instrument = *tz3k.instrument;

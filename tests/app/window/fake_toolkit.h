@@ -81,6 +81,10 @@ class FakeToolkit final : public WindowToolkit {
     alerts.push_back(message);
     HoldOpen();
   }
+  void DismissBox() override {
+    ++dismissed;
+    Wake();
+  }
   std::optional<std::string> ChooseFile(const FileDialogDesign&) override {
     ++fileDialogs;
     return chosenFile;
@@ -164,15 +168,20 @@ class FakeToolkit final : public WindowToolkit {
   bool answerOk = true;
   std::optional<std::string> chosenFile;
   int fileDialogs = 0;
-  // When set, a notice or an alert stays open until it holds.
+  // When set, a notice or an alert stays open until it holds, or the form
+  // dismisses it.
   std::function<bool()> noticeOpenUntil;
+  int dismissed = 0;                 // boxes the form closed itself
   std::function<void()> onQuestion;  // runs while a question is open
   bool closed = false;
 
  private:
   void HoldOpen() {
     if (!noticeOpenUntil) return;
-    EXPECT_TRUE(RunUntil(noticeOpenUntil)) << "the box was never told to close";
+    const int before = dismissed;
+    const std::function<bool()> until = noticeOpenUntil;
+    EXPECT_TRUE(RunUntil([&] { return dismissed != before || until(); }))
+        << "the box was never told to close";
   }
 
   struct Queue {

@@ -479,7 +479,6 @@ TEST_F(FormUpdateTest, AWholeUpdateKeepsTheWindowSafeUntilItIsDone) {
   form_->cbCommPortDropDown();
   Finish();
 
-  EXPECT_FALSE(toolkit_.closed);
   ASSERT_EQ(toolkit_.alerts.size(), 1u);
   EXPECT_EQ(toolkit_.alerts[0].title, "Don't Quit Now!");
   EXPECT_EQ(toolkit_.alerts[0].text,
@@ -513,8 +512,7 @@ TEST_F(FormUpdateTest, AWholeUpdateKeepsTheWindowSafeUntilItIsDone) {
   EXPECT_EQ(toolkit_.TextOf(C::kNewSNstr), "");
   EXPECT_FALSE(form_->State().replaceSerial);
 
-  // Closing is allowed again.
-  toolkit_.Close();
+  // Closing, refused while it ran, is done once it has ended, as asked.
   EXPECT_TRUE(toolkit_.closed);
 }
 
@@ -564,13 +562,44 @@ TEST_F(FormUpdateTest, ABoxLeftOpenMidUploadNeverHoldsUpTheInstrumentsFrames) {
   }
 }
 
+// A box that is no longer true closes itself when the update ends: "Don't
+// Quit Now!" (and the window then closes, as asked), and the erase warning
+// that came due during an update started at once.
+TEST_F(FormUpdateTest, ABoxNoLongerTrueClosesItselfWhenTheUpdateEnds) {
+  const std::function<void()> opens[] = {[&] { toolkit_.Close(); },
+                                         [&] { toolkit_.Fire(Timer::kEraseWarn); }};
+  for (const bool dontQuit : {true, false}) {
+    toolkit_ = FakeToolkit();
+    Connect(sim::testing::MakeInstrument("Tz3k"));
+    Start();
+    Press(C::kBtnStart);
+    // Open until the update ends, or for ever were it not closed.
+    toolkit_.noticeOpenUntil = [] { return false; };
+    opens[dontQuit ? 0 : 1]();
+    toolkit_.noticeOpenUntil = nullptr;
+    EXPECT_EQ(toolkit_.dismissed, 1) << dontQuit;
+    Finish();
+    EXPECT_EQ(instrument_->Firmware().identification, "TZ3K 2.04");
+    EXPECT_EQ(toolkit_.closed, dontQuit);
+    form_->FormClose();
+  }
+  // The warning comes due only after an update started at once has ended:
+  // what it warns of is done.
+  toolkit_ = FakeToolkit();
+  Connect(sim::testing::MakeInstrument("Tz3k"));
+  Start();
+  RunFrom(C::kBtnStart);
+  ASSERT_TRUE(toolkit_.Fire(Timer::kEraseWarn));
+  EXPECT_TRUE(toolkit_.notices.empty());
+}
+
 // One box at a time: the update's own message waits for the box the user has
 // open, and goes on meanwhile to its end.
 TEST_F(FormUpdateTest, TheUpdatesMessageWaitsForTheBoxThatIsOpen) {
   Connect(sim::testing::MakeInstrument("Tz30"));
   Start({"-rep"});
   Press(C::kBtnStart);
-  toolkit_.noticeOpenUntil = [&] { return !form_->State().updating; };
+  toolkit_.noticeOpenUntil = [&] { return !form_->State().updateRunning; };
   form_->Help2Click();
   toolkit_.noticeOpenUntil = nullptr;
   EXPECT_EQ(Titles(), (std::vector<std::string>{"Help", "Wrong Device"}));
@@ -643,7 +672,15 @@ TEST_F(FormUpdateTest, AQuestionLeftUnansweredAtTheEndIsCancel) {
 TEST_F(FormUpdateTest, AFailedUpdateReportsOnceAndResetsTheWindow) {
   Connect(sim::testing::MakeInstrument("Tz30"));
   Start({"-rep"});
+  // Reset once its message is closed, not under it.
+  bool resetUnderTheMessage = false;
+  toolkit_.noticeOpenUntil = [&] {
+    resetUnderTheMessage = toolkit_.Enabled(C::kBtnStart) || !form_->State().updating;
+    return true;
+  };
   RunFrom(C::kUpdateFirmware1);
+  toolkit_.noticeOpenUntil = nullptr;
+  EXPECT_FALSE(resetUnderTheMessage);
   EXPECT_EQ(Titles(), std::vector<std::string>{"Wrong Device"});
   EXPECT_FALSE(toolkit_.Visible(C::kStatusText));
   EXPECT_EQ(toolkit_.positions.back(), 0);
