@@ -52,7 +52,15 @@ def run(instruments, spread_s):
             due = start + (spread_s * i / (instruments - 1) if instruments > 1 else 0)
             time.sleep(max(0.0, due - time.monotonic()))
             os.rename(os.path.join(waiting, name), os.path.join(watch, name))
-        _, status, usage = os.wait4(station.pid, 0)
+        # The station's own peak: its high-water mark, read until it ends
+        # (wait4's ru_maxrss never reads below the forking Python's size).
+        peak = 0
+        while True:
+            pid, status, usage = os.wait4(station.pid, os.WNOHANG)
+            if pid != 0:
+                break
+            peak = max(peak, high_water_kib(station.pid))
+            time.sleep(0.1)
         wall = time.monotonic() - start
         station.returncode = os.waitstatus_to_exitcode(status)
         for sim in sims:
@@ -63,7 +71,19 @@ def run(instruments, spread_s):
         if station.returncode != 0 or outcomes != ["updated"] * instruments:
             sys.exit(f"station_time.py: {instruments} instrument(s): status "
                      f"{station.returncode}, outcomes {outcomes}: {station.stderr.read()}")
-        return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss
+        return wall, usage.ru_utime + usage.ru_stime, peak
+
+
+def high_water_kib(pid):
+    """The process's peak resident memory so far (VmHWM), 0 once it is gone."""
+    try:
+        with open(f"/proc/{pid}/status", encoding="utf-8") as status:
+            for line in status:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return 0
 
 
 one_wall, one_cpu, one_rss = run(1, 0)

@@ -120,6 +120,19 @@ const CLI::Validator kCount(
     },
     "", "count");
 
+// A folder, or nothing yet: udev makes /dev/serial/by-id with the first
+// adapter, and the watch waits for it. A file there would be waited on for ever.
+const CLI::Validator kNoOtherThanFolder(
+    [](std::string& value) {
+      std::error_code error;
+      const auto kind = std::filesystem::status(value, error).type();
+      return kind == std::filesystem::file_type::not_found ||
+                     kind == std::filesystem::file_type::directory
+                 ? std::string()
+                 : value + " is no folder";
+    },
+    "", "folder");
+
 const CLI::Validator kDate(
     [](std::string& value) {
       return ParseUtcDate(value)
@@ -132,7 +145,7 @@ void StationOptions(CLI::App* station, Options* o, std::vector<std::string>* mod
   station->add_option("--watch", o->watch, SystemWatchHelp())
       ->type_name("DIR")
       ->check(kNotEmpty)
-      ->check(CLI::ExistingDirectory);
+      ->check(kNoOtherThanFolder);
   station->add_option("--firmware", o->firmware, "a TI-TXT firmware file (needs --rep)")
       ->type_name("FILE")
       ->check(kNotEmpty);

@@ -65,9 +65,10 @@ TEST(OptionsTest, AcceptsTheCommandsAndTheirOptions) {
   ASSERT_FALSE(p.status);
   EXPECT_EQ(p.options.port, "/dev/pts/3");
 
-  p = Parse({"station", "--watch", "/tmp/w", "--models", "tz3k,Hygrometer L", "--models", "TZ30",
-             "--force", "--yes", "--report", "r.jsonl", "--exit-after", "3", "--rep", "--firmware",
-             "f.txt", "--data-dir", "/d"});
+  p = Parse({"station",  "--watch",      "/tmp/w",  "--models",      "tz3k,Hygrometer L",
+             "--models", "TZ30",         "--force", "--yes",         "--report",
+             "r.jsonl",  "--exit-after", "3",       "--rep",         "--firmware",
+             "f.txt",    "--data-dir",   "/d",      "--max-at-once", "4"});
   ASSERT_FALSE(p.status) << p.err;
   EXPECT_EQ(p.options.command, Command::kStation);
   EXPECT_EQ(p.options.watch, "/tmp/w");
@@ -76,6 +77,7 @@ TEST(OptionsTest, AcceptsTheCommandsAndTheirOptions) {
   EXPECT_TRUE(p.options.force && p.options.yes && p.options.rep);
   EXPECT_EQ(p.options.report, "r.jsonl");
   EXPECT_EQ(p.options.exitAfter, 3);
+  EXPECT_EQ(p.options.atOnce, 4);
   EXPECT_EQ(p.options.firmware, "f.txt");
   p = Parse({"history", "--serial", "TK-1", "--since", "2026-12-13", "--csv", "--data-dir", "d"});
   ASSERT_FALSE(p.status) << p.err;

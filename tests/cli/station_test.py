@@ -255,7 +255,7 @@ def refusals():
         for report, watch, status, said in [
                 (os.path.join(folder, "missing", "r.jsonl"), folder, 1, "Report Error: cannot add to"),
                 (folder, folder, 1, "Report Error: cannot add to"),
-                (os.path.join(folder, "r.jsonl"), plain, 2, "--watch")]:
+                (os.path.join(folder, "r.jsonl"), plain, 2, "is no folder")]:
             done = subprocess.run([vorobsl, "station", "--watch", watch, "--report", report,
                                    "--yes", "--data-dir", os.path.join(folder, "data")],
                                   stdin=subprocess.DEVNULL, capture_output=True, text=True,
