@@ -182,6 +182,13 @@ Message NewerFirmware(const std::string& model) {
           NoticeKind::kQuestion};
 }
 
+Message NewerFirmwareKept(const std::string& model, const std::string& advice) {
+  return Error("Newer Firmware", "The firmware in your " + model +
+                                     "\nis newer than the version in this updater.\n\n" +
+                                     "It was left as it is." +
+                                     (advice.empty() ? "" : "\n\n" + advice));
+}
+
 Message BatteriesTooLow() {
   return Error("Batteries Too Low",
                std::string("The battery power is too low!\n\n") +
@@ -230,8 +237,8 @@ Message GoOnWithoutSettings(const std::string& caption, const std::string& model
 
 Message NoWorkingLoader(const std::string& model) {
   return Error("Firmware Loader Error", "This " + model +
-                                            " does not have a working firmware loader." +
-                                            ".\n\nPlease contact Halvern for help.");
+                                            " does not have a working firmware loader.\n\n" +
+                                            "Please contact Halvern for help.");
 }
 
 Message LoaderUnreachable(const std::string& caption, const std::string& model) {

@@ -59,7 +59,10 @@ Message ConnectionError(const std::string& caption, const std::string& model,
 Message UpdateCancelled(const std::string& model);
 Message WrongDevice(const std::string& caption, const std::string& model, const std::string& found);
 Message FirmwareTooOld(const std::string& model);
-Message NewerFirmware(const std::string& model);  // a question
+Message NewerFirmware(const std::string& model);
+// An update answering for the user does not load older firmware unless told:
+// advice says how, in the front end's words.
+Message NewerFirmwareKept(const std::string& model, const std::string& advice);  // a question
 Message BatteriesTooLow();
 Message SettingsNotWritten(const std::string& caption, const std::string& model,
                            const std::string& file, int r);

@@ -46,6 +46,11 @@ struct UpdateRequest {
   // How the user lets an update answering for them go on without those
   // settings, in the front end's own words: said when it stops.
   std::string partialSettingsAdvice;
+  // Load the image over newer firmware without asking; an update answering
+  // for the user (assumeYes) never does so otherwise.
+  bool allowOlder = false;
+  // How the user lets it, in the front end's own words: said when it stops.
+  std::string olderAdvice;
   // Where this run saves the settings before erasing the flash: empty for
   // <model>.settings.txt in the data folder. Runs side by side each name their
   // own, or one would restore the settings another saved.

@@ -123,9 +123,13 @@ int Updater::RunUpdate() {
         view_.Notice(FirmwareTooOld(m));
         return kFirmwareTooOld;
       case UpdateVerdict::kNewer:
-        if (!view_.Confirm(NewerFirmware(m))) {
+        if (request_.allowOlder) break;
+        // Older firmware over newer is the user's choice, never --yes's.
+        if (request_.assumeYes) {
+          view_.Notice(NewerFirmwareKept(m, request_.olderAdvice));
           return kCancelled;
         }
+        if (!view_.Confirm(NewerFirmware(m))) return kCancelled;
         break;
       case UpdateVerdict::kUpdatable:
         break;

@@ -29,6 +29,10 @@ constexpr const char* kAllowPartialHelp =
     "go on when an instrument will not give some of its settings (they are named, and take the "
     "new firmware's defaults); else the update stops before anything is changed";
 
+constexpr const char* kAllowOlderHelp =
+    "load the firmware over newer firmware without asking; --yes alone leaves such an "
+    "instrument as it is";
+
 // A value that is empty would silently be taken for no option at all, and one
 // that is an option ("--firmware --rep") for a file name. (A file whose name
 // starts with "--" is given as "./--name".)
@@ -165,6 +169,7 @@ void StationOptions(CLI::App* station, Options* o, std::vector<std::string>* mod
   station->add_flag("--yes", o->yes,
                     "answer OK to every question (never to a choice between instruments)");
   station->add_flag("--allow-partial-settings", o->allowPartialSettings, kAllowPartialHelp);
+  station->add_flag("--allow-older", o->allowOlder, kAllowOlderHelp);
   station
       ->add_option("--report", o->report,
                    "append a JSON line to FILE for each instrument as it ends")
@@ -234,6 +239,7 @@ void UpdateOptions(CLI::App* update, Options* o, std::string* portsFile) {
   update->add_flag("--yes", o->yes,
                    "answer OK to every question (never to a choice between instruments)");
   update->add_flag("--allow-partial-settings", o->allowPartialSettings, kAllowPartialHelp);
+  update->add_flag("--allow-older", o->allowOlder, kAllowOlderHelp);
   CLI::Option* recover =
       update
           ->add_option("--recover-serial", o->recoverSerial,
@@ -354,6 +360,14 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options* o, s
   image->footer(
       "Exit status: 0 described, 1 it cannot be read or an update would refuse it, 2 usage "
       "error.");
+
+  // A switch given twice is as much a slip as a value given twice.
+  for (CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; })) {
+    for (CLI::Option* option : command->get_options()) {
+      if (option->get_expected_max() == 0 && option->get_name() != "--help")
+        option->multi_option_policy(CLI::MultiOptionPolicy::Throw);
+    }
+  }
 
   std::string mistake;
   try {

@@ -23,6 +23,7 @@ struct Options {
   bool yes = false;  // answer OK to every question
   // update, station: go on when an instrument will not give some settings
   bool allowPartialSettings = false;
+  bool allowOlder = false;    // load the image over newer firmware
   std::string recoverSerial;  // update: whose unfinished update to finish
   std::string settingsFile;   // update: the settings to give back
   std::string dataDir;

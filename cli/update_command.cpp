@@ -29,6 +29,8 @@ UpdateRequest RequestFor(const Options& options, const std::string& port,
   request.recoveryAdvice =
       "Choose with --recover-serial SN or --settings FILE; without --yes each candidate is "
       "offered in turn, and the firmware alone.";
+  request.allowOlder = options.allowOlder;
+  request.olderAdvice = "--allow-older loads the older firmware over it.";
   request.allowPartialSettings = options.allowPartialSettings;
   request.partialSettingsAdvice =
       "--allow-partial-settings goes on without them (they take the new firmware's defaults).";

@@ -148,6 +148,8 @@ StationSetup StationForm::Setup() const {
   setup.firmware = firmware_;
   setup.request.repMode = repMode_;
   setup.request.assumeYes = toolkit_->Checked(StationControl::kAnswerYes);
+  // Ticked, it answers OK to "Newer Firmware" too, as its label says.
+  setup.request.allowOlder = setup.request.assumeYes;
   setup.request.reloadSameVersion = toolkit_->Checked(StationControl::kForce);
   setup.request.recoveryAdvice = "Update it with the firmware updater, which asks whose it is.";
   return setup;

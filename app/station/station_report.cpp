@@ -87,7 +87,7 @@ std::string NextStep(const StationRecord& record) {
   const nlohmann::json& document = update.document;
   if (DeclinedOlder(record)) {
     return "its " + VersionIn(document["versionBefore"]) + " is newer than " +
-           ImageVersion(document) + ": tick Answer OK or use --yes to load " +
+           ImageVersion(document) + ": tick Answer OK or use --allow-older to load " +
            ImageVersion(document);
   }
   switch (*update.result) {

@@ -65,10 +65,11 @@ TEST(OptionsTest, AcceptsTheCommandsAndTheirOptions) {
   ASSERT_FALSE(p.status);
   EXPECT_EQ(p.options.port, "/dev/pts/3");
 
-  p = Parse({"station",  "--watch",      "/tmp/w",  "--models",      "tz3k,Hygrometer L",
-             "--models", "TZ30",         "--force", "--yes",         "--report",
-             "r.jsonl",  "--exit-after", "3",       "--rep",         "--firmware",
-             "f.txt",    "--data-dir",   "/d",      "--max-at-once", "4"});
+  p = Parse({"station",      "--watch",      "/tmp/w",  "--models",      "tz3k,Hygrometer L",
+             "--models",     "TZ30",         "--force", "--yes",         "--report",
+             "r.jsonl",      "--exit-after", "3",       "--rep",         "--firmware",
+             "f.txt",        "--data-dir",   "/d",      "--max-at-once", "4",
+             "--allow-older"});
   ASSERT_FALSE(p.status) << p.err;
   EXPECT_EQ(p.options.command, Command::kStation);
   EXPECT_EQ(p.options.watch, "/tmp/w");
@@ -78,6 +79,7 @@ TEST(OptionsTest, AcceptsTheCommandsAndTheirOptions) {
   EXPECT_EQ(p.options.report, "r.jsonl");
   EXPECT_EQ(p.options.exitAfter, 3);
   EXPECT_EQ(p.options.atOnce, 4);
+  EXPECT_TRUE(p.options.allowOlder);
   EXPECT_EQ(p.options.firmware, "f.txt");
   p = Parse({"history", "--serial", "TK-1", "--since", "2026-12-13", "--csv", "--data-dir", "d"});
   ASSERT_FALSE(p.status) << p.err;
@@ -124,6 +126,8 @@ TEST(OptionsTest, RefusesMistakesWithAReason) {
       {{"update", "--port", "p", "--port", "p"}, "port p is given twice"},
       {{"update", "--port", "p", "--data-dir", "a", "--data-dir", "b"},
        "--data-dir is given more than once"},
+      {{"update", "--port", "p", "--yes", "--yes"}, "--yes is given more than once"},
+      {{"ports", "--all", "--all"}, "--all is given more than once"},
       {{"update", "--port", "p", "--port", "q", "--factory", "--new-serial", "SN1"},
        "--new-serial names one instrument"},
       {{"update", "--ports-file", "/nonexistent"}, "cannot read /nonexistent"},

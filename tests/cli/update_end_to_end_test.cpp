@@ -84,6 +84,39 @@ TEST(UpdateEndToEndTest, AFailedUpdateEndsWithItsCodeAndStatusOne) {
   EXPECT_EQ(updater.Out(), "Connecting to Tz3k...\n");
 }
 
+// --yes answers questions, but older firmware over newer is asked for by name.
+TEST(UpdateEndToEndTest, NewerFirmwareIsKeptUnlessOlderIsAllowed) {
+  for (const bool allowed : {false, true}) {
+    TempDir dir;
+    const std::string state = dir.File("tz3k.state");
+    ChildProcess simulator(VOROBSL_SIM_PROGRAM, {"--model", "Tz3k", "--firmware-version", "2.05",
+                                                 "--state-file", state});
+    const std::string port = simulator.FirstLine();
+    std::vector<std::string> words = {"update", "--port",     port,
+                                      "--yes",  "--data-dir", dir.File("data")};
+    if (allowed) words.push_back("--allow-older");
+    ChildProcess updater(VOROBSL_PROGRAM, words);
+    const int status = updater.Wait();
+    simulator.Stop();
+    sim::InstrumentState after;
+    std::string error;
+    ASSERT_TRUE(sim::LoadStateFile(state, &after, &error)) << error;
+    if (allowed) {
+      EXPECT_EQ(status, 0) << updater.Err();
+      EXPECT_EQ(after.flash.Word(0xFFFE), 0xCC00);  // the image's
+    } else {
+      EXPECT_EQ(status, 1);
+      EXPECT_NE(updater.Err().find("Newer Firmware: The firmware in your Tz3k\nis newer"),
+                std::string::npos)
+          << updater.Err();
+      EXPECT_NE(updater.Err().find("--allow-older loads the older firmware over it."),
+                std::string::npos);
+      EXPECT_NE(updater.Err().find("Update failed (error -40)"), std::string::npos);
+      EXPECT_NE(after.flash.Word(0xFFFE), 0xCC00);  // its own, untouched
+    }
+  }
+}
+
 TEST(UpdateEndToEndTest, SettingsNotAllRestoredExitWithThree) {
   TempDir dir;
   // It acknowledges its measurement interval but keeps the new firmware's.

@@ -264,7 +264,7 @@ TEST(StationReportTest, AnOutcomeIsSaidInTheReportsWordsWithItsNextStep) {
       // Newer firmware, the question answered Cancel: the question is the reason.
       {kCancelled, Outcome::kFailed,
        "failed (error -40, Newer Firmware): its 2.05 is newer than 2.04: tick Answer OK or use "
-       "--yes to load 2.04",
+       "--allow-older to load 2.04",
        LeftAlone::kNo, false, kAsked, 205},
       {kCancelled, Outcome::kFailed, "failed (error -40, Newer Firmware)", LeftAlone::kNo, false,
        kAsked},
