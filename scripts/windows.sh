@@ -230,10 +230,10 @@ done
 
 # The installer as a Windows user meets it, in a fresh prefix (its Start-menu
 # entries mirrored by Wine into a scratch XDG folder, not the desktop's menu):
-# installed silently, checked; refused by the uninstaller and the installer
-# while the window runs; uninstalled with the user's files kept. Then an older
-# version installed in a folder of the user's choice, the installer run over
-# it (which must replace it there); the older one run again (which must not
+# installed silently, checked, uninstalled with the user's files kept. Then an
+# older version installed in a folder of the user's choice, the installer run
+# over it (which must replace it there); the uninstaller and the installer
+# refused while the window runs; the older one run again (which must not
 # replace the newer); the installer run into another folder (which must
 # remove the copy in the first, keeping the user's files); uninstalled with
 # the user's files. Last, installed and uninstalled for the user alone.
@@ -319,18 +319,6 @@ refused() {
 scope all
 wine "$bin/$name-setup.exe" /S
 check_installed "Program Files/VoroBSL"
-# While the window runs (in repair mode: no erase warning comes first), the
-# uninstaller (in place, to be waited for) and the installer refuse and
-# change nothing; closed, they may.
-wine "$drive/Program Files/VoroBSL/vorobsl-window.exe" -rep >"$work/window.out" 2>&1 &
-window_pid=$!
-wait_for 60 xdotool search --onlyvisible --name '^Tz3k Firmware Updater$'
-refused "$drive/Program Files/VoroBSL/uninstall.exe" /S '_?=C:\Program Files\VoroBSL'
-refused "$bin/$name-setup.exe" /S
-check_installed "Program Files/VoroBSL"
-press "Tz3k Firmware Updater" Escape
-wait "$window_pid"
-window_pid=""
 user_files
 uninstall
 check_removed "Program Files/VoroBSL"
@@ -345,6 +333,19 @@ wine "$work/older-setup.exe" /S '/D=C:\Tools\VoroBSL'
 wine "$bin/$name-setup.exe" /S
 check_installed Tools/VoroBSL
 [ ! -e "$drive/Program Files/VoroBSL" ] || fail "the upgrade installed beside the older version"
+# While the window runs (in repair mode: no erase warning comes first), the
+# uninstaller (run in place, to be waited for: its _?= must be the unquoted
+# last word, so a folder without blanks) and the installer refuse and change
+# nothing; closed, they may.
+wine "$drive/Tools/VoroBSL/vorobsl-window.exe" -rep >"$work/window.out" 2>&1 &
+window_pid=$!
+wait_for 60 xdotool search --onlyvisible --name '^Tz3k Firmware Updater$'
+refused "$drive/Tools/VoroBSL/uninstall.exe" /S '_?=C:\Tools\VoroBSL'
+refused "$bin/$name-setup.exe" /S
+check_installed Tools/VoroBSL
+press "Tz3k Firmware Updater" Escape
+wait "$window_pid"
+window_pid=""
 refused "$work/older-setup.exe" /S
 check_installed Tools/VoroBSL
 wine "$bin/$name-setup.exe" /S '/D=C:\Other\VoroBSL'
