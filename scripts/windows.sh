@@ -174,7 +174,8 @@ mkdir "$bin/$name"
 # by name and checksum, for a debugger given a crash's program.
 symbols="$bin/symbols"
 mkdir -p "$symbols"
-for program in "$bin/cli/vorobsl.exe" "$bin/app/win32/vorobsl-window.exe"; do
+for program in "$bin/cli/vorobsl.exe" "$bin/app/win32/vorobsl-window.exe" \
+  "$bin/app/win32/station/vorobsl-station.exe"; do
   debug="$symbols/${program##*/}.debug"
   x86_64-w64-mingw32-objcopy --only-keep-debug "$program" "$debug"
   x86_64-w64-mingw32-objcopy --strip-all --add-gnu-debuglink="$debug" "$program" \
@@ -212,8 +213,8 @@ fail() {
 # The zip holds one folder with the programs, the readme, the licence and
 # the third-party notices, whose lines end in CR LF, and the JSON schema.
 printf '%s\n' "$name/" "$name/LICENSE.txt" "$name/README.txt" "$name/THIRD-PARTY-NOTICES.txt" \
-  "$name/vorobsl-window.exe" "$name/vorobsl.exe" "$name/vorobsl.schema.json" \
-  >"$work/zip-expected.out"
+  "$name/vorobsl-station.exe" "$name/vorobsl-window.exe" "$name/vorobsl.exe" \
+  "$name/vorobsl.schema.json" >"$work/zip-expected.out"
 unzip -Z1 "$zip" | LC_ALL=C sort | diff "$work/zip-expected.out" - || fail "$zip holds other files"
 for text in README.txt LICENSE.txt THIRD-PARTY-NOTICES.txt; do
   unzip -p "$zip" "$name/$text" | grep -qv "$(printf '\r')\$" && fail "$text has lines without CR LF"
@@ -269,6 +270,7 @@ check_installed() {
     cmp "$packed" "$drive/$1/${packed##*/}" || fail "$folder\\${packed##*/} is not the packed one"
   done
   for shortcut in "VoroBSL Firmware Updater:$folder\\vorobsl-window.exe" \
+    "VoroBSL Production Station:$folder\\vorobsl-station.exe" \
     "VoroBSL Readme:$folder\\README.txt" "VoroBSL Command Prompt:PATH=$folder;%PATH%"; do
     tr -d '\0' <"$menu/${shortcut%%:*}.lnk" | grep -qF "${shortcut#*:}" ||
       fail "the Start menu has no ${shortcut%%:*} with ${shortcut#*:}"

@@ -93,6 +93,7 @@ VIAddVersionKey /LANG=${LANG_ENGLISH} "LegalCopyright" "Copyright ${PUBLISHER}"
 !macro ProgramFiles Action
   !insertmacro ${Action} vorobsl.exe
   !insertmacro ${Action} vorobsl-window.exe
+  !insertmacro ${Action} vorobsl-station.exe
   !insertmacro ${Action} README.txt
   !insertmacro ${Action} LICENSE.txt
   !insertmacro ${Action} THIRD-PARTY-NOTICES.txt
@@ -162,6 +163,7 @@ Section "Install"
 
   CreateDirectory "${MENU}"
   CreateShortcut "${MENU}\${PRODUCT}.lnk" "$INSTDIR\vorobsl-window.exe"
+  CreateShortcut "${MENU}\VoroBSL Production Station.lnk" "$INSTDIR\vorobsl-station.exe"
   CreateShortcut "${MENU}\VoroBSL Readme.lnk" "$INSTDIR\README.txt"
   ; A console in the install folder with vorobsl on its PATH; the system's
   ; PATH stays as it was.
@@ -184,6 +186,7 @@ SectionEnd
 Section "un.${PRODUCT}"
   SectionIn RO
   Delete "${MENU}\${PRODUCT}.lnk"
+  Delete "${MENU}\VoroBSL Production Station.lnk"
   Delete "${MENU}\VoroBSL Readme.lnk"
   Delete "${MENU}\VoroBSL Command Prompt.lnk"
   RMDir "${MENU}"

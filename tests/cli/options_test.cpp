@@ -79,10 +79,12 @@ TEST(OptionsTest, AcceptsTheCommandsAndTheirOptions) {
   EXPECT_EQ(p.options.atOnce, 4);
   EXPECT_EQ(p.options.firmware, "f.txt");
   // A folder of port links to watch is Linux's; Windows has none to offer.
-  p = Parse({"station", "--watch", "/tmp/w"});
+  const testing::TempDir watched;
+  const std::string folder = watched.Path().string();
+  p = Parse({"station", "--watch", folder.c_str()});
   if (SystemWatchHelp() != nullptr) {
     ASSERT_FALSE(p.status) << p.err;
-    EXPECT_EQ(p.options.watch, "/tmp/w");
+    EXPECT_EQ(p.options.watch, folder);
   } else {
     EXPECT_EQ(p.status, 2);
   }
