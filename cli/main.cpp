@@ -16,11 +16,13 @@
 #include "cli/station_command.h"
 #include "cli/terminal.h"
 #include "cli/update_command.h"
+#include "host/running_mark.h"
 #include "serial/port_source.h"
 
 int main(int argc, char** argv) {
   using namespace vorobsl;
   using namespace vorobsl::cli;
+  const RunningMark running;  // an installer waits for it to end
   Options options;
   if (const std::optional<int> status = ParseOptions(argc, argv, &options, std::cout, std::cerr)) {
     return *status;
@@ -58,6 +60,7 @@ int main(int argc, char** argv) {
                         IsTerminal(Stream::kIn), columns, &quietKeys);
     }
     case Command::kHistory:
+      if (options.csv) WriteAsIs(Stream::kOut);  // the CSV's own CR LF
       return RunHistory(options, std::cout, std::cerr);
     case Command::kPorts:
       return RunPorts(options, *ports, std::cout);

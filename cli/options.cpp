@@ -12,6 +12,7 @@
 #include "app/station/station.h"
 #include "app/update_history.h"
 #include "app/update_request.h"
+#include "host/documents.h"
 #include "model/instrument_model.h"
 #include "serial/port_device.h"
 #include "serial/port_source.h"
@@ -146,10 +147,13 @@ const CLI::Validator kDate(
     "", "date");
 
 void StationOptions(CLI::App* station, Options* o, std::vector<std::string>* models) {
-  station->add_option("--watch", o->watch, SystemWatchHelp())
-      ->type_name("DIR")
-      ->check(kNotEmpty)
-      ->check(kNoOtherThanFolder);
+  // A folder of port links is Linux's: Windows lists its USB adapters itself.
+  if (const char* watchHelp = SystemWatchHelp()) {
+    station->add_option("--watch", o->watch, watchHelp)
+        ->type_name("DIR")
+        ->check(kNotEmpty)
+        ->check(kNoOtherThanFolder);
+  }
   station->add_option("--firmware", o->firmware, "a TI-TXT firmware file (needs --rep)")
       ->type_name("FILE")
       ->check(kNotEmpty);
@@ -312,7 +316,8 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options* o, s
   CLI::App app("Updates the firmware of Halvern instruments over a serial port.", "vorobsl");
   app.set_version_flag("--version", "vorobsl " VOROBSL_VERSION);
   app.require_subcommand(1);
-  app.footer("vorobsl COMMAND --help lists a command's options; man vorobsl has examples.");
+  app.footer("vorobsl COMMAND --help lists a command's options; " + ManualOf("vorobsl") +
+             " has examples.");
 
   CLI::App* update = app.add_subcommand(
       "update",

@@ -87,6 +87,8 @@ int TerminalColumns(Stream stream) {
   return size.ws_col;
 }
 
+void WriteAsIs(Stream) {}
+
 QuietKeys::QuietKeys() {
   if (!IsTerminal(Stream::kIn) || tcgetattr(STDIN_FILENO, &gSaved) != 0) return;
   gQuiet = gSaved;

@@ -13,6 +13,11 @@ bool IsTerminal(Stream stream);
 // progress line follows a resize; 0 when it cannot be told.
 int TerminalColumns(Stream stream);
 
+// From now on what is written to the output stream goes out byte for byte,
+// for a file whose line ends are its own (a CSV's CR LF): Windows' text mode
+// would turn them into CR CR LF. Nothing to do on POSIX.
+void WriteAsIs(Stream stream);
+
 // While one is alive, keys typed at the terminal on standard input are not
 // echoed (they would break the progress line) and are discarded when it ends.
 // The terminal's own settings come back when it is destroyed, when the program

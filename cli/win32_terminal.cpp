@@ -1,6 +1,7 @@
 // The terminal on Windows: the console's screen buffer and input mode.
 #include <windows.h>
 
+#include <fcntl.h>
 #include <io.h>
 
 #include <cstdio>
@@ -49,6 +50,12 @@ int TerminalColumns(Stream stream) {
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (!GetConsoleScreenBufferInfo(GetStdHandle(which), &info)) return 0;
   return info.srWindow.Right - info.srWindow.Left + 1;
+}
+
+void WriteAsIs(Stream stream) {
+  FILE* file = stream == Stream::kOut ? stdout : stderr;
+  std::fflush(file);
+  _setmode(_fileno(file), _O_BINARY);
 }
 
 QuietKeys::QuietKeys() {

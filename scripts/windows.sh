@@ -114,6 +114,20 @@ echo "windows.sh: update at wire speed under Wine $wine_ms ms, on Linux $linux_m
   "ratio $(awk "BEGIN { printf \"%.3f\", $wine_ms / $linux_ms }") (goal 1.1)"
 echo "windows.sh: updates under Wine and on Linux in $(($(seconds) - step)) s"
 
+# The data-erase question answered in Wine's console as a person would: the
+# typed y echoed, Enter ending it. Then the history of the updates as CSV,
+# redirected to a file as in a console: CR LF once.
+step=$(seconds)
+start_sim
+python3 tests/cli/typed_answer.py --console "Continue? [y/N] " y "Successfully updated firmware" \
+  wine "$bin/cli/vorobsl.exe" update --port COM5 --data-dir "$data"
+stop_sim
+wine "$bin/cli/vorobsl.exe" history --csv --data-dir "$data" >"$work/history.csv"
+[ "$(grep -c "$(printf '\r')\$" "$work/history.csv")" -ge 3 ] &&
+  ! grep -q "$(printf '\r\r')" "$work/history.csv" ||
+  { od -c "$work/history.csv" | head; echo "windows.sh: history --csv ends lines otherwise than in CR LF" >&2; exit 1; }
+echo "windows.sh: the console's question and history --csv under Wine in $(($(seconds) - step)) s"
+
 # The same through the window: the erase warning answered, Start pressed.
 # A verbose log (set in the registry as the menu would) says when it is done.
 step=$(seconds)
@@ -155,10 +169,24 @@ name="vorobsl-$version"
 zip="$bin/$name-windows-x86_64.zip"
 rm -rf "${bin:?}/$name" "$zip"
 mkdir "$bin/$name"
-cp "$bin/cli/vorobsl.exe" "$bin/app/win32/vorobsl-window.exe" "$bin/$name/"
+# The programs shipped stripped (a third of their size); their debug
+# information stays in build/windows/symbols, each program linked to its file
+# by name and checksum, for a debugger given a crash's program.
+symbols="$bin/symbols"
+mkdir -p "$symbols"
+for program in "$bin/cli/vorobsl.exe" "$bin/app/win32/vorobsl-window.exe" \
+  "$bin/app/win32/station/vorobsl-station.exe"; do
+  debug="$symbols/${program##*/}.debug"
+  x86_64-w64-mingw32-objcopy --only-keep-debug "$program" "$debug"
+  x86_64-w64-mingw32-objcopy --strip-all --add-gnu-debuglink="$debug" "$program" \
+    "$bin/$name/${program##*/}"
+done
 crlf() { awk '{ printf "%s\r\n", $0 }' "$1" >"$2"; }
 crlf docs/windows-readme.txt "$bin/$name/README.txt"
 crlf LICENSE "$bin/$name/LICENSE.txt"
+crlf packaging/windows/THIRD-PARTY-NOTICES.txt "$bin/$name/THIRD-PARTY-NOTICES.txt"
+# Where vorobsl --json's help says the documents' schema is.
+cp docs/vorobsl.schema.json "$bin/$name/"
 if [ -n "${VOROBSL_SIGN:-}" ]; then
   for program in "$bin/$name"/*.exe; do
     # shellcheck disable=SC2086
@@ -182,42 +210,70 @@ fail() {
   echo "windows.sh: $*" >&2
   exit 1
 }
-# The zip holds one folder with the programs, the readme and the licence,
-# whose lines end in CR LF.
-printf '%s\n' "$name/" "$name/LICENSE.txt" "$name/README.txt" "$name/vorobsl-window.exe" \
-  "$name/vorobsl.exe" >"$work/zip-expected.out"
+# The zip holds one folder with the programs, the readme, the licence and
+# the third-party notices, whose lines end in CR LF, and the JSON schema.
+printf '%s\n' "$name/" "$name/LICENSE.txt" "$name/README.txt" "$name/THIRD-PARTY-NOTICES.txt" \
+  "$name/vorobsl-station.exe" "$name/vorobsl-window.exe" "$name/vorobsl.exe" \
+  "$name/vorobsl.schema.json" >"$work/zip-expected.out"
 unzip -Z1 "$zip" | LC_ALL=C sort | diff "$work/zip-expected.out" - || fail "$zip holds other files"
-for text in README.txt LICENSE.txt; do
+for text in README.txt LICENSE.txt THIRD-PARTY-NOTICES.txt; do
   unzip -p "$zip" "$name/$text" | grep -qv "$(printf '\r')\$" && fail "$text has lines without CR LF"
+done
+# The programs shipped carry no debug information, but the name of the file
+# that holds it; that file is the program's own (a debugger checks its sum).
+for program in "$bin/$name"/*.exe; do
+  sections=$(x86_64-w64-mingw32-objdump -h "$program")
+  ! printf '%s\n' "$sections" | grep -q '\.debug_info' || fail "$program carries debug information"
+  printf '%s\n' "$sections" | grep -q '\.gnu_debuglink' || fail "$program names no debug file"
+  x86_64-w64-mingw32-objdump -h "$symbols/${program##*/}.debug" | grep -q '\.debug_info' ||
+    fail "$symbols/${program##*/}.debug holds no debug information"
 done
 
 # The installer as a Windows user meets it, in a fresh prefix (its Start-menu
 # entries mirrored by Wine into a scratch XDG folder, not the desktop's menu):
-# installed silently, checked, uninstalled with the user's files kept; then an
+# installed silently, checked, uninstalled with the user's files kept. Then an
 # older version installed in a folder of the user's choice, the installer run
-# over it (which must replace it there), and uninstalled with the user's files.
+# over it (which must replace it there); the uninstaller and the installer
+# refused while the window runs; the older one run again (which must not
+# replace the newer); the installer run into another folder (which must
+# remove the copy in the first, keeping the user's files); uninstalled with
+# the user's files. Last, installed and uninstalled for the user alone.
 step=$(seconds)
 export WINEPREFIX="$work/prefix" XDG_DATA_HOME="$work/xdg-data" XDG_CONFIG_HOME="$work/xdg-config"
 wineboot -i >/dev/null 2>&1
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null
 drive="$WINEPREFIX/drive_c"
-menu="$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/VoroBSL"
-uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\VoroBSL'
-user_data="$drive/users/$(id -un)/AppData/Roaming/Halvern/VoroBSL"
+profile="$drive/users/$(id -un)"
+user_data="$profile/AppData/Roaming/Halvern/VoroBSL"
+# Where an installation for everyone (all) or for the user alone (user) puts
+# its Start-menu folder and its entry in Programs and Features.
+scope() {
+  if [ "$1" = all ]; then
+    menu="$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/VoroBSL"
+    uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\VoroBSL'
+  else
+    menu="$profile/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/VoroBSL"
+    uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\VoroBSL'
+  fi
+}
 # The entry in Programs and Features, one "name type value" a line.
 uninstall_entry() {
   wine reg query "$uninstall_key" | tr -d '\r' | sed 's/^ *//; s/    / /g'
 }
 # Checks an installation in the folder C:\$1 (given with /): the packed
-# files, the Start menu's shortcuts to them, the entry in Programs and
-# Features, and the installed command line's version.
+# files, the Start menu's shortcuts to them and the command prompt's there,
+# the entry in Programs and Features, and the installed command line's
+# version.
 check_installed() {
   folder="C:\\$(printf %s "$1" | sed 's|/|\\|g')"
   for packed in "$bin/$name"/*; do
     cmp "$packed" "$drive/$1/${packed##*/}" || fail "$folder\\${packed##*/} is not the packed one"
   done
-  for shortcut in "VoroBSL Firmware Updater:vorobsl-window.exe" "VoroBSL Readme:README.txt"; do
-    tr -d '\0' <"$menu/${shortcut%%:*}.lnk" | grep -qF "$folder\\${shortcut#*:}" ||
-      fail "the Start menu has no ${shortcut%%:*} for $folder\\${shortcut#*:}"
+  for shortcut in "VoroBSL Firmware Updater:$folder\\vorobsl-window.exe" \
+    "VoroBSL Production Station:$folder\\vorobsl-station.exe" \
+    "VoroBSL Readme:$folder\\README.txt" "VoroBSL Command Prompt:PATH=$folder;%PATH%"; do
+    tr -d '\0' <"$menu/${shortcut%%:*}.lnk" | grep -qF "${shortcut#*:}" ||
+      fail "the Start menu has no ${shortcut%%:*} with ${shortcut#*:}"
   done
   uninstall_entry >"$work/entry.out"
   kilobytes=$(($(cat "$drive/$1"/* | wc -c) / 1024))
@@ -251,14 +307,24 @@ user_files() {
   echo '{}' >"$user_data/journal/Tz3k-1-20260101T000000Z.json"
   wine reg add "$key" /v CommPort /d COM5 /f >/dev/null
 }
+user_files_kept() {
+  [ -f "$user_data/journal/Tz3k-1-20260101T000000Z.json" ] && wine reg query "$key" >/dev/null ||
+    fail "$* took the user's files or settings without being asked"
+}
+# Runs a silent installer or uninstaller that must refuse: status 2.
+refused() {
+  status=0
+  wine "$@" || status=$?
+  [ "$status" -eq 2 ] || fail "$* ended with $status, not refusing (2)"
+}
 
+scope all
 wine "$bin/$name-setup.exe" /S
 check_installed "Program Files/VoroBSL"
 user_files
 uninstall
 check_removed "Program Files/VoroBSL"
-[ -f "$user_data/journal/Tz3k-1-20260101T000000Z.json" ] && wine reg query "$key" >/dev/null ||
-  fail "uninstalling took the user's files or settings without being asked"
+user_files_kept "uninstalling"
 
 mkdir "$work/older"
 for packed in "$bin/$name"/*; do
@@ -269,9 +335,37 @@ wine "$work/older-setup.exe" /S '/D=C:\Tools\VoroBSL'
 wine "$bin/$name-setup.exe" /S
 check_installed Tools/VoroBSL
 [ ! -e "$drive/Program Files/VoroBSL" ] || fail "the upgrade installed beside the older version"
+# While the window runs (in repair mode: no erase warning comes first), the
+# uninstaller (run in place, to be waited for: its _?= must be the unquoted
+# last word, so a folder without blanks) and the installer refuse and change
+# nothing; closed, they may.
+wine "$drive/Tools/VoroBSL/vorobsl-window.exe" -rep >"$work/window.out" 2>&1 &
+window_pid=$!
+wait_for 60 xdotool search --onlyvisible --name '^Tz3k Firmware Updater$'
+refused "$drive/Tools/VoroBSL/uninstall.exe" /S '_?=C:\Tools\VoroBSL'
+refused "$bin/$name-setup.exe" /S
+check_installed Tools/VoroBSL
+press "Tz3k Firmware Updater" Escape
+wait "$window_pid"
+window_pid=""
+refused "$work/older-setup.exe" /S
+check_installed Tools/VoroBSL
+wine "$bin/$name-setup.exe" /S '/D=C:\Other\VoroBSL'
+check_installed Other/VoroBSL
+[ ! -e "$drive/Tools/VoroBSL" ] || fail "installing into another folder left the earlier copy"
+user_files_kept "installing into another folder"
 uninstall /REMOVEDATA
-check_removed Tools/VoroBSL
+check_removed Other/VoroBSL
 [ ! -e "$user_data" ] && ! wine reg query "$key" >/dev/null 2>&1 ||
   fail "uninstalling with /REMOVEDATA left the user's files or settings"
+
+# For the user alone: the user's own programs folder, Start menu and entry.
+scope user
+wine "$bin/$name-setup.exe" /S /CurrentUser
+check_installed "users/$(id -un)/AppData/Local/Programs/VoroBSL"
+! wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\VoroBSL' \
+  >/dev/null 2>&1 || fail "installing for the user alone wrote the machine's list of programs"
+uninstall
+check_removed "users/$(id -un)/AppData/Local/Programs/VoroBSL"
 echo "windows.sh: installed, checked and uninstalled under Wine in $(($(seconds) - step)) s"
 echo "windows.sh: all done in $(($(seconds) - started)) s"

@@ -1,6 +1,7 @@
 #include "serial/device_setup_ports.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "serial/natural_order.h"
 
@@ -10,7 +11,21 @@ namespace {
 
 constexpr size_t kComNameMax = 6;  // "COM256" is the longest name Windows hands out
 
+// "USB" for "usb\vid_0403&pid_6001\a50285bi": instance IDs are not case-sensitive.
+std::string Enumerator(const std::string& instanceId) {
+  std::string enumerator = instanceId.substr(0, instanceId.find('\\'));
+  std::transform(enumerator.begin(), enumerator.end(), enumerator.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return enumerator;
+}
+
 }  // namespace
+
+bool UsbAdapter(const std::vector<std::string>& instancePath) {
+  const size_t depth = std::min(instancePath.size(), kUsbAdapterDepth);
+  return std::any_of(instancePath.begin(), instancePath.begin() + static_cast<ptrdiff_t>(depth),
+                     [](const std::string& id) { return Enumerator(id) == "USB"; });
+}
 
 bool SplitFriendlyName(const std::string& friendlyName, std::string* name, std::string* label) {
   const size_t open = friendlyName.find("(COM");
@@ -28,7 +43,7 @@ std::vector<PortCandidate> PortsFromDeviceSetup(const std::vector<DeviceSetupRec
   for (const DeviceSetupRecord& device : devices) {
     PortCandidate port;
     if (!SplitFriendlyName(device.friendlyName, &port.name, &port.friendlyName)) continue;
-    port.isUsb = device.location.rfind("USB", 0) == 0;
+    port.isUsb = device.location.rfind("USB", 0) == 0 || UsbAdapter(device.instancePath);
     ports.push_back(std::move(port));
   }
   SortNaturally(&ports);

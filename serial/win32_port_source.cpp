@@ -3,6 +3,7 @@
 // windows.h first: the device-setup and registry headers build on it.
 #include <windows.h>
 
+#include <cfgmgr32.h>
 #include <devguid.h>
 #include <initguid.h>
 #include <setupapi.h>
@@ -29,6 +30,20 @@ std::string DeviceProperty(HDEVINFO devices, SP_DEVINFO_DATA* device, DWORD prop
   return text;
 }
 
+// The device's instance ID and its parent's, nearest first: which bus each came from.
+std::vector<std::string> InstancePath(DEVINST device) {
+  std::vector<std::string> path;
+  for (size_t level = 0; level < kUsbAdapterDepth; ++level) {
+    char id[MAX_DEVICE_ID_LEN] = {};
+    if (CM_Get_Device_IDA(device, id, sizeof id - 1, 0) != CR_SUCCESS) break;
+    path.emplace_back(id);
+    DEVINST parent = 0;
+    if (CM_Get_Parent(&parent, device, 0) != CR_SUCCESS) break;
+    device = parent;
+  }
+  return path;
+}
+
 // The comm-port devices present: how many, or the negated system error.
 int ReadDeviceSetup(std::vector<DeviceSetupRecord>* records) {
   const HDEVINFO devices = SetupDiGetClassDevsA(&kComPortInterface, nullptr, nullptr,
@@ -53,7 +68,8 @@ int ReadDeviceSetup(std::vector<DeviceSetupRecord>* records) {
       break;
     }
     records->push_back({DeviceProperty(devices, &device, SPDRP_FRIENDLYNAME),
-                        DeviceProperty(devices, &device, SPDRP_LOCATION_INFORMATION)});
+                        DeviceProperty(devices, &device, SPDRP_LOCATION_INFORMATION),
+                        InstancePath(device.DevInst)});
   }
   SetupDiDestroyDeviceInfoList(devices);
   return result < 0 ? result : static_cast<int>(records->size());

@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
   using namespace vorobsl;
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const ProgramVersionRecord version = ReadProgramVersion();
-  if (const auto answer = AnswerProgramQuestion(arguments, "vorobsl-window", kWindowProgramHelp,
+  if (const auto answer = AnswerProgramQuestion(arguments, "vorobsl-window", WindowProgramHelp(),
                                                 version.fileVersion.value_or(""))) {
     std::fputs(answer->c_str(), stdout);
     return 0;

@@ -112,7 +112,8 @@ std::string SystemWatchFolder() {
 
 const char* SystemWatchHelp() {
   return "the folder of port links to watch (default: /dev/serial/by-id, where udev names each "
-         "USB adapter after its own serial number)";
+         "USB adapter after its own serial number); Linux only: on Windows the station watches "
+         "the USB adapters among the COM ports";
 }
 
 }  // namespace vorobsl

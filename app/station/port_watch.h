@@ -1,7 +1,7 @@
-// Where the station sees ports come and go: a folder of port links (udev's
-// /dev/serial/by-id on Linux, named after each USB adapter's own serial
-// number, or any folder of links to devices or pseudo-terminals), or, on
-// Windows by default, the system's list of comm ports. One file per platform
+// Where the station sees ports come and go: on Linux a folder of port links
+// (udev's /dev/serial/by-id, named after each USB adapter's own serial
+// number, or any folder of links to devices or pseudo-terminals); on Windows
+// the USB adapters among the system's comm ports. One file per platform
 // (linux_port_watch.cpp, win32_port_watch.cpp) behind this.
 #pragma once
 
@@ -34,12 +34,14 @@ class PortWatch {
   virtual void Wake() = 0;
 };
 
-// This platform's watch of folder; empty: SystemWatchFolder().
+// This platform's watch of folder; empty: SystemWatchFolder(). Where
+// SystemWatchHelp() is null the system's own watch is made whatever folder says.
 std::unique_ptr<PortWatch> MakeSystemPortWatch(const std::string& folder);
 // Where the station looks unless told: "/dev/serial/by-id" on Linux, empty
 // (the comm ports' list) on Windows.
 std::string SystemWatchFolder();
-// What --watch takes here, for help texts.
+// What --watch takes here, for help texts; null where the station watches
+// no folder (Windows), so no --watch is offered.
 const char* SystemWatchHelp();
 
 // The entries of a folder of port links as ports, in name order: each link

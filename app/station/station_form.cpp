@@ -9,27 +9,39 @@
 #include "app/messages.h"
 #include "host/clock.h"
 #include "host/data_folder.h"
+#include "host/documents.h"
 #include "host/files.h"
 #include "host/local_time.h"
 
 namespace vorobsl {
 
-const char kStationProgramHelp[] =
-    "Usage: vorobsl-station [-rep] [--watch DIR] [--data-dir DIR]\n"
-    "\n"
-    "Updates every Halvern instrument plugged in, in a window: press Start, then\n"
-    "plug instruments in; each is updated on its own as it appears.\n"
-    "\n"
-    "  -rep            Choose Firmware loads a TI-TXT file instead of the\n"
-    "                  built-in image\n"
-    "  --watch DIR     the folder of port links to watch (default:\n"
-    "                  /dev/serial/by-id)\n"
-    "  --data-dir DIR  where the log, the journal and the reports go\n"
-    "  --help          print this and end\n"
-    "  --version       print the version and end\n"
-    "\n"
-    "The command line's station is vorobsl station; man vorobsl-station tells\n"
-    "more.\n";
+std::string StationProgramHelp() {
+  const bool watchesAFolder = SystemWatchHelp() != nullptr;
+  std::string help = "Usage: vorobsl-station [-rep]";
+  help += watchesAFolder ? " [--watch DIR]" : "";
+  help +=
+      " [--data-dir DIR]\n"
+      "\n"
+      "Updates every Halvern instrument plugged in, in a window: press Start, then\n"
+      "plug instruments in; each is updated on its own as it appears.\n"
+      "\n"
+      "  -rep            Choose Firmware loads a TI-TXT file instead of the\n"
+      "                  built-in image\n";
+  if (watchesAFolder) {
+    help +=
+        "  --watch DIR     the folder of port links to watch (default:\n"
+        "                  " +
+        SystemWatchFolder() + ")\n";
+  }
+  help +=
+      "  --data-dir DIR  where the log, the journal and the reports go\n"
+      "  --help          print this and end\n"
+      "  --version       print the version and end\n"
+      "\n"
+      "The command line's station is vorobsl station; " +
+      ManualOf("vorobsl-station") + "\ntells more.\n";
+  return help;
+}
 
 namespace {
 

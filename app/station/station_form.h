@@ -24,8 +24,9 @@
 
 namespace vorobsl {
 
-// What `vorobsl-station --help` prints.
-extern const char kStationProgramHelp[];
+// What `vorobsl-station --help` prints: --watch where the system's watch
+// takes a folder, and where the manual is here.
+std::string StationProgramHelp();
 
 // What start-up takes from the platform.
 struct StationFormSetup {

@@ -1,8 +1,9 @@
 // What only a toolkit can do for the station's window. StationForm decides
-// everything and calls these; a binding (Qt today) draws and forwards the
-// user's actions to StationForm.
+// everything and calls these; a binding (Qt's, Win32's) draws and forwards
+// the user's actions to StationForm.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -24,6 +25,25 @@ enum class StationControl {
   kReport,          // button: today's report
   kStatus,          // label: what the station does
 };
+
+// A tile's background as 0xRRGGBB, as the terminal's colours: green updated,
+// red failed, amber not all restored, grey-blue left as it was, white while
+// it works. Every binding paints these.
+constexpr uint32_t TileBackground(Tone tone) {
+  switch (tone) {
+    case Tone::kGood:
+      return 0xc9efc4;
+    case Tone::kBad:
+      return 0xf5b8b5;
+    case Tone::kWarning:
+      return 0xf7dd94;
+    case Tone::kQuiet:
+      return 0xd5dde8;
+    case Tone::kWorking:
+      break;
+  }
+  return 0xffffff;
+}
 
 // One port's tile.
 struct TileView {

@@ -1,7 +1,6 @@
 #include "app/win32/frm_main.h"
 
 #include <commctrl.h>
-#include <commdlg.h>
 
 #include <algorithm>
 #include <cctype>
@@ -12,6 +11,7 @@
 
 #include "app/win32/notice_box.h"
 #include "app/win32/resources.h"
+#include "app/win32/window_kit.h"
 
 namespace vorobsl {
 
@@ -24,12 +24,9 @@ constexpr const char* kApplicationClass = "TApplication";
 // A fixed border with the system menu and the close box only.
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;
-constexpr int kDesignDpi = 96;
 constexpr int kFirstControlId = 100;  // the WM_COMMAND id of a control or menu item
 constexpr int kFirstTimerId = 1;
 constexpr int kDropDownListHeight = 160;  // the open list below cbCommPort
-// Tells the window that the update's thread has posted a task.
-constexpr UINT kRunPosted = WM_APP + 1;
 
 int CommandId(Control control) {
   return kFirstControlId + static_cast<int>(control);
@@ -41,12 +38,6 @@ Control ControlOf(int commandId) {
 
 UINT_PTR TimerId(Timer timer) {
   return kFirstTimerId + static_cast<UINT_PTR>(timer);
-}
-
-HFONT MakeFont(bool bold, int pixels) {
-  return CreateFontA(-pixels, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
-                     DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                     DEFAULT_PITCH | FF_SWISS, kFontFace);
 }
 
 // "Ctrl+O", "F1": the accelerator that runs a menu item from the keyboard.
@@ -88,23 +79,9 @@ UINT BeepOf(Sound sound) {
 
 TfrmMain::TfrmMain(HINSTANCE instance, FormSetup setup)
     : form_(this, std::move(setup)), instance_(instance) {
-  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
-  InitCommonControlsEx(&controls);
-  icon_ = static_cast<HICON>(
-      LoadImageA(instance_, MAKEINTRESOURCEA(kProductIcon), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
-
-  WNDCLASSEXA windowClass{};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = WindowProc;
-  windowClass.hInstance = instance_;
-  windowClass.hIcon = icon_;
-  windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  windowClass.lpszClassName = kWindowClass;
-  RegisterClassExA(&windowClass);
-  windowClass.lpfnWndProc = ApplicationProc;
-  windowClass.lpszClassName = kApplicationClass;
-  RegisterClassExA(&windowClass);
+  icon_ = StartWindowProgram(instance_, ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES);
+  RegisterWindowClass(instance_, kWindowClass, WindowProc, icon_, COLOR_BTNFACE);
+  RegisterWindowClass(instance_, kApplicationClass, ApplicationProc, icon_, COLOR_BTNFACE);
 
   // Of no size, so never seen; shown with the main window, it has the task
   // bar's button, which the windows it owns have not.
@@ -114,23 +91,13 @@ TfrmMain::TfrmMain(HINSTANCE instance, FormSetup setup)
   window_ =
       CreateWindowExA(kExStyle, kWindowClass, kDesignCaption, kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                       kClientWidth, kClientHeight, application_, nullptr, instance_, this);
-  postTo_ = window_;
+  posted_.SetWindow(window_);
   dpi_ = GetDpiForWindow(window_);
   BuildControls();
   BuildMenus();
   BuildAccelerators();
   LayOut();
-  // Centred on the work area of its monitor.
-  MONITORINFO monitor{};
-  monitor.cbSize = sizeof monitor;
-  GetMonitorInfoA(MonitorFromWindow(window_, MONITOR_DEFAULTTOPRIMARY), &monitor);
-  RECT frame{};
-  GetWindowRect(window_, &frame);
-  const RECT& work = monitor.rcWork;
-  SetWindowPos(window_, nullptr,
-               work.left + (work.right - work.left - (frame.right - frame.left)) / 2,
-               work.top + (work.bottom - work.top - (frame.bottom - frame.top)) / 2, 0, 0,
-               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  CentreOnWorkArea(window_);
   // Keyboard users see where the focus is from the start, not after a first Tab.
   SendMessageA(window_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
 }
@@ -146,7 +113,7 @@ TfrmMain::~TfrmMain() {
 }
 
 int TfrmMain::Scaled(int pixels) const {
-  return MulDiv(pixels, static_cast<int>(dpi_), kDesignDpi);
+  return vorobsl::Scaled(pixels, dpi_);
 }
 
 void TfrmMain::BuildControls() {
@@ -232,8 +199,8 @@ void TfrmMain::LayOut() {
   // window itself follow the monitor's scale.
   if (font_ != nullptr) DeleteObject(font_);
   if (boldFont_ != nullptr) DeleteObject(boldFont_);
-  font_ = MakeFont(false, Scaled(kFontPixels));
-  boldFont_ = MakeFont(true, Scaled(kFontPixels));
+  font_ = MakeFont(kFontFace, false, Scaled(kFontPixels));
+  boldFont_ = MakeFont(kFontFace, true, Scaled(kFontPixels));
   const ControlDesign* panel = FindControl(Control::kPanel1);
   for (const ControlDesign& c : FormControls()) {
     HWND widget = Widget(c.id);
@@ -353,20 +320,14 @@ void TfrmMain::Show(int showCommand) {
 }
 
 int TfrmMain::Run() {
-  MSG message{};
-  while (GetMessageA(&message, nullptr, 0, 0) > 0)
-    Dispatch(&message);
-  return static_cast<int>(message.wParam);
+  return RunMessageLoop([this](MSG* message) { return Keyboard(message); });
 }
 
-void TfrmMain::Dispatch(MSG* message) {
-  if (window_ != nullptr) {
-    if (TranslateAcceleratorA(window_, accelerators_, message)) return;
-    // Tab, Enter (the default button) and Escape (Close), as in a dialog.
-    if (IsDialogMessageA(window_, message)) return;
-  }
-  TranslateMessage(message);
-  DispatchMessageA(message);
+bool TfrmMain::Keyboard(MSG* message) {
+  if (window_ == nullptr) return false;
+  if (TranslateAcceleratorA(window_, accelerators_, message)) return true;
+  // Tab, Enter (the default button) and Escape (Close), as in a dialog.
+  return IsDialogMessageA(window_, message) != 0;
 }
 
 void TfrmMain::SetCaption(const std::string& caption) {
@@ -482,8 +443,7 @@ void TfrmMain::Notice(const Message& message) {
 }
 
 bool TfrmMain::Confirm(const Message& question) {
-  return MessageBoxA(window_, question.text.c_str(), question.title.c_str(),
-                     MB_OKCANCEL | MB_ICONEXCLAMATION) == IDOK;
+  return AskOkCancel(window_, question);
 }
 
 void TfrmMain::Alert(const Message& message) {
@@ -497,52 +457,14 @@ void TfrmMain::DismissBox() {
 }
 
 std::optional<std::string> TfrmMain::ChooseFile(const FileDialogDesign& dialog) {
-  std::string filter;
-  for (const FileFilter& f : dialog.filters) {
-    filter += std::string(f.label) + " (" + f.pattern + ")";
-    filter += '\0';
-    filter += f.pattern;
-    filter += '\0';
-  }
-  filter += '\0';
-  char folder[MAX_PATH] = {};
-  GetCurrentDirectoryA(MAX_PATH, folder);
-  char file[MAX_PATH] = {};
-  OPENFILENAMEA open{};
-  open.lStructSize = sizeof open;
-  open.hwndOwner = window_;
-  open.lpstrFilter = filter.c_str();
-  open.lpstrFile = file;
-  open.nMaxFile = MAX_PATH;
-  open.lpstrInitialDir = folder;
-  open.lpstrTitle = dialog.title;
-  open.lpstrDefExt = dialog.defaultExtension;
-  open.Flags =
-      OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_ENABLESIZING;
-  if (!GetOpenFileNameA(&open)) return std::nullopt;
-  return std::string(file);
+  FileFilters filters;
+  for (const FileFilter& f : dialog.filters)
+    filters.emplace_back(f.label, f.pattern);
+  return ChooseFileToOpen(window_, dialog.title, filters, dialog.defaultExtension);
 }
 
 void TfrmMain::Post(std::function<void()> task) {
-  {
-    const std::lock_guard lock(postedMutex_);
-    posted_.push_back(std::move(task));
-  }
-  PostMessageA(postTo_, kRunPosted, 0, 0);
-}
-
-void TfrmMain::RunPosted() {
-  // One at a time: a task may open a box whose own loop runs the next ones.
-  for (;;) {
-    std::function<void()> task;
-    {
-      const std::lock_guard lock(postedMutex_);
-      if (posted_.empty()) return;
-      task = std::move(posted_.front());
-      posted_.pop_front();
-    }
-    task();
-  }
+  posted_.Post(std::move(task));
 }
 
 void TfrmMain::Close() {
@@ -558,11 +480,7 @@ void TfrmMain::Press(Control button) {
 
 LRESULT CALLBACK TfrmMain::ApplicationProc(HWND window, UINT message, WPARAM wParam,
                                            LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* self = static_cast<TfrmMain*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
-    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  auto* self = reinterpret_cast<TfrmMain*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+  auto* self = OwnerOf<TfrmMain>(window, message, lParam);
   switch (message) {
     case WM_ACTIVATE:
       // Its task bar button was pressed: the window it owns (or that
@@ -584,12 +502,8 @@ LRESULT CALLBACK TfrmMain::ApplicationProc(HWND window, UINT message, WPARAM wPa
 }
 
 LRESULT CALLBACK TfrmMain::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* self = static_cast<TfrmMain*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
-    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    self->window_ = window;
-  }
-  auto* self = reinterpret_cast<TfrmMain*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+  auto* self = OwnerOf<TfrmMain>(window, message, lParam);
+  if (message == WM_NCCREATE && self != nullptr) self->window_ = window;
   if (self == nullptr) return DefWindowProcA(window, message, wParam, lParam);
   return self->Handle(message, wParam, lParam);
 }
@@ -629,8 +543,8 @@ LRESULT TfrmMain::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     }
-    case kRunPosted:
-      RunPosted();
+    case PostedWork::kRunPosted:
+      posted_.RunAll();
       return 0;
     case DM_GETDEFID:
       return MAKELRESULT(CommandId(defaultButton_), DC_HASDEFID);
@@ -653,20 +567,13 @@ LRESULT TfrmMain::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       form_.FormClose();
       DestroyWindow(window_);
       return 0;
-    case WM_DPICHANGED: {
-      // Moved to a monitor of another scale: the system's rectangle for it,
-      // then everything drawn at the new scale.
-      dpi_ = HIWORD(wParam);
-      const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
-      SetWindowPos(window_, nullptr, suggested->left, suggested->top,
-                   suggested->right - suggested->left, suggested->bottom - suggested->top,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
+    case WM_DPICHANGED:
+      dpi_ = FollowDpiChange(window_, wParam, lParam);
       LayOut();
       return 0;
-    }
     case WM_DESTROY:
       window_ = nullptr;
-      PostQuitMessage(0);
+      posted_.WindowGone();
       return 0;
     default:
       break;

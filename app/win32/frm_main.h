@@ -5,12 +5,11 @@
 
 #include <windows.h>
 
-#include <deque>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <string>
 
+#include "app/win32/posted_work.h"
 #include "app/window/main_form.h"
 #include "app/window/window_toolkit.h"
 
@@ -82,14 +81,12 @@ class TfrmMain : public WindowToolkit {
   void Press(Control button);
   void MarkDefault(Control button);
   Control FocusedControl() const;
-  // Handles one queued message as the window's keyboard interface expects.
-  void Dispatch(MSG* message);
-  void RunPosted();
+  // Handles a queued key as the window's keyboard interface expects: true
+  // when it did.
+  bool Keyboard(MSG* message);
 
   // Before the form: the update's thread may post until the form is gone.
-  std::mutex postedMutex_;
-  std::deque<std::function<void()>> posted_;
-  HWND postTo_ = nullptr;  // the window, as the update's thread may read it
+  PostedWork posted_;
   MainForm form_;
   HINSTANCE instance_;
   HWND application_ = nullptr;

@@ -13,13 +13,15 @@
 #include "app/win32/registry_settings_store.h"
 #include "app/window/extra_port_source.h"
 #include "app/window/window_texts.h"
+#include "host/running_mark.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
   using namespace vorobsl;
+  const RunningMark running;  // an installer waits for it to end
   const std::vector<std::string> arguments(__argv + 1, __argv + __argc);
   const ProgramVersionRecord version = ReadProgramVersion();
   // A window program has no console to print to: the answer comes in a box.
-  if (const auto answer = AnswerProgramQuestion(arguments, "vorobsl-window", kWindowProgramHelp,
+  if (const auto answer = AnswerProgramQuestion(arguments, "vorobsl-window", WindowProgramHelp(),
                                                 version.fileVersion.value_or(""))) {
     MessageBoxA(nullptr, answer->c_str(), kDesignApplicationTitle, MB_OK | MB_ICONINFORMATION);
     return 0;

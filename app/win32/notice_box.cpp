@@ -1,5 +1,7 @@
 #include "app/win32/notice_box.h"
 
+#include "app/win32/window_kit.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -56,13 +58,9 @@ struct Box {
 // has room for it, a scroll bar where it has not.
 void LayOut(HWND dialog, Box* box) {
   const UINT dpi = GetDpiForWindow(dialog);
-  const auto scaled = [dpi](int pixels) { return MulDiv(pixels, static_cast<int>(dpi), 96); };
+  const auto scaled = [dpi](int pixels) { return Scaled(pixels, dpi); };
 
-  // The system's message font at this DPI (the call knows the wide record only).
-  NONCLIENTMETRICSW metrics{};
-  metrics.cbSize = sizeof metrics;
-  SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi);
-  box->font = CreateFontIndirectW(&metrics.lfMessageFont);
+  box->font = SystemMessageFont(dpi);
 
   MONITORINFO monitor{};
   monitor.cbSize = sizeof monitor;

@@ -1,5 +1,7 @@
 #include "app/window/window_texts.h"
 
+#include "host/documents.h"
+
 namespace vorobsl {
 
 namespace {
@@ -71,27 +73,30 @@ Message Help(const std::string& caption, const std::string& model, bool erasesDa
 
 Message About(const ProgramVersionRecord& version) {
   const std::string engine = version.present ? version.fileVersion.value_or("Unknown") : "";
-  return {"About",
-          std::string("Halvern Universal Firmware Updater for Windows\n\n") +
-              "VoroBSL Engine version " + engine + "\nCommunication Protocol version " +
-              kProtocolVersion + "\n\n" + kLegalNotice,
-          NoticeKind::kInformation};
+  std::string text = std::string("Halvern Universal Firmware Updater for Windows\n\n") +
+                     "VoroBSL Engine version " + engine + "\nCommunication Protocol version " +
+                     kProtocolVersion + "\n\n" + kLegalNotice;
+  const std::string notices = ThirdPartyNotices();
+  if (!notices.empty()) text += "\n\nThe licences of the libraries built into it: " + notices + ".";
+  return {"About", text, NoticeKind::kInformation};
 }
 
-const char kWindowProgramHelp[] =
-    "Usage: vorobsl-window [-rep | -factory]\n"
-    "\n"
-    "Updates the firmware of a Halvern instrument on a serial port, in a window:\n"
-    "pick the port the instrument is on (or type its name) and press Start.\n"
-    "\n"
-    "  -rep        File > Open Firmware File loads a TI-TXT file instead of the\n"
-    "              built-in image\n"
-    "  -factory    as -rep, and Settings offers Don't Erase Data and Replace\n"
-    "              Serial Number\n"
-    "  --help      print this and end\n"
-    "  --version   print the version and end\n"
-    "\n"
-    "VOROBSL_EXTRA_PORTS names ports to offer besides the system's, separated by\n"
-    "\":\". The command line is vorobsl; man vorobsl-window tells more.\n";
+std::string WindowProgramHelp() {
+  return "Usage: vorobsl-window [-rep | -factory]\n"
+         "\n"
+         "Updates the firmware of a Halvern instrument on a serial port, in a window:\n"
+         "pick the port the instrument is on (or type its name) and press Start.\n"
+         "\n"
+         "  -rep        File > Open Firmware File loads a TI-TXT file instead of the\n"
+         "              built-in image\n"
+         "  -factory    as -rep, and Settings offers Don't Erase Data and Replace\n"
+         "              Serial Number\n"
+         "  --help      print this and end\n"
+         "  --version   print the version and end\n"
+         "\n"
+         "VOROBSL_EXTRA_PORTS names ports to offer besides the system's, separated by\n"
+         "\":\". The command line is vorobsl; " +
+         ManualOf("vorobsl-window") + " tells more.\n";
+}
 
 }  // namespace vorobsl

@@ -25,6 +25,6 @@ Message Help(const std::string& caption, const std::string& model, bool erasesDa
 Message About(const ProgramVersionRecord& version);
 
 // What `vorobsl-window --help` prints.
-extern const char kWindowProgramHelp[];
+std::string WindowProgramHelp();
 
 }  // namespace vorobsl

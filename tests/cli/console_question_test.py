@@ -9,27 +9,11 @@ Usage: console_question_test.py VOROBSL VOROBSL_SIM
 """
 import os
 import pty
-import select
 import subprocess
 import tempfile
-import time
 
 from instrument_runs import Simulator, check, finish, vorobsl
-
-WAIT_S = 60
-
-
-def read_until(fd, text, seen):
-    """What the terminal showed, once text is in it (or after WAIT_S)."""
-    deadline = time.monotonic() + WAIT_S
-    while text not in seen and time.monotonic() < deadline:
-        ready, _, _ = select.select([fd], [], [], 0.2)
-        if ready:
-            try:
-                seen += os.read(fd, 4096).decode("utf-8", "replace")
-            except OSError:  # the program ended and closed the terminal
-                break
-    return seen
+from typed_answer import WAIT_S, read_until
 
 
 def answer_at_a_terminal(folder, count):

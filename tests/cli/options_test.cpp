@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/station/port_watch.h"
 #include "model/instrument_model.h"
 #include "tests/support/port_names.h"
 #include "tests/support/temp_dir.h"
@@ -65,14 +66,11 @@ TEST(OptionsTest, AcceptsTheCommandsAndTheirOptions) {
   ASSERT_FALSE(p.status);
   EXPECT_EQ(p.options.port, "/dev/pts/3");
 
-  p = Parse({"station",      "--watch",      "/tmp/w",  "--models",      "tz3k,Hygrometer L",
-             "--models",     "TZ30",         "--force", "--yes",         "--report",
-             "r.jsonl",      "--exit-after", "3",       "--rep",         "--firmware",
-             "f.txt",        "--data-dir",   "/d",      "--max-at-once", "4",
-             "--allow-older"});
+  p = Parse({"station", "--models", "tz3k,Hygrometer L", "--models", "TZ30", "--force", "--yes",
+             "--report", "r.jsonl", "--exit-after", "3", "--rep", "--firmware", "f.txt",
+             "--data-dir", "/d", "--max-at-once", "4", "--allow-older"});
   ASSERT_FALSE(p.status) << p.err;
   EXPECT_EQ(p.options.command, Command::kStation);
-  EXPECT_EQ(p.options.watch, "/tmp/w");
   // By name or identification code, in any case.
   EXPECT_EQ(p.options.models, (std::vector<int>{kModelTz3k, kModelHygrometerL, kModelTz30}));
   EXPECT_TRUE(p.options.force && p.options.yes && p.options.rep);
@@ -81,6 +79,16 @@ TEST(OptionsTest, AcceptsTheCommandsAndTheirOptions) {
   EXPECT_EQ(p.options.atOnce, 4);
   EXPECT_TRUE(p.options.allowOlder);
   EXPECT_EQ(p.options.firmware, "f.txt");
+  // A folder of port links to watch is Linux's; Windows has none to offer.
+  const testing::TempDir watched;
+  const std::string folder = watched.Path().string();
+  p = Parse({"station", "--watch", folder.c_str()});
+  if (SystemWatchHelp() != nullptr) {
+    ASSERT_FALSE(p.status) << p.err;
+    EXPECT_EQ(p.options.watch, folder);
+  } else {
+    EXPECT_EQ(p.status, 2);
+  }
   p = Parse({"history", "--serial", "TK-1", "--since", "2026-12-13", "--csv", "--data-dir", "d"});
   ASSERT_FALSE(p.status) << p.err;
   EXPECT_EQ(p.options.command, Command::kHistory);

@@ -78,6 +78,50 @@ TEST(DeviceSetupPortsTest, DevicesInNaturalOrder) {
   EXPECT_TRUE(ports[3].isUsb);
 }
 
+// Which ports are USB adapters, told by the buses their devices came from
+// (instance IDs as Windows reports them for each kind of port).
+TEST(DeviceSetupPortsTest, UsbAdaptersByInstancePath) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> path;
+    bool usb;
+  };
+  const Case cases[] = {
+      {"CDC ACM", {"USB\\VID_2341&PID_0043\\75735303", "USB\\ROOT_HUB30\\4&1A2B&0&0"}, true},
+      {"a function of a composite device",
+       {"USB\\VID_0483&PID_5740&MI_00\\6&2F1C&0&0000", "USB\\VID_0483&PID_5740\\206B"},
+       true},
+      {"on the maker's bus",
+       {"FTDIBUS\\VID_0403+PID_6001+A50285BIA\\0000", "USB\\VID_0403&PID_6001\\A50285BI"},
+       true},
+      {"in lower case",
+       {"ftdibus\\vid_0403+pid_6001+a5\\0000", "usb\\vid_0403&pid_6001\\a5"},
+       true},
+      {"the built-in port", {"ACPI\\PNP0501\\0", "ACPI\\PNP0A08\\0"}, false},
+      {"a PCI card's port", {"MF\\PCI#VEN_1415&DEV_C158\\0", "PCI\\VEN_1415&DEV_C158\\3"}, false},
+      // A Bluetooth link's port: its radio is on USB, two levels down.
+      {"Bluetooth",
+       {"BTHENUM\\{00001101-0000-1000-8000-00805F9B34FB}\\7&1&0", "BTH\\MS_BTHBRB\\6&2&0&1",
+        "USB\\VID_8087&PID_0A2B\\5&3"},
+       false},
+      {"a virtual port driver's", {"ROOT\\PORTS\\0000", "HTREE\\ROOT\\0"}, false},
+      {"an enumerator only named like USB", {"USBSER\\0000", "ROOT\\X\\0"}, false},
+      {"nothing told", {}, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(UsbAdapter(c.path), c.usb) << c.what;
+  // What the list makes of it, whatever the location says.
+  const std::vector<PortCandidate> ports = PortsFromDeviceSetup({
+      {"USB Serial Port (COM7)", "Port_#0001.Hub_#0004", cases[2].path},
+      {"Communications Port (COM1)", "", cases[4].path},
+  });
+  ASSERT_EQ(ports.size(), 2u);
+  EXPECT_EQ(ports[0].name, "COM1");
+  EXPECT_FALSE(ports[0].isUsb);
+  EXPECT_EQ(ports[1].name, "COM7");
+  EXPECT_TRUE(ports[1].isUsb);
+}
+
 TEST(DeviceSetupPortsTest, DeviceMapNamesInNaturalOrderOnce) {
   const std::vector<PortCandidate> ports =
       PortsFromDeviceMap({"COM10", "COM2", "", "COM1", "COM2"});

@@ -17,7 +17,7 @@
 int main(int argc, char** argv) {
   using namespace vorobsl;
   const std::vector<std::string> arguments(argv + 1, argv + argc);
-  if (const auto answer = AnswerProgramQuestion(arguments, "vorobsl-station", kStationProgramHelp,
+  if (const auto answer = AnswerProgramQuestion(arguments, "vorobsl-station", StationProgramHelp(),
                                                 ReadProgramVersion().fileVersion.value_or(""))) {
     std::fputs(answer->c_str(), stdout);
     return 0;

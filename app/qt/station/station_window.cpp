@@ -29,22 +29,9 @@ constexpr int kTileColumns = 4;  // as many as the screen holds, up to this at f
 constexpr int kTileWidth = 210;
 constexpr int kTileSpacing = 12;
 
-// The tile's colours, as the terminal's: green updated, red failed, amber not
-// all restored, grey-blue left as it was.
-const char* Background(Tone tone) {
-  switch (tone) {
-    case Tone::kGood:
-      return "#c9efc4";
-    case Tone::kBad:
-      return "#f5b8b5";
-    case Tone::kWarning:
-      return "#f7dd94";
-    case Tone::kQuiet:
-      return "#d5dde8";
-    case Tone::kWorking:
-      break;
-  }
-  return "#ffffff";
+// "#c9efc4": a style sheet's colour of the tile.
+QString Background(Tone tone) {
+  return QString("#%1").arg(TileBackground(tone), 6, 16, QChar('0'));
 }
 
 QString Text(const std::string& text) {

@@ -161,7 +161,7 @@ TEST_F(StationFormTest, TodaysReportReadsInTheOrderTurnsBeganAndExportsCsv) {
 
   const std::string csv = dir_.File("today.csv");
   EXPECT_FALSE(toolkit_.report->exportCsv(csv));
-  std::ifstream written(csv);
+  std::ifstream written(csv, std::ios::binary);  // the line ends as written, on every system
   std::string header, first, second;
   std::getline(written, header);
   std::getline(written, first);

@@ -18,9 +18,7 @@
 #include <memory>
 
 #include "host/result_codes.h"
-#include "tests/app/station/station_fixture.h"
-#include "tests/support/scripted_port_source.h"
-#include "tests/support/temp_dir.h"
+#include "tests/app/station/scripted_station_window.h"
 
 namespace vorobsl {
 namespace {
@@ -30,19 +28,7 @@ using C = StationControl;
 // Only a broken window waits this long for what the test awaits.
 constexpr int kHangMs = 20000;
 
-// The window with its modal dialogs answered by the test.
-class ScriptedStationWindow final : public StationWindow {
- public:
-  using StationWindow::StationWindow;
-
-  void Notice(const Message& message) override { notices.push_back(message); }
-  bool Confirm(const Message& question) override {
-    notices.push_back(question);
-    return true;
-  }
-
-  std::vector<Message> notices;
-};
+using ScriptedStationWindow = testing::ScriptedStationWindow<StationWindow>;
 
 // One application for every test, headless, gone before the program ends.
 class QtApplication final : public ::testing::Environment {
@@ -62,12 +48,9 @@ class QtApplication final : public ::testing::Environment {
 [[maybe_unused]] ::testing::Environment* const kQt =
     ::testing::AddGlobalTestEnvironment(new QtApplication);
 
-class StationWindowTest : public ::testing::Test {
+class StationWindowTest : public ::testing::Test, protected testing::StationWindowBench {
  protected:
-  StationWindowTest()
-      : window_(std::make_unique<ScriptedStationWindow>(
-            testing::ScriptedStationSetup(dir_.Path().string(), &ports_, &watch_, &updates_,
-                                          "Uploading new firmware code...", 57))) {
+  StationWindowTest() : window_(std::make_unique<ScriptedStationWindow>(WindowSetup())) {
     window_->show();
   }
 
@@ -84,10 +67,6 @@ class StationWindowTest : public ::testing::Test {
     return text;
   }
 
-  testing::TempDir dir_;
-  testing::ScriptedPortSource ports_;
-  testing::Bench updates_;
-  testing::ScriptedWatch* watch_ = nullptr;  // the window's, while the station runs
   std::unique_ptr<ScriptedStationWindow> window_;
 };
 
