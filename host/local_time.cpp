@@ -1,10 +1,18 @@
 #include "host/local_time.h"
 
+#include <mutex>
+
 #include "host/clock.h"
 
 namespace vorobsl {
 
 long HostUtcOffset() {
+  // Updates side by side set their instruments' clocks at once. The C
+  // library guards its time zone state with a lock of its own, which the
+  // thread sanitizer cannot see: one caller at a time here makes the order
+  // plain to it, at no cost worth naming.
+  static std::mutex timeZone;
+  const std::lock_guard<std::mutex> hold(timeZone);
   const std::time_t now = HostCalendarTime();
   std::tm local{};
   HostLocalTime(now, &local);
