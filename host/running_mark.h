@@ -19,7 +19,8 @@ class RunningMark {
   RunningMark& operator=(const RunningMark&) = delete;
 
  private:
-  void* handle_ = nullptr;
+  // Windows's mutex; Linux holds nothing.
+  [[maybe_unused]] void* handle_ = nullptr;
 };
 
 }  // namespace vorobsl
