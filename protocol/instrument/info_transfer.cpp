@@ -81,10 +81,17 @@ int Voro_protocol::ReadInstInfo(const InfoSetting& setting) {
   char answer[64];
   size_t size = std::min(setting.answerSize, sizeof answer);
   uint32_t elapsedMs = 0;
+  const size_t room = size;
   int last =
       DeviceCommand(link.get(), command, '>', setting.readTimeoutMs, answer, &size, &elapsedMs);
   const bool serialNumber = setting.bit == kInfoSerialNumber;
-  if (last > 0) {
+  // An answer that filled its room without reaching the prompt was cut off:
+  // its value would come back shortened, so it counts as none read.
+  if (last > 0 && size + 1 >= room && (size == 0 || answer[size - 1] != '>')) {
+    log.Write(VoroLog::kErrors, kProtocolModule, "GetInstInfo: the %s answer is too long to keep",
+              setting.foundName);
+    last = serialNumber ? kEmptyName : kNotUnderstood;
+  } else if (last > 0) {
     if (StoreValue(setting, answer, info)) {
       info.flags |= setting.bit;
       ValueText shown;

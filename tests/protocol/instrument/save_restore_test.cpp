@@ -342,7 +342,7 @@ TEST_F(SaveRestoreTest, ASaveThatFailsPartWayKeepsThePreviousFile) {
   const std::string previous = kHeader + "type=\"HM3\"\r\nadccal=\"1 2 3\"\r\n";
   testing::WriteFileBytes(SettingsPath(), previous);
   Connect("HM3 3.51");
-  Play({{"get -config\r", Line("C1")}, {"get -adccal\r", Line(std::string(60, '7'))}});
+  Play({{"get -config\r", Line("C1")}, {"get -adccal\r", Line(std::string(50, '7'))}});
   int result = 0;
   {
     testing::FileSizeLimit limit(previous.size() + 20);  // the log cannot grow either
