@@ -15,6 +15,7 @@ constexpr std::string_view kUntrusted = "untrusted comment: ";
 constexpr std::string_view kTrusted = "trusted comment: ";
 constexpr size_t kAlgorithmBytes = 2;
 constexpr size_t kPublicKeyBytes = 42;  // "Ed", key ID, key
+constexpr size_t kSecretKeyBytes = 158;
 constexpr size_t kSignatureBytes = 74;  // algorithm, key ID, signature
 constexpr size_t kEd25519Bytes = 64;
 constexpr size_t kBlake2bBytes = 64;
@@ -125,13 +126,7 @@ SignatureCheck Malformed(std::string problem) {
 }  // namespace
 
 std::optional<SigningKey> ParsePublicKey(std::string_view text, std::string* problem) {
-  const std::vector<std::string_view> lines = Lines(text);
-  if (!lines.empty() && lines[0].starts_with(kUntrusted) &&
-      lines[0].find("secret key") != std::string_view::npos) {
-    *problem = "it is a secret key, not a public key";
-    return std::nullopt;
-  }
-  const std::optional<std::string_view> line = KeyLine(lines);
+  const std::optional<std::string_view> line = KeyLine(Lines(text));
   if (!line) {
     *problem = "it has no key line";
     return std::nullopt;
@@ -139,6 +134,10 @@ std::optional<SigningKey> ParsePublicKey(std::string_view text, std::string* pro
   const std::optional<std::vector<uint8_t>> bytes = Base64(*line);
   if (!bytes) {
     *problem = "its key line is not base64";
+    return std::nullopt;
+  }
+  if (bytes->size() == kSecretKeyBytes) {
+    *problem = "it is a secret key, not a public key";
     return std::nullopt;
   }
   if (bytes->size() != kPublicKeyBytes) {
@@ -156,14 +155,14 @@ std::optional<SigningKey> ParsePublicKey(std::string_view text, std::string* pro
 }
 
 std::string KeyIdText(const std::array<uint8_t, 8>& id) {
-  // minisign shows the ID as a little-endian 64-bit number.
-  std::string text;
-  for (auto byte = id.rbegin(); byte != id.rend(); ++byte) {
-    char digits[3];
-    std::snprintf(digits, sizeof digits, "%02X", *byte);
-    text += digits;
-  }
-  return text;
+  // minisign shows the ID as a little-endian 64-bit number, in hex without
+  // leading zeros.
+  uint64_t number = 0;
+  for (auto byte = id.rbegin(); byte != id.rend(); ++byte)
+    number = (number << 8) | *byte;
+  char digits[17];
+  std::snprintf(digits, sizeof digits, "%llX", static_cast<unsigned long long>(number));
+  return digits;
 }
 
 SignatureCheck CheckSignature(std::string_view file, std::string_view signature,

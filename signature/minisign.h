@@ -29,7 +29,7 @@ struct SigningKey {
 // with what is wrong in *problem.
 std::optional<SigningKey> ParsePublicKey(std::string_view text, std::string* problem);
 
-// The key ID as minisign shows it: 16 upper-case hex digits.
+// The key ID as minisign shows it: up to 16 upper-case hex digits.
 std::string KeyIdText(const std::array<uint8_t, 8>& id);
 
 enum class SignatureVerdict {
