@@ -4,6 +4,7 @@
 
 #include "app/data_files.h"
 #include "app/engine_session.h"
+#include "app/firmware_signature.h"
 #include "app/messages.h"
 #include "app/update_journal.h"
 #include "app/update_record.h"
@@ -129,7 +130,12 @@ PortUpdateResult RunPortUpdate(const PortUpdate& update, SideBySide& shared, Por
   view.Watch(&updater, &session, &record);
   const uint32_t start = HostMilliseconds();
   std::optional<Message> fileError;
-  if (!update.firmware.empty()) fileError = updater.LoadFirmwareFile(update.firmware);
+  if (!update.firmware.empty()) {
+    fileError = updater.LoadFirmwareFile(update.firmware, update.request.signatures);
+  }
+  if (auto warning = UnsignedWarning(update.firmware, updater.State().signature)) {
+    record.Notice(*warning);
+  }
   // Named after the model of the image loaded, as the single update's file is.
   UpdateRequest request = update.request;
   request.savedSettingsFile = session.dataFolder + "/" + updater.State().targetModelName + "." +

@@ -9,6 +9,7 @@
 
 #include "app/data_files.h"
 #include "app/engine_session.h"
+#include "app/firmware_signature.h"
 #include "app/messages.h"
 #include "app/progress_bar.h"
 #include "app/updater.h"
@@ -42,22 +43,44 @@ void Updater::TakeImage() {
   state_.eraseStep = 1;
   state_.uploadStep = UploadProgressStep(host.imageLength);
   state_.settingsFileName = SettingsFileName(engine_.dataFolder, state_.targetModelName);
+  state_.signature.reset();
 }
 
-std::optional<Message> Updater::LoadFirmwareFile(const std::string& path) {
+std::optional<Message> Updater::LoadFirmwareFile(
+    const std::string& path, const SignaturePolicy& policy,
+    const std::function<bool(const Message&)>& loadUnsigned) {
   std::error_code error;
   if (std::filesystem::is_directory(path, error)) return FolderNotFirmware(path);
   VoroBSLHost& host = engine_.host;
+  // The bytes checked are the bytes loaded: a file replaced in between is not.
+  std::string text;
+  if (const int r = BSLReadTIFile(&host, path.c_str(), &text); r < 0) {
+    return FileError(state_.caption, r, path);
+  }
+  std::vector<SigningKey> keys;
+  std::string problem;
+  if (LoadTrustedKeys(policy, &keys, &problem) < 0) return KeyFileError(problem);
+  const SignatureCheck check = CheckFileSignature(text, path, keys);
+  const int verdict = SignatureResult(check, policy.requireSigned);
+  if (verdict < 0) {
+    engine_.log.Write(VoroLog::kErrors, "VoroBSL Host", "Firmware file %s refused: signature %s",
+                      path.c_str(), SignatureLine(check).c_str());
+    return SignatureMessage(path, check, verdict);
+  }
+  if (verdict == 0 && loadUnsigned && !loadUnsigned(UnsignedQuestion(path))) return std::nullopt;
   // A refused file has already reset the vector table: the image that stays
   // must be sent with its own vectors.
   uint32_t vectors[kVectorCount];
   std::copy(std::begin(host.vectors), std::end(host.vectors), vectors);
-  const int r = BSLLoadTIFile(&host, path.c_str());
+  const int r = BSLLoadTIText(&host, text, path.c_str());
   if (r < 0) {
     std::copy(std::begin(vectors), std::end(vectors), host.vectors);
     return FileError(state_.caption, r, path);
   }
   TakeImage();
+  state_.signature = check;
+  engine_.log.Write(VoroLog::kMilestones, "VoroBSL Host", "Firmware file %s signature %s",
+                    path.c_str(), SignatureLine(check).c_str());
   return std::nullopt;
 }
 

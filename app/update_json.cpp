@@ -1,5 +1,6 @@
 #include "app/update_json.h"
 
+#include "app/firmware_signature.h"
 #include "app/json_report.h"
 #include "app/shown_text.h"
 
@@ -90,7 +91,8 @@ nlohmann::json UpdateJson(const EngineSession& session, const Updater& updater,
   document["versionAfter"] = reconnected ? VersionJson(state.model.version) : nullptr;
   document["image"] = {{"title", session.host.title},
                        {"model", state.targetModelName},
-                       {"version", state.imageVersion}};
+                       {"version", state.imageVersion},
+                       {"signature", SignatureJson(state.signature)}};
   document["durationMs"] = durationMs;
   nlohmann::json steps = nlohmann::json::array();
   for (const UpdateRecord::Step& step : record.steps)

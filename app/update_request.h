@@ -8,6 +8,7 @@
 
 #include "protocol/instrument/instrument_info.h"
 #include "protocol/logger/logger_settings.h"
+#include "signature/trusted_keys.h"
 
 namespace vorobsl {
 
@@ -61,6 +62,8 @@ struct UpdateRequest {
   // as it was found.
   std::vector<int> onlyModels;
   bool reloadSameVersion = true;
+  // Which signatures a firmware file loaded for the runs must carry, and by whom.
+  SignaturePolicy signatures;
 };
 
 // The longest serial number an instrument holds.

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "app/update_view.h"
 #include "model/instrument_model.h"
 #include "protocol/instrument/setting_difference.h"
+#include "signature/trusted_keys.h"
 
 namespace vorobsl {
 
@@ -31,6 +33,9 @@ struct UpdateState {
   std::string caption;          // "Tz3k Firmware Updater"
   std::string targetModelName;  // model the loaded firmware is for
   uint32_t imageVersion = 0;
+  // The loaded file's signature; nothing for the built-in image, which is
+  // part of the signed program.
+  std::optional<SignatureCheck> signature;
   int eraseStep = 1;     // bar positions per erase report
   float uploadStep = 0;  // bar positions per upload report
   std::string settingsFileName;
@@ -80,11 +85,17 @@ class Updater {
   const UpdateRequest& Request() const { return request_; }
   const UpdateState& State() const { return state_; }
 
-  // Loads a TI-TXT firmware file in place of the image held: nothing when
-  // loaded (the model, version, texts and progress step follow the new image;
-  // the caption keeps the model of start-up, as the window's does), else the
-  // "File Error" to show, the image held staying as it was.
-  std::optional<Message> LoadFirmwareFile(const std::string& path);
+  // Loads a TI-TXT firmware file in place of the image held, once its
+  // signature (path + ".minisig") is checked against the keys policy trusts:
+  // nothing when loaded (the model, version, texts and progress step follow
+  // the new image; the caption keeps the model of start-up, as the window's
+  // does; State().signature says how it was signed), else the "File Error",
+  // the signature's or the key file's error to show, the image held staying
+  // as it was. An unsigned file that policy allows is loaded unless
+  // loadUnsigned, given, is asked and answers false (then nothing changes).
+  std::optional<Message> LoadFirmwareFile(
+      const std::string& path, const SignaturePolicy& policy = {},
+      const std::function<bool(const Message&)>& loadUnsigned = nullptr);
   // The host's image was replaced: the state follows it.
   void TakeImage();
 

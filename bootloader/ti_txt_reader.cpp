@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <string>
 #include <string_view>
 
 #include "bootloader/voro_bsl_host.h"
@@ -226,7 +227,7 @@ int BSLLoadTIText(VoroBSLHost* host, std::string_view text, const char* name) {
   return LoadText(host, text, name, HostMilliseconds());
 }
 
-int BSLLoadTIFile(VoroBSLHost* host, const char* path) {
+int BSLReadTIFile(const VoroBSLHost* host, const char* path, std::string* text) {
   if (path == nullptr) return kMissingArgument;
   const VoroLog& log = host->log;
   const uint32_t start = HostMilliseconds();
@@ -247,16 +248,24 @@ int BSLLoadTIFile(VoroBSLHost* host, const char* path) {
   long size = 0;
   if (std::fseek(file, 0, SEEK_END) == 0) size = std::max(std::ftell(file), 0L);
   std::rewind(file);
-  std::unique_ptr<char[]> text(new (std::nothrow) char[static_cast<size_t>(size) + 1]);
-  if (!text) {
+  try {
+    text->resize(static_cast<size_t>(size));
+  } catch (const std::bad_alloc&) {
     std::fclose(file);
     return kOutOfMemory;
   }
   // The file as it was when its size was taken: one that grows while it is
   // read is read no further than that size.
-  const size_t length = std::fread(text.get(), 1, static_cast<size_t>(size), file);
+  text->resize(std::fread(text->data(), 1, text->size(), file));
   std::fclose(file);
-  return LoadText(host, std::string_view(text.get(), length), path, start);
+  return 1;
+}
+
+int BSLLoadTIFile(VoroBSLHost* host, const char* path) {
+  const uint32_t start = HostMilliseconds();
+  std::string text;
+  if (const int r = BSLReadTIFile(host, path, &text); r < 0) return r;
+  return LoadText(host, text, path, start);
 }
 
 }  // namespace vorobsl

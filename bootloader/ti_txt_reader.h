@@ -8,6 +8,7 @@
 // "Tz3k-2-04.txt" is "Tz3k 2.04", model TZ3K, version 204.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace vorobsl {
@@ -19,6 +20,11 @@ struct VoroBSLHost;
 // previous image, title, version and modelIndex stay, but the vector table has
 // been reset to kNoVector (and partly filled when the file got that far).
 int BSLLoadTIFile(VoroBSLHost* host, const char* path);
+
+// The bytes BSLLoadTIFile reads from path into *text, for a caller that
+// checks them before loading them with BSLLoadTIText: 1; kNotTiText for what is
+// no regular file; the negated errno when it cannot be opened; kOutOfMemory.
+int BSLReadTIFile(const VoroBSLHost* host, const char* path, std::string* text);
 
 // The same from a file's text already in memory; name (the file's name or
 // path) gives the title, model and version and names the file in the log.

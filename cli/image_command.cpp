@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "app/firmware_signature.h"
 #include "app/json_report.h"
 #include "app/messages.h"
 #include "app/preflight.h"
 #include "bootloader/ti_txt_reader.h"
 #include "cli/message_line.h"
+#include "host/key_folder.h"
 #include "log/voro_log.h"
 #include "model/instrument_model.h"
 
@@ -45,7 +47,8 @@ std::vector<Section> Sections(const VoroBSLHost& host) {
   return sections;
 }
 
-nlohmann::json ImageJson(const VoroBSLHost& host, const std::string& file) {
+nlohmann::json ImageJson(const VoroBSLHost& host, const std::string& file,
+                         const std::optional<SignatureCheck>& signature) {
   nlohmann::json sections = nlohmann::json::array();
   for (const Section& section : Sections(host))
     sections.push_back({{"address", section.address}, {"bytes", section.bytes}});
@@ -58,8 +61,28 @@ nlohmann::json ImageJson(const VoroBSLHost& host, const std::string& file) {
           {"length", host.imageLength},
           {"sections", sections},
           {"vectors", host.vectors},
+          {"signature", SignatureJson(signature)},
           {"messages", nlohmann::json::array()},
           {"exitStatus", 0}};
+}
+
+// Loads the file options name into host, its signature checked into
+// *signature (described, not refused): nothing, or the error to show.
+std::optional<Message> LoadSignedFile(const Options& options, VoroBSLHost* host,
+                                      std::optional<SignatureCheck>* signature) {
+  const std::string& path = options.imageFile;
+  std::string text;
+  int r = BSLReadTIFile(host, path.c_str(), &text);
+  if (r < 0) return FileError(WindowCaption(), r, path);
+  std::vector<SigningKey> keys;
+  std::string problem;
+  if (LoadTrustedKeys({TrustedKeysFolder(), options.trustedKeys, false}, &keys, &problem) < 0) {
+    return KeyFileError(problem);
+  }
+  *signature = CheckFileSignature(text, path, keys);
+  r = BSLLoadTIText(host, text, path.c_str());
+  if (r < 0) return FileError(WindowCaption(), r, path);
+  return std::nullopt;
 }
 
 }  // namespace
@@ -92,11 +115,11 @@ int RunImage(const Options& options, std::ostream& out, std::ostream& err) {
   VoroBSLHost host(SilentLog());
   const std::string caption = WindowCaption();
   std::optional<Message> error;
+  std::optional<SignatureCheck> signature;
   if (host.constructorError < 0) {
     error = ConstructionError(caption, host.constructorError);
   } else if (!options.imageFile.empty()) {
-    const int r = BSLLoadTIFile(&host, options.imageFile.c_str());
-    if (r < 0) error = FileError(caption, r, options.imageFile);
+    error = LoadSignedFile(options, &host, &signature);
   }
   if (error) {
     PrintMessage(err, *error);
@@ -109,21 +132,34 @@ int RunImage(const Options& options, std::ostream& out, std::ostream& err) {
     }
     return 1;
   }
-  // What the update would refuse before touching an instrument.
-  const std::optional<PreflightFailure> unsendable =
-      ImageFailure(InstrumentModelAt(host.modelIndex).name, host);
-  if (options.json) {
-    nlohmann::json document = ImageJson(host, options.imageFile);
-    if (unsendable) {
-      document["messages"].push_back(MessageJson(unsendable->message));
-      document["exitStatus"] = 1;
+  // What the update would refuse before touching an instrument: its
+  // signature first, as the update checks it before the image.
+  std::optional<Message> refusal;
+  std::optional<Message> warning = UnsignedWarning(options.imageFile, signature);
+  if (signature) {
+    if (const int r = SignatureResult(*signature, false); r < 0) {
+      refusal = SignatureMessage(options.imageFile, *signature, r);
     }
+  }
+  if (!refusal) {
+    if (auto unsendable = ImageFailure(InstrumentModelAt(host.modelIndex).name, host)) {
+      refusal = unsendable->message;
+    }
+  }
+  if (options.json) {
+    nlohmann::json document = ImageJson(host, options.imageFile, signature);
+    for (const std::optional<Message>& message : {warning, refusal}) {
+      if (message) document["messages"].push_back(MessageJson(*message));
+    }
+    if (refusal) document["exitStatus"] = 1;
     PrintJson(document, out);
   } else {
     DescribeImage(host, out);
+    out << "Signature: " << SignatureLine(signature) << "\n";
   }
-  if (!unsendable) return 0;
-  PrintMessage(err, unsendable->message);
+  if (warning) PrintMessage(err, *warning);
+  if (!refusal) return 0;
+  PrintMessage(err, *refusal);
   return 1;
 }
 

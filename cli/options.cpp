@@ -13,6 +13,7 @@
 #include "app/update_history.h"
 #include "app/update_request.h"
 #include "host/documents.h"
+#include "host/key_folder.h"
 #include "model/instrument_model.h"
 #include "serial/port_device.h"
 #include "serial/port_source.h"
@@ -146,6 +147,20 @@ const CLI::Validator kDate(
     },
     "", "date");
 
+// Whose signatures a firmware file may carry; with require, whether it must carry one.
+void SignatureOptions(CLI::App* command, Options* o, bool require) {
+  command
+      ->add_option("--trusted-key", o->trustedKeys,
+                   "trust the minisign public key in FILE too (beside the maker's and those in " +
+                       TrustedKeysFolder() + "); may be given again")
+      ->type_name("FILE")
+      ->check(kNotEmpty);
+  if (!require) return;
+  command->add_flag("--require-signed", o->requireSigned,
+                    "refuse a firmware file without a signature (FILE.minisig) rather than "
+                    "load it with a warning");
+}
+
 void StationOptions(CLI::App* station, Options* o, std::vector<std::string>* models) {
   // A folder of port links is Linux's: Windows lists its USB adapters itself.
   if (const char* watchHelp = SystemWatchHelp()) {
@@ -157,6 +172,7 @@ void StationOptions(CLI::App* station, Options* o, std::vector<std::string>* mod
   station->add_option("--firmware", o->firmware, "a TI-TXT firmware file (needs --rep)")
       ->type_name("FILE")
       ->check(kNotEmpty);
+  SignatureOptions(station, o, true);
   station->add_flag(
       "--rep", o->rep,
       "repair mode: an instrument whose settings cannot be read may still be updated");
@@ -228,6 +244,7 @@ void UpdateOptions(CLI::App* update, Options* o, std::string* portsFile) {
   update->add_option("--firmware", o->firmware, "a TI-TXT firmware file (needs --rep or --factory)")
       ->type_name("FILE")
       ->check(kNotEmpty);
+  SignatureOptions(update, o, true);
   CLI::Option* rep = update->add_flag(
       "--rep", o->rep,
       "repair mode: an instrument whose settings cannot be read may still be updated");
@@ -357,11 +374,12 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options* o, s
   CLI::App* image = app.add_subcommand(
       "image",
       "describe the built-in firmware image, or a TI-TXT file: title, model, version, "
-      "length, sections and vectors");
+      "length, sections, vectors and signature");
   CommonOptions(image, o);
   image->add_option("FILE", o->imageFile, "a TI-TXT file (default: the built-in image)")
       ->type_name("")
       ->check(kNotEmpty);
+  SignatureOptions(image, o, false);
   image->footer(
       "Exit status: 0 described, 1 it cannot be read or an update would refuse it, 2 usage "
       "error.");

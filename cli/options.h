@@ -16,6 +16,9 @@ struct Options {
   std::string port;                // info, and update of one instrument
   std::vector<std::string> ports;  // update: every instrument's port (--port, --ports-file)
   std::string firmware;            // update, station: a TI-TXT file in place of the built-in image
+  // update, station, image: public-key files trusted beside the maker's and the keys folder's
+  std::vector<std::string> trustedKeys;
+  bool requireSigned = false;  // update, station: refuse a firmware file without a signature
   bool rep = false;
   bool factory = false;
   std::string newSerial;

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 
+#include "app/firmware_signature.h"
 #include "app/messages.h"
 #include "app/station/station.h"
 #include "cli/message_line.h"
@@ -113,6 +114,7 @@ int RunStation(const Options& options, PortWatch& watch, PortSource& ports, std:
     PrintMessage(err, *error);
     return 1;
   }
+  if (auto warning = UnsignedWarning(setup.firmware, image.signature)) PrintMessage(err, *warning);
   // Its day is recorded, or it does not start.
   if (!setup.reportFile.empty()) {
     if (const int r = CheckReportFile(setup.reportFile); r < 0) {

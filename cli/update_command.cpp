@@ -3,11 +3,13 @@
 #include <optional>
 
 #include "app/engine_session.h"
+#include "app/firmware_signature.h"
 #include "app/json_report.h"
 #include "app/update_json.h"
 #include "app/update_record.h"
 #include "app/updater.h"
 #include "host/clock.h"
+#include "host/key_folder.h"
 #include "host/result_codes.h"
 #include "host/signals.h"
 
@@ -34,6 +36,7 @@ UpdateRequest RequestFor(const Options& options, const std::string& port,
   request.allowPartialSettings = options.allowPartialSettings;
   request.partialSettingsAdvice =
       "--allow-partial-settings goes on without them (they take the new firmware's defaults).";
+  request.signatures = {TrustedKeysFolder(), options.trustedKeys, options.requireSigned};
   return request;
 }
 
@@ -60,10 +63,15 @@ int RunUpdateCommand(const Options& options, const TerminalView::Setup& terminal
   std::optional<int> r;
   const uint32_t start = HostMilliseconds();
   std::optional<Message> fileError;
-  if (!options.firmware.empty()) fileError = updater.LoadFirmwareFile(options.firmware);
+  if (!options.firmware.empty()) {
+    fileError = updater.LoadFirmwareFile(options.firmware, request.signatures);
+  }
   if (fileError) {
     record.Notice(*fileError);
   } else {
+    if (auto warning = UnsignedWarning(options.firmware, updater.State().signature)) {
+      record.Notice(*warning);
+    }
     // The window warns a moment after it appears; here the user says whether to go on.
     const std::optional<Message> warning = updater.DataEraseWarning();
     if (warning) record.messages.push_back(*warning);

@@ -65,8 +65,16 @@ inline constexpr int kBootloaderWaiting = -81;
 inline constexpr int kNotTiText = -100;
 inline constexpr int kImageCorrupt = -101;
 inline constexpr int kSettingsFileNotFound = -102;
+// A firmware file's signature: the file or its trusted comment is not what
+// was signed, or its signature file is none; signed by a key not trusted.
+inline constexpr int kBadSignature = -103;
+inline constexpr int kUnknownSigner = -104;
 inline constexpr int kSettingsFileDenied = -105;
 inline constexpr int kSettingsFileBadHandle = -106;
+// A firmware file without a signature where one is required; a trusted key's
+// file that holds no minisign public key.
+inline constexpr int kUnsignedRefused = -107;
+inline constexpr int kBadKeyFile = -108;
 
 // Bootloader and update workflow.
 inline constexpr int kBootloaderUnexpected = -110;

@@ -10,7 +10,7 @@ set -eu
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 [ "$#" -gt 0 ] && shift
-targets=${*:-"logger sdi12 bootloader instrument ti_txt settings_file settings_round_trip journal"}
+targets=${*:-"logger sdi12 bootloader instrument ti_txt settings_file settings_round_trip journal signature"}
 
 # The packages (and the normal build, which the test suite has made already),
 # then only the fuzz targets in their own build.

@@ -24,10 +24,13 @@ packages="$packages clang-14 libclang-rt-14-dev"
 # Virtual serial pairs (socat) and a serial device server (ser2net) for the
 # tests of pseudo-terminal peers and network ports.
 packages="$packages socat ser2net"
+# Signed firmware files: checked with libgcrypt (Ed25519, BLAKE2b); the tests
+# sign with the minisign tool, as the maker does.
+packages="$packages libgcrypt20-dev minisign"
 # The Windows programs: cross-built with mingw-w64, tested under Wine, packed in a zip
 # and in an installer (NSIS).
 case " $* " in
-  *" windows "*) packages="$packages g++-mingw-w64-x86-64-posix wine wine64 fonts-wine zip unzip nsis" ;;
+  *" windows "*) packages="$packages g++-mingw-w64-x86-64-posix wine wine64 fonts-wine zip unzip nsis libgcrypt-mingw-w64-dev" ;;
 esac
 
 missing=""

@@ -28,12 +28,15 @@ std::optional<Message> PrepareStationImage(const StationSetup& setup, StationIma
   QuietView unseen(false);
   Updater updater(session, unseen);
   if (!setup.firmware.empty()) {
-    if (std::optional<Message> error = updater.LoadFirmwareFile(setup.firmware)) return error;
+    std::optional<Message> error =
+        updater.LoadFirmwareFile(setup.firmware, setup.request.signatures);
+    if (error) return error;
   }
   updater.SetRequest(setup.request);
   image->title = session.host.title;
   image->model = updater.State().targetModelName;
   image->version = updater.State().imageVersion;
+  image->signature = updater.State().signature;
   // Said by the station, not by an updater of one model.
   if (updater.DataEraseWarning()) image->eraseWarning = EraseWarning(kStationCaption, image->model);
   return std::nullopt;

@@ -53,6 +53,7 @@ struct StationImage {
   std::string title;  // "Tz3k 2.04"
   std::string model;  // "Tz3k"
   uint32_t version = 0;
+  std::optional<SignatureCheck> signature;  // the firmware file's; nothing for the built-in image
   // Shown once before the station starts: these updates erase the instruments' data.
   std::optional<Message> eraseWarning;
 };

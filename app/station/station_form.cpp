@@ -11,13 +11,14 @@
 #include "host/data_folder.h"
 #include "host/documents.h"
 #include "host/files.h"
+#include "host/key_folder.h"
 #include "host/local_time.h"
 
 namespace vorobsl {
 
 std::string StationProgramHelp() {
   const bool watchesAFolder = SystemWatchHelp() != nullptr;
-  std::string help = "Usage: vorobsl-station [-rep]";
+  std::string help = "Usage: vorobsl-station [-rep] [-require-signed]";
   help += watchesAFolder ? " [--watch DIR]" : "";
   help +=
       " [--data-dir DIR]\n"
@@ -26,7 +27,8 @@ std::string StationProgramHelp() {
       "plug instruments in; each is updated on its own as it appears.\n"
       "\n"
       "  -rep            Choose Firmware loads a TI-TXT file instead of the\n"
-      "                  built-in image\n";
+      "                  built-in image\n"
+      "  -require-signed refuse a firmware file without a signature (FILE.minisig)\n";
   if (watchesAFolder) {
     help +=
         "  --watch DIR     the folder of port links to watch (default:\n"
@@ -106,6 +108,7 @@ StationForm::StationForm(StationToolkit* toolkit, StationFormSetup setup)
   for (size_t i = 0; i < arguments.size(); ++i) {
     const bool valued = i + 1 < arguments.size();
     if (arguments[i] == "-rep") repMode_ = true;
+    if (arguments[i] == "-require-signed") requireSigned_ = true;
     if (arguments[i] == "--watch" && valued) watchFolder_ = arguments[++i];
     if (arguments[i] == "--data-dir" && valued) dataFolder_ = arguments[++i];
   }
@@ -159,6 +162,7 @@ StationSetup StationForm::Setup() const {
   setup.dataDir = dataFolder_;
   setup.firmware = firmware_;
   setup.request.repMode = repMode_;
+  setup.request.signatures = {TrustedKeysFolder(), {}, requireSigned_};
   setup.request.assumeYes = toolkit_->Checked(StationControl::kAnswerYes);
   // Ticked, it answers OK to "Newer Firmware" too, as its label says.
   setup.request.allowOlder = setup.request.assumeYes;

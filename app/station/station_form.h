@@ -31,6 +31,7 @@ std::string StationProgramHelp();
 // What start-up takes from the platform.
 struct StationFormSetup {
   // After the program's name: "-rep" (a firmware file may be chosen),
+  // "-require-signed" (it must carry a signature),
   // "--watch DIR" and "--data-dir DIR"; others are ignored.
   std::vector<std::string> arguments;
   PortSource* ports = nullptr;  // not owned
@@ -86,6 +87,7 @@ class StationForm final : public StationView {
   StationToolkit* toolkit_;
   StationFormSetup setup_;
   bool repMode_ = false;
+  bool requireSigned_ = false;
   std::string watchFolder_;
   std::string dataFolder_;
   std::string firmware_;  // empty: the built-in image

@@ -6,6 +6,7 @@
 #include "app/engine_session.h"
 #include "app/updater.h"
 #include "app/window/window_texts.h"
+#include "host/key_folder.h"
 #include "model/instrument_model.h"
 
 namespace vorobsl {
@@ -55,6 +56,7 @@ void MainForm::FormShow() {
   for (const std::string& argument : setup_.arguments) {
     if (argument == "-factory") state_.factoryMode = state_.repMode = true;
     if (argument == "-rep") state_.repMode = true;
+    if (argument == "-require-signed") state_.requireSigned = true;
   }
   if (state_.repMode) toolkit_->SetEnabled(Control::kOpenFirmwareFile1, true);
   if (state_.factoryMode) {
@@ -220,6 +222,7 @@ UpdateRequest MainForm::Request() {
   request.replaceSerial = state_.replaceSerial;
   request.newSerial = toolkit_->Text(Control::kNewSNstr);
   request.dontEraseData = state_.dontEraseData;
+  request.signatures = {TrustedKeysFolder(), {}, state_.requireSigned};
   return request;
 }
 
@@ -321,10 +324,18 @@ void MainForm::OpenFirmwareFile1Click() {
   std::optional<std::string> path;
   Box([this, &path] { path = toolkit_->ChooseFile(OpenDialog1()); });
   if (!path) return;
-  if (const std::optional<Message> error = updater_->LoadFirmwareFile(*path)) {
+  // An unsigned file is loaded only when the user says so, once.
+  bool declined = false;
+  const auto loadUnsigned = [this, &declined](const Message& question) {
+    Box([this, &question, &declined] { declined = !toolkit_->Confirm(question); });
+    return !declined;
+  };
+  if (const std::optional<Message> error =
+          updater_->LoadFirmwareFile(*path, Request().signatures, loadUnsigned)) {
     ShowNotice(*error);
     return;
   }
+  if (declined) return;
   ShowModelTexts();
   toolkit_->Beep(Sound::kAsterisk);
   SetStartEnabled(true);

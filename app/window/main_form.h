@@ -49,8 +49,9 @@ struct FormSetup {
 
 // The window's own state, for bindings and tests to read.
 struct FormState {
-  bool repMode = false;      // "-rep" or "-factory"
-  bool factoryMode = false;  // "-factory"
+  bool repMode = false;        // "-rep" or "-factory"
+  bool factoryMode = false;    // "-factory"
+  bool requireSigned = false;  // "-require-signed": a firmware file without a signature is refused
   bool findAllComms = false;
   bool verboseLog = false;
   bool replaceSerial = false;

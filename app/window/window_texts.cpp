@@ -82,7 +82,7 @@ Message About(const ProgramVersionRecord& version) {
 }
 
 std::string WindowProgramHelp() {
-  return "Usage: vorobsl-window [-rep | -factory]\n"
+  return "Usage: vorobsl-window [-rep | -factory] [-require-signed]\n"
          "\n"
          "Updates the firmware of a Halvern instrument on a serial port, in a window:\n"
          "pick the port the instrument is on (or type its name) and press Start.\n"
@@ -91,6 +91,8 @@ std::string WindowProgramHelp() {
          "              built-in image\n"
          "  -factory    as -rep, and Settings offers Don't Erase Data and Replace\n"
          "              Serial Number\n"
+         "  -require-signed  Open Firmware File refuses a file without a signature\n"
+         "              (FILE.minisig) rather than ask\n"
          "  --help      print this and end\n"
          "  --version   print the version and end\n"
          "\n"

@@ -24,7 +24,8 @@ TEST(ImageCommandTest, DescribesTheBuiltInImage) {
             "Sections: @CC00  10246 bytes (0xCC00..0xF405)\n"
             "          @FE00  22 bytes (0xFE00..0xFE15)\n"
             "Vectors:  FFFF F3C0 F3C4 F3C8 F3CC F3D0 F3D4 F3D8 F3DC F3E0 F3E4 F3E8 F3EC F3F0 "
-            "F3F4 CC00  (0xFFE0..0xFFFE)\n");
+            "F3F4 CC00  (0xFFE0..0xFFFE)\n"
+            "Signature: built in (part of the signed program)\n");
 }
 
 TEST(ImageCommandTest, DescribesAFileOrSaysWhyNot) {
