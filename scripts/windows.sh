@@ -128,6 +128,39 @@ wine "$bin/cli/vorobsl.exe" history --csv --data-dir "$data" >"$work/history.csv
   { od -c "$work/history.csv" | head; echo "windows.sh: history --csv ends lines otherwise than in CR LF" >&2; exit 1; }
 echo "windows.sh: the console's question and history --csv under Wine in $(($(seconds) - step)) s"
 
+# A signed firmware file under Wine, with the key it was signed with trusted
+# (named as firmware files are: the name says the model and version): loaded
+# when its signature holds; one changed byte refused before anything is said
+# to the instrument.
+step=$(seconds)
+signed=$bin/tests/signature/signed
+mkdir -p "$bin/signed" "$bin/changed"
+cp "$signed/prehashed.txt" "$bin/signed/Tz3k-2-04.txt"
+cp "$signed/prehashed.txt.minisig" "$bin/signed/Tz3k-2-04.txt.minisig"
+cp "$signed/prehashed.txt.minisig" "$bin/changed/Tz3k-2-04.txt.minisig"
+python3 - "$signed/prehashed.txt" "$bin/changed/Tz3k-2-04.txt" <<'PY'
+import sys
+text = open(sys.argv[1], "rb").read().splitlines(keepends=True)
+line = bytearray(text[1])
+line[0] = ord("0") if line[0] != ord("0") else ord("1")  # one hex digit of the code
+text[1] = bytes(line)
+open(sys.argv[2], "wb").write(b"".join(text))
+PY
+start_sim
+if wine "$bin/cli/vorobsl.exe" update --port COM5 --yes --rep --firmware "$bin/changed/Tz3k-2-04.txt" \
+  --trusted-key "$signed/signer.pub" --data-dir "$data" >"$work/changed.out" 2>&1; then
+  echo "windows.sh: a changed signed file was loaded" >&2
+  exit 1
+fi
+tr -d '\r' <"$work/changed.out" | grep -q 'error -103' &&
+  ! grep -q 'Connecting to' "$work/changed.out" ||
+  { cat "$work/changed.out"; echo "windows.sh: the changed file was not refused before the instrument" >&2; exit 1; }
+wine "$bin/cli/vorobsl.exe" update --port COM5 --yes --rep --firmware "$bin/signed/Tz3k-2-04.txt" \
+  --trusted-key "$signed/signer.pub" --data-dir "$data" | tee "$work/signed.out"
+grep -q '^Successfully updated firmware in ' "$work/signed.out"
+stop_sim
+echo "windows.sh: a signed file loaded and a changed one refused under Wine in $(($(seconds) - step)) s"
+
 # The same through the window: the erase warning answered, Start pressed.
 # A verbose log (set in the registry as the menu would) says when it is done.
 step=$(seconds)

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "app/csv_text.h"
+#include "app/firmware_signature.h"
 #include "app/messages.h"
 #include "host/clock.h"
 #include "host/data_folder.h"
@@ -187,7 +188,8 @@ void StationForm::ShowImage() {
                     !imageReady_        ? "Firmware: none can be sent"
                     : firmware_.empty() ? "Firmware: " + image_.title + " (built in)"
                                         : "Firmware: " + image_.title + " from " +
-                                              std::filesystem::path(firmware_).filename().string());
+                                              std::filesystem::path(firmware_).filename().string() +
+                                              "; signature: " + SignatureLine(image_.signature));
   toolkit_->SetEnabled(StationControl::kStart, imageReady_);
 }
 
@@ -269,8 +271,15 @@ void StationForm::Finished() {
 void StationForm::ChooseFirmwareClick() {
   const std::optional<std::string> path = toolkit_->ChooseFirmware();
   if (!path) return;
+  const std::string before = firmware_;
   firmware_ = *path;
   ShowImage();
+  // An unsigned file is sent only when the user says so, once, naming it.
+  if (firmware_ == *path && UnsignedWarning(firmware_, image_.signature) &&
+      !toolkit_->Confirm(UnsignedQuestion(firmware_))) {
+    firmware_ = before;
+    ShowImage();
+  }
 }
 
 std::string StationForm::TodaysReport() const {

@@ -218,13 +218,21 @@ TEST_F(StationFormTest, RepairsMayChooseAFirmwareFile) {
   EXPECT_EQ(toolkit_.notices[0].title, "File Error");
   EXPECT_EQ(toolkit_.Text(C::kFirmware), "Firmware: Tz3k 2.04 (built in)");
 
+  // Unsigned: sent only once the user says so, asked once, naming the file.
   toolkit_.chosenFile = std::string(VOROBSL_SOURCE_DIR) + "/firmware/Tz3k-2-04.txt";
+  toolkit_.answerOk = false;
+  form_->Command(C::kChooseFirmware);
+  ASSERT_EQ(toolkit_.questions.size(), 1u);
+  EXPECT_NE(toolkit_.questions[0].text.find("Tz3k-2-04.txt"), std::string::npos);
+  EXPECT_EQ(toolkit_.Text(C::kFirmware), "Firmware: Tz3k 2.04 (built in)");
+  toolkit_.answerOk = true;
   form_->Command(C::kChooseFirmware);
   EXPECT_EQ(toolkit_.notices.size(), 1u);
-  EXPECT_EQ(toolkit_.Text(C::kFirmware), "Firmware: Tz3k 2.04 from Tz3k-2-04.txt");
+  EXPECT_EQ(toolkit_.questions.size(), 2u);
+  EXPECT_EQ(toolkit_.Text(C::kFirmware), "Firmware: Tz3k 2.04 from Tz3k-2-04.txt; signature: none");
   // Repairs erase nothing: no warning to answer.
   form_->Command(C::kStart);
-  EXPECT_TRUE(toolkit_.questions.empty());
+  EXPECT_EQ(toolkit_.questions.size(), 2u);
   EXPECT_TRUE(form_->Running());
 }
 
