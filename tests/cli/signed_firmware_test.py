@@ -112,6 +112,29 @@ def main():
         check(code == 0 and titles(unsigned)[:1] == ["Unsigned Firmware"],
               f"update with an unsigned file: {unsigned}")
         instrument.stop()
+
+        # The station: a changed file stops it before it watches; a signed one
+        # updates the instrument plugged in.
+        watch = path("watch")
+        os.mkdir(watch)
+        station = [vorobsl, "station", "--watch", watch, "--rep", "--yes", "--exit-after", "1",
+                   "--data-dir", data, "--report", path("report.jsonl"), *trusted,
+                   "--require-signed"]
+        refused = subprocess.run([*station, "--firmware", files["changed"]],
+                                 stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                                 timeout=60)
+        check(refused.returncode == 1 and "Bad Signature" in refused.stderr
+              and "Watching" not in refused.stdout, f"station, changed file: {refused.stderr}")
+        plugged = Simulator(os.path.join(watch, "usb-signed-if00-port0"), path("station.state"))
+        done = subprocess.run([*station, "--firmware", files["good"]], stdin=subprocess.DEVNULL,
+                              capture_output=True, text=True, timeout=120)
+        plugged.stop()
+        with open(path("report.jsonl"), encoding="utf-8") as report:
+            outcomes = [json.loads(line)["outcome"] for line in report]
+        check(done.returncode == 0 and outcomes == ["updated"],
+              f"station, signed file: {done.returncode} {outcomes} {done.stderr}")
+        check(reset_vector(read_state(path("station.state"))) == NEW_RESET_VECTOR,
+              "the station did not program it")
     finish()
 
 
