@@ -152,7 +152,7 @@ if wine "$bin/cli/vorobsl.exe" update --port COM5 --yes --rep --firmware "$bin/c
   echo "windows.sh: a changed signed file was loaded" >&2
   exit 1
 fi
-tr -d '\r' <"$work/changed.out" | grep -q 'error -103' &&
+tr -d '\r' <"$work/changed.out" | grep -q '^Error -103$' &&
   ! grep -q 'Connecting to' "$work/changed.out" ||
   { cat "$work/changed.out"; echo "windows.sh: the changed file was not refused before the instrument" >&2; exit 1; }
 wine "$bin/cli/vorobsl.exe" update --port COM5 --yes --rep --firmware "$bin/signed/Tz3k-2-04.txt" \
