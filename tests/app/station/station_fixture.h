@@ -18,6 +18,13 @@
 
 namespace vorobsl::testing {
 
+// Five adapters plugged in at once: more tiles than a row of the window holds.
+inline const std::vector<WatchedPort> kFiveAdapters = {{"/w/usb-a", "/dev/ttyUSB0"},
+                                                       {"/w/usb-b", "/dev/ttyUSB1"},
+                                                       {"/w/usb-c", "/dev/ttyUSB2"},
+                                                       {"/w/usb-d", "/dev/ttyUSB3"},
+                                                       {"/w/usb-e", "/dev/ttyUSB4"}};
+
 // Only a broken station waits this long: it is no measure of speed.
 constexpr std::chrono::seconds kHang{20};
 

@@ -195,11 +195,7 @@ TEST_F(Win32StationWindowTest, WindowAndTilesKeepToTheScreenAndEnterStarts) {
       {[&] { return window_->Form().Running(); },
        [&] {
          EXPECT_EQ(Text(C::kStart), "Stop");
-         watch_->Set({{"/w/usb-a", "/dev/ttyUSB0"},
-                      {"/w/usb-b", "/dev/ttyUSB1"},
-                      {"/w/usb-c", "/dev/ttyUSB2"},
-                      {"/w/usb-d", "/dev/ttyUSB3"},
-                      {"/w/usb-e", "/dev/ttyUSB4"}});
+         watch_->Set(testing::kFiveAdapters);
        }},
       {[&] {
          if (window_->Tiles().size() == 5) UpdateWindow(window_->TilesView());

@@ -146,11 +146,7 @@ TEST_F(StationWindowTest, TheWindowFitsTheScreenAndEnterStarts) {
   EXPECT_TRUE(window_->Form().Running());
   EXPECT_EQ(Text(C::kStart), "Stop");
 
-  watch_->Set({{"/w/usb-a", "/dev/ttyUSB0"},
-               {"/w/usb-b", "/dev/ttyUSB1"},
-               {"/w/usb-c", "/dev/ttyUSB2"},
-               {"/w/usb-d", "/dev/ttyUSB3"},
-               {"/w/usb-e", "/dev/ttyUSB4"}});
+  watch_->Set(testing::kFiveAdapters);
   ASSERT_TRUE(QTest::qWaitFor([&] { return window_->TileWidget(4) != nullptr; }, kHangMs));
   for (size_t i = 0; i < 5; ++i) {
     QWidget* tile = window_->TileWidget(i);
