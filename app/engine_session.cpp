@@ -6,7 +6,6 @@
 
 #include "app/data_files.h"
 #include "app/messages.h"
-#include "app/port_selector.h"
 #include "host/data_folder.h"
 
 namespace vorobsl {
@@ -46,15 +45,6 @@ Message EngineSession::ConstructionReport() {
   log.Write(VoroLog::kErrors, "VoroBSL frmMain", "HostBSL class got an constructor error (%d)",
             host.constructorError);
   return ConstructionError(WindowCaption(), host.constructorError);
-}
-
-std::string EngineSession::PortText(const std::string& port, PortSource& source) {
-  PortSelector selector;
-  PortSelectorDropDown(&selector, &portRecord, source);
-  for (int i = 0; i < selector.count; ++i) {
-    if (port == selector.portTable[i].name) return selector.portTable[i].displayName;
-  }
-  return port;
 }
 
 EngineSession::ThreadScope::ThreadScope(const EngineSession& session)

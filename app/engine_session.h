@@ -13,7 +13,6 @@
 #include "log/voro_log.h"
 #include "protocol/instrument/voro_protocol.h"
 #include "serial/port_device.h"
-#include "serial/port_source.h"
 #include "serial/voro_serial.h"
 
 namespace vorobsl {
@@ -36,10 +35,6 @@ class EngineSession {
   bool Ready() const { return host.constructorError >= 0; }
   // The message about a host that could not be built, logged as it is made.
   Message ConstructionReport();
-
-  // How the port is shown in messages: its display name when the system lists
-  // it, else the name as given.
-  std::string PortText(const std::string& port, PortSource& source);
 
   // What the bootloader host's and the instrument link's ports have carried
   // so far (the port list's record never opens).

@@ -17,6 +17,7 @@
 #include "cli/message_line.h"
 #include "host/clock.h"
 #include "host/result_codes.h"
+#include "serial/comm_port_enum.h"
 #include "serial/port_device.h"
 
 namespace vorobsl::cli {
@@ -145,7 +146,7 @@ nlohmann::json ResultJson(const InfoResult& result) {
 
 InfoResult Identify(const Options& options, EngineSession& session, PortSource& ports) {
   InfoResult result;
-  result.port = session.PortText(options.port, ports);
+  result.port = CommPortDisplayName(options.port, ports);
   const int r = session.protocol.VPConnect(options.port.c_str(), kConnectBaudCode, kConnectAttempts,
                                            &result.model);
   if (r == kBootloaderActive || r == kBootloaderWaiting) {

@@ -15,6 +15,7 @@
 #include "cli/update_command.h"
 #include "host/result_codes.h"
 #include "host/signals.h"
+#include "serial/comm_port_enum.h"
 
 namespace vorobsl::cli {
 
@@ -85,7 +86,7 @@ int RunParallelUpdate(const Options& options, PortSource& ports, std::ostream& o
     // shown once for all.
     EngineSession names(options.dataDir, false);
     for (const std::string& port : options.ports)
-      portTexts.push_back(names.PortText(port, ports));
+      portTexts.push_back(CommPortDisplayName(port, ports));
     TerminalView::Setup asking{&out, &err, in, false, inIsTerminal, options.yes};
     asking.quietKeys = quietKeys;
     TerminalView lines(asking);

@@ -12,6 +12,7 @@
 #include "host/key_folder.h"
 #include "host/result_codes.h"
 #include "host/signals.h"
+#include "serial/comm_port_enum.h"
 
 namespace vorobsl::cli {
 
@@ -56,7 +57,7 @@ int RunUpdateCommand(const Options& options, const TerminalView::Setup& terminal
   HostCatchInterrupts();
   view.onInterrupt = [&updater] { updater.Interrupt(); };
   const UpdateRequest request =
-      RequestFor(options, options.port, session.PortText(options.port, ports));
+      RequestFor(options, options.port, CommPortDisplayName(options.port, ports));
   updater.SetRequest(request);
 
   // No update starts with a firmware file that cannot be loaded: no result then.

@@ -26,6 +26,10 @@ bool Listed(const CommPortEntry* list, int filled, const std::string& name) {
   return false;
 }
 
+std::string DisplayName(const PortCandidate& port) {
+  return port.friendlyName.empty() ? port.name : port.name + " " + port.friendlyName;
+}
+
 void Add(CommPortEntry* entry, const std::string& name, const std::string& displayName, bool isUsb,
          bool inUse) {
   CopyText(entry->name, sizeof entry->name, name);
@@ -58,9 +62,7 @@ int CommPortEnum(VoroSerial* record, CommPortEntry* list, int* count, bool force
     if (port.name.size() >= sizeof list->name || Listed(list, filled, port.name)) continue;
     const int probe = source.Probe(port.name);
     if (!Present(probe)) continue;
-    const std::string display =
-        port.friendlyName.empty() ? port.name : port.name + " " + port.friendlyName;
-    Add(&list[filled++], port.name, display, port.isUsb, probe == kPortInUse);
+    Add(&list[filled++], port.name, DisplayName(port), port.isUsb, probe == kPortInUse);
   }
 
   const int found = listed < 0 ? listed : filled;
@@ -90,6 +92,19 @@ int CommPortEnum(VoroSerial* record, CommPortEntry* list, int* count, bool force
     return -1;
   }
   return found;
+}
+
+std::string CommPortDisplayName(const std::string& port, PortSource& source) {
+  std::vector<PortCandidate> candidates;
+  if (source.List(&candidates) < 0) return port;
+  for (const PortCandidate& candidate : candidates) {
+    if (candidate.name == port) {
+      CommPortEntry entry{};
+      Add(&entry, port, DisplayName(candidate), false, false);
+      return entry.displayName;
+    }
+  }
+  return port;
 }
 
 int CommPortEnum(VoroSerial* record, CommPortEntry* list, int* count, bool forceProbe) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "serial/port_device.h"
 #include "serial/port_source.h"
@@ -29,6 +30,11 @@ struct CommPortEntry {
 // kOutOfRange for capacity 0. forceProbe adds ports that only answer a direct open.
 int CommPortEnum(VoroSerial* record, CommPortEntry* list, int* count, bool forceProbe,
                  PortSource& source);
+// How one port is shown in messages, as the list shows it (its display name
+// when the source lists it, else the name as given), found without opening
+// any port: probing every port to name one would open the user's other
+// instruments' lines, and each open costs a search for its holders.
+std::string CommPortDisplayName(const std::string& port, PortSource& source);
 // The same against this machine's ports.
 int CommPortEnum(VoroSerial* record, CommPortEntry* list, int* count, bool forceProbe);
 

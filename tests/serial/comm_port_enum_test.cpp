@@ -66,6 +66,21 @@ TEST(CommPortEnumTest, CapacityKeepsTheFirstPortsAndNamesStayInTheirFields) {
   EXPECT_EQ(std::string(list[0].displayName).size(), 40u);
 }
 
+// Naming the port an update was given opens no port: not the user's other
+// instruments' lines, and not this one, whose opening is the update's own.
+TEST(CommPortEnumTest, OnePortsDisplayNameComesFromTheListAlone) {
+  ScriptedPortSource source;
+  source.listed = {{"ttyUSB0", "FTDI FT232R USB UART", true},
+                   {"ttyUSB1", "", true},
+                   {"ttyUSB2", std::string(60, 'x'), true}};
+  EXPECT_EQ(CommPortDisplayName("ttyUSB0", source), "ttyUSB0 FTDI FT232R USB UART");
+  EXPECT_EQ(CommPortDisplayName("ttyUSB1", source), "ttyUSB1");
+  EXPECT_EQ(CommPortDisplayName("ttyUSB2", source).size(), 40u);
+  EXPECT_EQ(CommPortDisplayName("rfc2217://bench:4001", source), "rfc2217://bench:4001");
+  source.listResult = -5;
+  EXPECT_EQ(CommPortDisplayName("ttyUSB0", source), "ttyUSB0");
+}
+
 TEST(CommPortEnumTest, ForcedProbingAddsPortsOnlyWhenItFindsMore) {
   ScriptedPortSource source;
   source.listed = {{"ttyS0", "Serial Port", false}};
