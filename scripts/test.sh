@@ -3,12 +3,14 @@
 # normal build's unit tests, then its end-to-end tests (real programs, the
 # Debian package and lintian; as root, as in CI, the package is also
 # installed, run and removed), then the engine's tests again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, the command line's updates
-# of several instruments at once, the window's update on its own thread and
-# the station under ThreadSanitizer, each fuzz target for
-# 20 seconds on its corpus, and the Windows programs under Wine. Each stage
-# says how long it took. Builds go through ccache, whose cache (~/.cache/ccache)
-# outlives the clone: a second run on the same machine compiles little.
+# AddressSanitizer and UndefinedBehaviorSanitizer (clang, in the tree that
+# also holds the fuzz targets), the command line's updates of several
+# instruments at once, the window's update on its own thread and the station
+# under ThreadSanitizer, each fuzz target for 5 seconds on its corpus (two at
+# a time; scripts/fuzz.sh runs them longer), and the Windows programs under
+# Wine. Each stage says how long it took. Builds go through ccache, whose
+# cache (~/.cache/ccache) outlives the clone: a second run on the same machine
+# compiles little.
 set -eu
 cd "$(dirname "$0")/.."
 # Hits across clones in other folders: paths below the clone are hashed as
@@ -42,7 +44,7 @@ stage "ThreadSanitizer build and tests"
 scripts/setup.sh tsan
 ctest --preset tsan -j2
 stage "fuzzing"
-scripts/fuzz.sh 20
+scripts/fuzz.sh 5
 stage "Windows programs under Wine"
 scripts/windows.sh
 stage "done"

@@ -5,7 +5,7 @@
 # the simulator's pseudo-terminal.
 #
 # Then the same update through vorobsl-window.exe, driven as a person would
-# on a virtual X display, and a picture of the window afterwards
+# on a virtual X display; with --picture, a picture of the window afterwards
 # (build/windows/vorobsl-window.png; docs/windows-window.png is a copy).
 #
 # Then what Windows users get, in build/windows: the folder
@@ -20,7 +20,7 @@
 # script around osslsigncode and the release's certificate).
 #
 # Wine keeps its throwaway prefix in build/windows/wine, made once and reused.
-# Usage: [VOROBSL_SIGN=COMMAND] scripts/windows.sh
+# Usage: [VOROBSL_SIGN=COMMAND] scripts/windows.sh [--picture]
 set -eu
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -68,51 +68,44 @@ stop_sim() {
 }
 
 step=$(seconds)
-# Most tests need no display, and Wine starts quicker without one. A test
-# program that loses Wine's server at its start ("wine client error") runs
-# once more.
-env -u DISPLAY ctest --preset windows -j2 -LE display --repeat until-pass:2
+# Wine's server is started once and kept (-p) for each run of tests: left to
+# itself it ends a moment after its last program, and a test program starting
+# just then loses it ("wine client error").
+serve() {
+  wineserver -k 2>/dev/null || true
+  wineserver -w
+  wineserver -p
+}
+# Most tests need no display, and Wine starts quicker without one.
+(unset DISPLAY && serve && ctest --preset windows -j2 -LE display)
 # The window's own tests on the virtual display, at 96 DPI, then those of its
 # scale again at 144 (as a monitor at 150 % is): the window and its notices
 # must be drawn at the monitor's scale. The keyboard's tests do not depend on
-# it.
+# it. The prefix's Wine started without a display; its windows need one that
+# has.
 desktop='HKCU\Control Panel\Desktop'
-# The prefix's Wine started without a display; its windows need one that has.
-wineserver -k 2>/dev/null || true
-ctest --preset windows -L display --repeat until-pass:2
+serve
+ctest --preset windows -L display
 wine reg add "$desktop" /v LogPixels /t REG_DWORD /d 144 /f >/dev/null
-wineserver -w
+serve
 status=0
-VOROBSL_TEST_DPI=144 ctest --preset windows -L display -R 'Scale|KeepToTheScreen' \
-  --repeat until-pass:2 || status=$?
+VOROBSL_TEST_DPI=144 ctest --preset windows -L display -R 'Scale|KeepToTheScreen' || status=$?
 wine reg delete "$desktop" /v LogPixels /f >/dev/null
-wineserver -w
+serve
 [ "$status" -eq 0 ]
 echo "windows.sh: tests under Wine in $(($(seconds) - step)) s"
 
-# One whole update under Wine from the command line, the instrument at wire
-# speed, timed against the same update by the Linux build: Wine's comm port
-# should cost next to nothing (goal: a ratio of at most 1.1).
-milliseconds() { date +%s%3N; }
+# One whole update under Wine from the command line (bench/wine_time.sh
+# times one at wire speed against Linux's).
 step=$(seconds)
-start_sim --wire-speed
+start_sim
 data='C:\users\Public\VoroBSL-test'
-took=$(milliseconds)
 wine "$bin/cli/vorobsl.exe" update --port COM5 --yes --data-dir "$data" | tee "$work/update.out"
-wine_ms=$(($(milliseconds) - took))
 wine "$bin/cli/vorobsl.exe" info --port COM5 --data-dir "$data" | tee "$work/info.out"
 grep -q '^Successfully updated firmware in ' "$work/update.out"
 grep -q '^Firmware: TZ3K 2.04 (204)' "$work/info.out"
 stop_sim
-start_sim --wire-speed
-took=$(milliseconds)
-build/default/cli/vorobsl update --port "$(head -n 1 "$work/sim.out")" --yes \
-  --data-dir "$work/linux-data" >/dev/null
-linux_ms=$(($(milliseconds) - took))
-stop_sim
-echo "windows.sh: update at wire speed under Wine $wine_ms ms, on Linux $linux_ms ms," \
-  "ratio $(awk "BEGIN { printf \"%.3f\", $wine_ms / $linux_ms }") (goal 1.1)"
-echo "windows.sh: updates under Wine and on Linux in $(($(seconds) - step)) s"
+echo "windows.sh: update under Wine in $(($(seconds) - step)) s"
 
 # The data-erase question answered in Wine's console as a person would: the
 # typed y echoed, Enter ending it. Then the history of the updates as CSV,
@@ -180,9 +173,11 @@ press "Data Erase Warning" Return
 wait_for 10 xdotool search --name '^Tz3k Firmware Updater$'
 press "Tz3k Firmware Updater" Return
 wait_for 180 finished
-sleep 1  # the last status line painted
-import -window "$(xdotool search --name '^Tz3k Firmware Updater$' | head -n 1)" \
-  "$bin/vorobsl-window.png"
+if [ "${1:-}" = --picture ]; then
+  sleep 1  # the last status line painted
+  import -window "$(xdotool search --name '^Tz3k Firmware Updater$' | head -n 1)" \
+    "$bin/vorobsl-window.png"
+fi
 press "Tz3k Firmware Updater" Escape
 wait "$window_pid"
 window_pid=""
