@@ -39,11 +39,11 @@ std::string PortChangedHands(const JournalEntry& entry, const RecoveryQuery& que
 
 RecoveryVerdict DecideRecovery(const RecoveryQuery& query,
                                const std::vector<RecoveryCandidate>& known) {
-  const bool inBootloader = query.model == kModelUnknown;
+  const bool inBootloader = query.modelIndex == kModelUnknown;
   std::vector<RecoveryCandidate> candidates;
   for (const RecoveryCandidate& c : known) {
     if (query.settingsNamed || inBootloader ||
-        (c.entry && c.entry->modelIndex == query.model && MayRunItsNewFirmware(*c.entry) &&
+        (c.entry && c.entry->modelIndex == query.modelIndex && MayRunItsNewFirmware(*c.entry) &&
          c.entry->imageVersion == query.version)) {
       candidates.push_back(c);
     }

@@ -48,7 +48,7 @@ inline constexpr std::time_t kPortHeldSeconds = 30 * 60;
 struct RecoveryQuery {
   // kModelUnknown: found in its bootloader. Otherwise the model found running
   // firmware version without an identity of its own.
-  int model = 0;
+  int modelIndex = 0;
   uint32_t version = 0;
   std::string port;  // where it was found, as SystemPortIdentity names it
   bool assumeYes = false;

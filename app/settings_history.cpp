@@ -29,10 +29,10 @@ std::string ReadText(const std::string& path, int* r) {
 // The model a settings file's type line names, as the file's reader words it
 // (a logger's model name, any other model's code).
 int ModelOfType(const std::string& type) {
-  for (int row = 1; row < kInstrumentModelRows; ++row) {
-    if (const std::string word = Voro_protocol::SettingsFileType(row);
+  for (int modelIndex = 1; modelIndex < kInstrumentModelRows; ++modelIndex) {
+    if (const std::string word = Voro_protocol::SettingsFileType(modelIndex);
         !word.empty() && type == word)
-      return row;
+      return modelIndex;
   }
   return kModelUnknown;
 }
@@ -119,7 +119,7 @@ std::optional<SettingsFileInfo> ReadSettingsFileInfo(const std::string& path) {
   return info;
 }
 
-std::string SettingsFileProblem(const std::string& path, int model) {
+std::string SettingsFileProblem(const std::string& path, int modelIndex) {
   int r = 0;
   const std::string text = ReadText(path, &r);
   if (r == kSettingsFileNotFound) return "it is not there";
@@ -129,7 +129,7 @@ std::string SettingsFileProblem(const std::string& path, int model) {
   }
   const std::optional<SettingsFileInfo> info = ReadSettingsFileInfo(path);
   if (!info) return "it holds no settings this updater knows";
-  if (model != kModelUnknown && info->modelIndex != model) {
+  if (modelIndex != kModelUnknown && info->modelIndex != modelIndex) {
     return "it holds the settings of a " + info->model;
   }
   if (!info->serial.empty() && !IsValidNewSerial(info->serial)) {

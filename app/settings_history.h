@@ -37,10 +37,10 @@ struct SettingsFileInfo {
 std::optional<SettingsFileInfo> ReadSettingsFileInfo(const std::string& path);
 
 // Why the settings file at path cannot be given back to an instrument of
-// model (a row; kModelUnknown: any), in words that follow "the settings file
+// modelIndex (kModelUnknown: any), in words that follow "the settings file
 // ... cannot be used: ": it is missing or unreadable, holds another model's
 // or no known settings, or a value the instrument would not take (a control
 // character, a serial number it cannot hold). Empty when it can be used.
-std::string SettingsFileProblem(const std::string& path, int model);
+std::string SettingsFileProblem(const std::string& path, int modelIndex);
 
 }  // namespace vorobsl

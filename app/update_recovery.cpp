@@ -55,7 +55,7 @@ std::string Updater::InstrumentSerial() const {
   return engine_.protocol.SerialNumberAs(state_.model.modelIndex);
 }
 
-std::vector<RecoveryCandidate> Updater::KnownCandidates(int model) {
+std::vector<RecoveryCandidate> Updater::KnownCandidates(int modelIndex) {
   // A candidate of another model than the image is refused as such once chosen.
   const auto fileCandidate = [](const std::string& path, SettingsFileInfo fallback) {
     const std::optional<SettingsFileInfo> who = ReadSettingsFileInfo(path);
@@ -75,17 +75,17 @@ std::vector<RecoveryCandidate> Updater::KnownCandidates(int model) {
   // knows of nothing.
   const std::string modelFile = SettingsFileName(engine_.dataFolder, state_.targetModelName);
   std::error_code error;
-  if (known.empty() && model == kModelUnknown && std::filesystem::exists(modelFile, error)) {
+  if (known.empty() && modelIndex == kModelUnknown && std::filesystem::exists(modelFile, error)) {
     known.push_back(fileCandidate(
         modelFile, SettingsFileInfo{engine_.host.modelIndex, state_.targetModelName, "", "", 0}));
   }
   return known;
 }
 
-int Updater::ChooseRecovery(int model) {
+int Updater::ChooseRecovery(int modelIndex) {
   const std::string& caption = state_.caption;
   const std::string& m = state_.targetModelName;
-  const bool inBootloader = model == kModelUnknown;
+  const bool inBootloader = modelIndex == kModelUnknown;
   const std::string situation =
       inBootloader ? "Your instrument is waiting for new firmware: an update did not finish."
                    : "Your " + m + " runs new firmware with its settings at their defaults: an " +
@@ -95,7 +95,7 @@ int Updater::ChooseRecovery(int model) {
       (request_.recoveryAdvice.empty() ? "" : " " + request_.recoveryAdvice);
 
   RecoveryQuery query;
-  query.model = model;
+  query.modelIndex = modelIndex;
   query.version = inBootloader ? 0 : state_.model.version;
   query.port = SystemPortIdentity(request_.recordedPort.empty() ? request_.commPortName
                                                                 : request_.recordedPort);
@@ -105,7 +105,7 @@ int Updater::ChooseRecovery(int model) {
   query.now = HostCalendarTime();
   query.portRuns = RunsOnPort(journal_, query.port);
   query.portSeenUnplugged = request_.portSeenUnplugged;
-  const RecoveryVerdict verdict = DecideRecovery(query, KnownCandidates(model));
+  const RecoveryVerdict verdict = DecideRecovery(query, KnownCandidates(modelIndex));
   const std::vector<RecoveryCandidate>& candidates = verdict.candidates;
 
   switch (verdict.outcome) {

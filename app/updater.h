@@ -133,15 +133,15 @@ class Updater {
   int EraseStoredData();
   int SaveSettings();
   // Whose settings an instrument that cannot tell gets back (update_recovery.cpp):
-  // model is kModelUnknown for one found in its bootloader.
-  int ChooseRecovery(int model);
+  // modelIndex is kModelUnknown for one found in its bootloader.
+  int ChooseRecovery(int modelIndex);
   // The question's last choice, after situation: the firmware without
   // another's settings. 1 or 0 to go on (0: keeping what the instrument holds),
   // kCancelled to stop.
   int FirmwareAlone(const std::string& situation);
   // The settings this run saved reach history/ before another's replace them.
   int KeepOwnSave();
-  std::vector<RecoveryCandidate> KnownCandidates(int model);
+  std::vector<RecoveryCandidate> KnownCandidates(int modelIndex);
   // The serial number the instrument gave, where its kind has one.
   std::string InstrumentSerial() const;
   void ResumeOwnRestore();

@@ -154,7 +154,7 @@ InfoResult Identify(const Options& options, EngineSession& session, PortSource& 
     // What vorobsl update --yes would do with it: the recovery's own decision.
     const UpdateJournal journal(session.dataFolder);
     RecoveryQuery query;
-    query.model = kModelUnknown;
+    query.modelIndex = kModelUnknown;
     query.port = SystemPortIdentity(options.port);
     query.assumeYes = true;
     query.now = HostCalendarTime();

@@ -91,28 +91,29 @@ void LogOptions(CLI::App* command, Options* o) {
   command->add_flag("--verbose", o->verbose, "a verbose log");
 }
 
-// The model table's rows, 1 to 13, by name or identification code, in any case.
-int ModelRow(const std::string& text) {
+// The model index (1 to 13) of a name or identification code, in any case.
+int ModelIndexNamed(const std::string& text) {
   const auto same = [&](const char* name) {
     return std::equal(text.begin(), text.end(), name, name + std::strlen(name),
                       [](char a, char b) { return std::tolower(a) == std::tolower(b); });
   };
-  for (int row = 1; row < kInstrumentModelRows; ++row) {
-    if (same(InstrumentModelAt(row).name) || same(InstrumentModelAt(row).code)) return row;
+  for (int modelIndex = 1; modelIndex < kInstrumentModelRows; ++modelIndex) {
+    const InstrumentModelRow& row = InstrumentModelAt(modelIndex);
+    if (same(row.name) || same(row.code)) return modelIndex;
   }
   return kModelUnknown;
 }
 
 std::string ModelNames() {
   std::string names;
-  for (int row = 1; row < kInstrumentModelRows; ++row)
-    names += std::string(row > 1 ? ", " : "") + InstrumentModelAt(row).name;
+  for (int modelIndex = 1; modelIndex < kInstrumentModelRows; ++modelIndex)
+    names += std::string(modelIndex > 1 ? ", " : "") + InstrumentModelAt(modelIndex).name;
   return names;
 }
 
 const CLI::Validator kModel(
     [](std::string& value) {
-      return ModelRow(value) != kModelUnknown
+      return ModelIndexNamed(value) != kModelUnknown
                  ? std::string()
                  : "unknown model \"" + value + "\" (" + ModelNames() + ")";
     },
@@ -411,7 +412,7 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options* o, s
     }
     if (station->parsed() && !o->firmware.empty() && !o->rep) mistake = "--firmware needs --rep";
     for (const std::string& model : models)
-      o->models.push_back(ModelRow(model));
+      o->models.push_back(ModelIndexNamed(model));
     if (!since.empty()) o->since = *ParseUtcDate(since);
   } catch (const CLI::Success& done) {  // --help, --version
     return app.exit(done, out, err);

@@ -12,7 +12,7 @@ const std::vector<const sim::SimModel*>& ModelsWithSettings() {
   static const std::vector<const sim::SimModel*> models = [] {
     std::vector<const sim::SimModel*> kept;
     for (const sim::SimModel& model : sim::SimModels()) {
-      if (FamilyOf(model.row) != InstrumentFamily::kNone) kept.push_back(&model);
+      if (FamilyOf(model.modelIndex) != InstrumentFamily::kNone) kept.push_back(&model);
     }
     return kept;
   }();

@@ -1,5 +1,7 @@
 #include "model/instrument_model.h"
 
+#include <strings.h>
+
 #include <cstring>
 
 #include "model/setting_bits.h"
@@ -7,14 +9,6 @@
 namespace vorobsl {
 
 namespace {
-
-constexpr InstrumentFamily kNone = InstrumentFamily::kNone;
-constexpr InstrumentFamily kLogger = InstrumentFamily::kLogger;
-constexpr InstrumentFamily kBench = InstrumentFamily::kBench;
-constexpr InstrumentFamily kSensor = InstrumentFamily::kSensor;
-constexpr DataErase kNoErase = DataErase::kUnsupported;
-constexpr DataErase kEraseCommand = DataErase::kLogger;
-constexpr DataErase kAnswerYes = DataErase::kAnswerYes;
 
 // The settings worth keeping, by model.
 constexpr uint32_t kTz3kSaves = kSettingName | kSettingSerialNumber | kSettingIdentity |
@@ -34,50 +28,155 @@ constexpr uint32_t kIsothermVxSaves =
     kInfoSerialNumber | kInfoAdcCal | kInfoWtcal | kInfoP1offset | kInfoAutosec;
 constexpr uint32_t kHygrometerMk3BSaves = kInfoAdcCal | kInfoConfig;
 
-// clang-format off
+// Rows in model index order; a column a row leaves out holds its default.
 constexpr InstrumentModelRow kRows[kInstrumentModelRows] = {
-    //  code        name               delay save erase batt login clock post wipes  supported
-    //  family   saved                 data erase
-    {"UNKNOWN",  "UNKNOWN",           0,    0, 0, 0, 0, 0, 0, 0, kNoVersion,
-        kNone,   0,                    kNoErase},
-    {"TZ3",      "Tz3",               1000, 1, 0, 1, 0, 1, 1, 1, kNoVersion,
-        kNone,   0,                    kNoErase},
-    {"TZ3K",     "Tz3k",              1000, 1, 0, 1, 0, 1, 1, 1, kAnyVersion,
-        kLogger, kTz3kSaves,           kEraseCommand},
-    {"TZ30",     "Tz30",              6000, 1, 1, 1, 0, 1, 1, 1, 103,
-        kLogger, kTz30Saves,           kEraseCommand},
-    {"VS",       "Relaymaster",       6000, 1, 1, 1, 0, 0, 1, 1, 105,
-        kLogger, kRelaymasterSaves,    kEraseCommand},
-    {"WM",       "Webmarshal",        4000, 1, 1, 0, 0, 0, 1, 1, kNoVersion,
-        kNone,   0,                    kNoErase},
-    {"HYGRL",    "Hygrometer L",      8500, 1, 0, 0, 1, 0, 0, 0, 118,
-        kBench,  kHygrometerLSaves,    kNoErase},
-    {"TC",       "TC3 Max",           7000, 1, 1, 1, 0, 1, 0, 1, kAnyVersion,
-        kBench,  kTc3MaxSaves,         kAnswerYes},
-    {"LM09",     "LuxMeter LM-9",     2000, 1, 1, 1, 0, 1, 0, 1, kNoVersion,
-        kNone,   0,                    kNoErase},
-    {"ST",       "Stoma Gauge 40",    7000, 1, 1, 1, 0, 1, 0, 1, kAnyVersion,
-        kBench,  kStomaGaugeSaves,     kAnswerYes},
-    {"Solum-TE", "Solum-TE",          1000, 0, 0, 0, 0, 0, 0, 0, kAnyVersion,
-        kSensor, 0,                    kNoErase},
-    {"ISVX",     "Isotherm VX",       2000, 1, 1, 0, 0, 1, 0, 1, kAnyVersion,
-        kBench,  kIsothermVxSaves,     kAnswerYes},
-    {"HM3",      "Hygrometer Mk 3B",  2000, 1, 0, 0, 1, 0, 0, 0, 351,
-        kBench,  kHygrometerMk3BSaves, kNoErase},
-    {"SCD",      "Solum Comm Dev",    7000, 0, 0, 1, 0, 0, 0, 0, kAnyVersion,
-        kNone,   0,                    kNoErase},
+    {.code = "UNKNOWN", .name = "UNKNOWN"},
+    {.code = "TZ3",
+     .name = "Tz3",
+     .restartDelayMs = 1000,
+     .saveSettings = true,
+     .checkBattery = true,
+     .setClock = true,
+     .postInit = true,
+     .updateErasesData = true,
+     .loggerModel = kLoggerTz3},
+    {.code = "TZ3K",
+     .name = "Tz3k",
+     .restartDelayMs = 1000,
+     .saveSettings = true,
+     .checkBattery = true,
+     .setClock = true,
+     .postInit = true,
+     .updateErasesData = true,
+     .minimumVersion = kAnyVersion,
+     .family = InstrumentFamily::kLogger,
+     .settingsToSave = kTz3kSaves,
+     .dataErase = DataErase::kLogger,
+     .loggerModel = kLoggerTz3k},
+    {.code = "TZ30",
+     .name = "Tz30",
+     .restartDelayMs = 6000,
+     .saveSettings = true,
+     .eraseData = true,
+     .checkBattery = true,
+     .setClock = true,
+     .postInit = true,
+     .updateErasesData = true,
+     .minimumVersion = 103,
+     .family = InstrumentFamily::kLogger,
+     .settingsToSave = kTz30Saves,
+     .dataErase = DataErase::kLogger,
+     .loggerModel = kLoggerTz30},
+    {.code = "VS",
+     .name = "Relaymaster",
+     .restartDelayMs = 6000,
+     .saveSettings = true,
+     .eraseData = true,
+     .checkBattery = true,
+     .postInit = true,
+     .updateErasesData = true,
+     .minimumVersion = 105,
+     .family = InstrumentFamily::kLogger,
+     .settingsToSave = kRelaymasterSaves,
+     .dataErase = DataErase::kLogger,
+     .loggerModel = kLoggerRelaymaster},
+    {.code = "WM",
+     .name = "Webmarshal",
+     .restartDelayMs = 4000,
+     .saveSettings = true,
+     .eraseData = true,
+     .postInit = true,
+     .updateErasesData = true,
+     .loggerModel = kLoggerWebmarshal},
+    {.code = "HYGRL",
+     .name = "Hygrometer L",
+     .restartDelayMs = 8500,
+     .saveSettings = true,
+     .serviceLogin = true,
+     .minimumVersion = 118,
+     .family = InstrumentFamily::kBench,
+     .settingsToSave = kHygrometerLSaves},
+    {.code = "TC",
+     .name = "TC3 Max",
+     .restartDelayMs = 7000,
+     .saveSettings = true,
+     .eraseData = true,
+     .checkBattery = true,
+     .setClock = true,
+     .updateErasesData = true,
+     .minimumVersion = kAnyVersion,
+     .family = InstrumentFamily::kBench,
+     .settingsToSave = kTc3MaxSaves,
+     .dataErase = DataErase::kAnswerYes},
+    {.code = "LM09",
+     .name = "LuxMeter LM-9",
+     .restartDelayMs = 2000,
+     .saveSettings = true,
+     .eraseData = true,
+     .checkBattery = true,
+     .setClock = true,
+     .updateErasesData = true},
+    {.code = "ST",
+     .name = "Stoma Gauge 40",
+     .restartDelayMs = 7000,
+     .saveSettings = true,
+     .eraseData = true,
+     .checkBattery = true,
+     .setClock = true,
+     .updateErasesData = true,
+     .minimumVersion = kAnyVersion,
+     .family = InstrumentFamily::kBench,
+     .settingsToSave = kStomaGaugeSaves,
+     .dataErase = DataErase::kAnswerYes},
+    {.code = "Solum-TE",
+     .name = "Solum-TE",
+     .restartDelayMs = 1000,
+     .minimumVersion = kAnyVersion,
+     .family = InstrumentFamily::kSensor},
+    {.code = "ISVX",
+     .name = "Isotherm VX",
+     .restartDelayMs = 2000,
+     .saveSettings = true,
+     .eraseData = true,
+     .setClock = true,
+     .updateErasesData = true,
+     .minimumVersion = kAnyVersion,
+     .family = InstrumentFamily::kBench,
+     .settingsToSave = kIsothermVxSaves,
+     .dataErase = DataErase::kAnswerYes,
+     .clock = ClockSetting::kLocalSeconds},
+    {.code = "HM3",
+     .name = "Hygrometer Mk 3B",
+     .restartDelayMs = 2000,
+     .saveSettings = true,
+     .serviceLogin = true,
+     .minimumVersion = 351,
+     .family = InstrumentFamily::kBench,
+     .settingsToSave = kHygrometerMk3BSaves},
+    {.code = "SCD",
+     .name = "Solum Comm Dev",
+     .restartDelayMs = 7000,
+     .checkBattery = true,
+     .minimumVersion = kAnyVersion,
+     .loggerModel = kLoggerCommDevice},
 };
-// clang-format on
 
 }  // namespace
 
-const InstrumentModelRow& InstrumentModelAt(int row) {
-  return kRows[row >= 0 && row < kInstrumentModelRows ? row : kModelUnknown];
+const InstrumentModelRow& InstrumentModelAt(int modelIndex) {
+  return kRows[modelIndex >= 0 && modelIndex < kInstrumentModelRows ? modelIndex : kModelUnknown];
 }
 
 int FindInstrumentModelCode(const char* code) {
-  for (int row = 1; row < kInstrumentModelRows; ++row) {
-    if (std::strcmp(code, kRows[row].code) == 0) return row;
+  for (int modelIndex = 1; modelIndex < kInstrumentModelRows; ++modelIndex) {
+    if (std::strcmp(code, kRows[modelIndex].code) == 0) return modelIndex;
+  }
+  return kModelUnknown;
+}
+
+int IdentifyInstrumentModel(const char* code) {
+  for (int modelIndex = 1; modelIndex < kInstrumentModelRows; ++modelIndex) {
+    if (strcasecmp(code, kRows[modelIndex].code) == 0) return modelIndex;
   }
   return kModelUnknown;
 }

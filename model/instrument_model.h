@@ -3,15 +3,16 @@
 // update sequence steers by, the family the protocol layers talk to it as,
 // which settings are kept across an update and how its data is erased.
 //
-// The row number is what the rest of the system tests (a firmware image's
-// target model, the protocol layer's instrument kind), so rows never move.
+// A model is named by its model index, the number of its row: what the rest
+// of the system tests (a firmware image's target model, the protocol layer's
+// instrument kind), so rows never move.
 #pragma once
 
 #include <cstdint>
 
 namespace vorobsl {
 
-// Rows of the instrument model table.
+// Model indexes: the rows of the instrument model table.
 inline constexpr int kModelUnknown = 0;
 inline constexpr int kModelTz3 = 1;
 inline constexpr int kModelTz3k = 2;
@@ -65,33 +66,59 @@ struct InstrumentModel {
 inline constexpr int32_t kAnyVersion = 0;
 inline constexpr int32_t kNoVersion = -1;
 
+// The loggers' own numbering of their models (LoggerSettings::model), the
+// model table's loggerModel column.
+inline constexpr int kLoggerUnknown = 0;
+inline constexpr int kLoggerUnknownLogger = 1;  // never assigned
+inline constexpr int kLoggerTz3 = 2;
+inline constexpr int kLoggerTz30 = 3;
+inline constexpr int kLoggerRelaymaster = 4;
+inline constexpr int kLoggerWebmarshal = 5;
+inline constexpr int kLoggerTz3k = 6;
+inline constexpr int kLoggerGeneric = 7;  // never assigned
+inline constexpr int kLoggerCommDevice = 8;
+
+// How a model's clock is set, where its row's setClock asks for it.
+enum class ClockSetting {
+  kDeviceTime,    // the loggers' date and time commands (DeviceTime)
+  kLocalSeconds,  // "set -sec": local seconds since 2000-01-01 00:00
+};
+
+// One row of the table; a column a row leaves out holds its default.
 struct InstrumentModelRow {
   const char* code;  // compared with the identification code, letter case ignored
   const char* name;
-  uint32_t restartDelayMs;
-  uint8_t saveSettings;
-  uint8_t eraseData;
-  uint8_t checkBattery;
-  uint8_t serviceLogin;
-  uint8_t setClock;
-  uint8_t postInit;
-  uint8_t updateErasesData;  // read by the window for its warnings, not copied
-  int32_t minimumVersion;    // firmware from this version on can be updated
-  InstrumentFamily family;
+  uint32_t restartDelayMs = 0;
+  bool saveSettings = false;
+  bool eraseData = false;
+  bool checkBattery = false;
+  bool serviceLogin = false;
+  bool setClock = false;
+  bool postInit = false;
+  bool updateErasesData = false;  // read by the window for its warnings, not copied
+  // Firmware from this version on can be updated.
+  int32_t minimumVersion = kNoVersion;
+  InstrumentFamily family = InstrumentFamily::kNone;
   // The settings saved before an update (kSetting* bits for loggers, kInfo*
   // bits for bench instruments); the settings file gives all of them back.
-  uint32_t settingsToSave;
-  DataErase dataErase;
+  uint32_t settingsToSave = 0;
+  DataErase dataErase = DataErase::kUnsupported;
+  ClockSetting clock = ClockSetting::kDeviceTime;
+  int loggerModel = kLoggerUnknown;  // what the logger link calls the model
 };
 
-// Row 0 to 13; anything else gives row 0.
-const InstrumentModelRow& InstrumentModelAt(int row);
+// The row of model index 0 to 13; anything else gives row 0.
+const InstrumentModelRow& InstrumentModelAt(int modelIndex);
 
-inline InstrumentFamily FamilyOf(int kind) {
-  return InstrumentModelAt(kind).family;
+inline InstrumentFamily FamilyOf(int modelIndex) {
+  return InstrumentModelAt(modelIndex).family;
 }
 
-// The row (1..13) whose code equals code exactly, 0 when none does.
+// The model index (1..13) whose code equals code exactly, 0 when none does.
 int FindInstrumentModelCode(const char* code);
+
+// The first model index (1..13) whose code equals code with letter case
+// ignored, as an identification line names its model; 0 when none does.
+int IdentifyInstrumentModel(const char* code);
 
 }  // namespace vorobsl

@@ -149,7 +149,7 @@ void Instrument::HandleSensorCommand(uint32_t atMs) {
   const bool overflow = std::exchange(overflow_, false);
   const std::string command = std::exchange(line_, std::string());
   if (overflow) return;
-  const std::string version = state_.model->row == kModelSolumTe
+  const std::string version = state_.model->modelIndex == kModelSolumTe
                                   ? VersionDigits(firmware_.identification)
                                   : kCommDeviceSensorVersion;
   const std::string reply = SensorAnswer(&state_.settings, version, command);

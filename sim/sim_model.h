@@ -48,7 +48,7 @@ struct SettingSpec {
 };
 
 struct SimModel {
-  int row;            // the model's number, as firmware images name their target
+  int modelIndex;     // the model's number, as firmware images name their target
   const char* name;   // "Tz3k"
   const char* code;   // what its identification line starts with: "TZ3K"
   bool serviceLogin;  // settings commands need "login *4827" first

@@ -107,7 +107,7 @@ int Voro_protocol::VPCheckBattery(int32_t* percent) {
 int Voro_protocol::VPSetTime() {
   if (model.setClock == 0) return kUnsupportedKind;
   if (!link) return kOutOfMemory;
-  if (kind != kModelIsothermVx) {
+  if (InstrumentModelAt(kind).clock == ClockSetting::kDeviceTime) {
     int32_t seconds = 0;  // now
     return DeviceTime(link.get(), &seconds, kWriteToLogger);
   }
@@ -117,7 +117,7 @@ int Voro_protocol::VPSetTime() {
               "VPSetTime failed to get system time with error %d", errno);
     return kNotUnderstood;
   }
-  // The Isotherm VX counts local seconds from 2000-01-01 00:00.
+  // Counted in local seconds from 2000-01-01 00:00.
   const long value = static_cast<long>(now - kEpoch2000) + HostUtcOffset();
   char command[40];
   std::snprintf(command, sizeof command, "set -sec %ld\r", value);

@@ -7,24 +7,33 @@
 
 namespace vorobsl {
 
-const Voro_protocol::Family* Voro_protocol::FamilyFor(int model) {
+const Voro_protocol::Family* Voro_protocol::FamilyFor(int modelIndex) {
   using V = Voro_protocol;
-  // read, an empty name is a fresh instrument, restore, a failed restore
-  // stops, verify, the file's block written and read, the file's type line
-  // names the model, the serial number and the name, the settings' names.
-  // clang-format off
-  static const Family kLogger{&V::ReadLoggerSettings, true, &V::RestoreLoggerSettings, true,
-                              &V::VerifyLoggerSettings, &V::WriteLoggerBlock, &V::ReadLoggerBlock,
-                              true, &V::LoggerSerialNumber, &V::LoggerDeviceName,
-                              &V::LoggerSettingNames};
-  static const Family kBench{&V::ReadBenchSettings, false, &V::RestoreBenchSettings, false,
-                             &V::VerifyBenchSettings, &V::WriteBenchBlock, &V::ReadBenchBlock,
-                             false, &V::BenchSerialNumber, nullptr, &V::BenchSettingNames};
-  static const Family kSensor{&V::ReadSensorSettings, false, &V::RestoreSensorSettings, false,
-                              &V::VerifySensorSettings, &V::WriteSensorBlock, &V::ReadSensorBlock,
-                              false, nullptr, nullptr, &V::SensorSettingNames};
-  // clang-format on
-  switch (FamilyOf(model)) {
+  static const Family kLogger{.read = &V::ReadLoggerSettings,
+                              .emptyNameIsFresh = true,
+                              .restore = &V::RestoreLoggerSettings,
+                              .failedRestoreStops = true,
+                              .verify = &V::VerifyLoggerSettings,
+                              .writeBlock = &V::WriteLoggerBlock,
+                              .readBlock = &V::ReadLoggerBlock,
+                              .typeIsName = true,
+                              .serialNumber = &V::LoggerSerialNumber,
+                              .deviceName = &V::LoggerDeviceName,
+                              .names = &V::LoggerSettingNames};
+  static const Family kBench{.read = &V::ReadBenchSettings,
+                             .restore = &V::RestoreBenchSettings,
+                             .verify = &V::VerifyBenchSettings,
+                             .writeBlock = &V::WriteBenchBlock,
+                             .readBlock = &V::ReadBenchBlock,
+                             .serialNumber = &V::BenchSerialNumber,
+                             .names = &V::BenchSettingNames};
+  static const Family kSensor{.read = &V::ReadSensorSettings,
+                              .restore = &V::RestoreSensorSettings,
+                              .verify = &V::VerifySensorSettings,
+                              .writeBlock = &V::WriteSensorBlock,
+                              .readBlock = &V::ReadSensorBlock,
+                              .names = &V::SensorSettingNames};
+  switch (FamilyOf(modelIndex)) {
     case InstrumentFamily::kLogger:
       return &kLogger;
     case InstrumentFamily::kBench:
@@ -42,25 +51,25 @@ std::string Voro_protocol::SettingNames(uint32_t mask) const {
   return family != nullptr ? family->names(mask) : "";
 }
 
-std::string Voro_protocol::SettingsFileType(int model) {
-  const Family* family = FamilyFor(model);
+std::string Voro_protocol::SettingsFileType(int modelIndex) {
+  const Family* family = FamilyFor(modelIndex);
   if (family == nullptr) return "";
-  const InstrumentModelRow& row = InstrumentModelAt(model);
+  const InstrumentModelRow& row = InstrumentModelAt(modelIndex);
   return family->typeIsName ? row.name : row.code;
 }
 
-std::string Voro_protocol::FamilyText(int row,
+std::string Voro_protocol::FamilyText(int modelIndex,
                                       const char* (Voro_protocol::*Family::*field)() const) const {
-  const Family* family = FamilyFor(row);
+  const Family* family = FamilyFor(modelIndex);
   return family != nullptr && family->*field != nullptr ? (this->*(family->*field))() : "";
 }
 
-std::string Voro_protocol::SerialNumberAs(int row) const {
-  return FamilyText(row, &Family::serialNumber);
+std::string Voro_protocol::SerialNumberAs(int modelIndex) const {
+  return FamilyText(modelIndex, &Family::serialNumber);
 }
 
-std::string Voro_protocol::DeviceNameAs(int row) const {
-  return FamilyText(row, &Family::deviceName);
+std::string Voro_protocol::DeviceNameAs(int modelIndex) const {
+  return FamilyText(modelIndex, &Family::deviceName);
 }
 
 }  // namespace vorobsl

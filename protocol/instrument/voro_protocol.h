@@ -128,14 +128,14 @@ class Voro_protocol {
   LoggerSettings settings{};  // validMask names the fields that hold values
   // The word a settings file's type line holds for a model: a logger's model
   // name, any other model's code; empty for a model without settings.
-  static std::string SettingsFileType(int model);
+  static std::string SettingsFileType(int modelIndex);
   // The serial number and the name the instrument gave, where a model of that
-  // row's family keeps them; empty for a family without one.
-  std::string SerialNumberAs(int row) const;
-  std::string DeviceNameAs(int row) const;
+  // model index's family keeps them; empty for a family without one.
+  std::string SerialNumberAs(int modelIndex) const;
+  std::string DeviceNameAs(int modelIndex) const;
 
   InstrumentInfo info{};
-  int8_t kind = kModelUnknown;  // row of the instrument model table
+  int8_t kind = kModelUnknown;  // the connected instrument's model index
   InstrumentModel model{};      // as found by the last successful connect
   uint8_t haveSettings = 0;     // settings and savedMask describe the instrument
   const VoroLog& log;
@@ -146,38 +146,40 @@ class Voro_protocol {
  private:
   // What differs between the instrument families (the family of each model
   // row): how the settings are read from the instrument, given back, read back
-  // and kept in the settings file. One row a family, in instrument_families.cpp.
+  // and kept in the settings file. One row a family, in instrument_families.cpp;
+  // a column a row leaves out is false or null.
   struct Family {
     // Reads the selected settings into memory; *selection becomes what the
     // file and the restore keep. The read's result.
-    int (Voro_protocol::*read)(uint32_t* selection);
+    int (Voro_protocol::*read)(uint32_t* selection) = nullptr;
     // A read that finds no name is a factory-fresh instrument: nothing to save.
-    bool emptyNameIsFresh;
-    int (Voro_protocol::*restore)(const char* newSerial);
+    bool emptyNameIsFresh = false;
+    int (Voro_protocol::*restore)(const char* newSerial) = nullptr;
     // A failed write-back is logged and ends the restore there; otherwise the
     // restore ends with the write-back's result, whatever it was.
-    bool failedRestoreStops;
-    int (Voro_protocol::*verify)(std::vector<SettingDifference>* differences);
-    void (Voro_protocol::*writeBlock)(std::string* file);
-    int (Voro_protocol::*readBlock)(const char* file);
+    bool failedRestoreStops = false;
+    int (Voro_protocol::*verify)(std::vector<SettingDifference>* differences) = nullptr;
+    void (Voro_protocol::*writeBlock)(std::string* file) = nullptr;
+    int (Voro_protocol::*readBlock)(const char* file) = nullptr;
     // The file's type line names the model (else its code).
-    bool typeIsName;
+    bool typeIsName = false;
     // Where the settings read keeps the serial number and the name; null:
     // the family has none.
-    const char* (Voro_protocol::*serialNumber)() const;
-    const char* (Voro_protocol::*deviceName)() const;
+    const char* (Voro_protocol::*serialNumber)() const = nullptr;
+    const char* (Voro_protocol::*deviceName)() const = nullptr;
     // The settings of a mask, named as in the settings file.
-    std::string (*names)(uint32_t mask);
+    std::string (*names)(uint32_t mask) = nullptr;
   };
-  // A model row's family; null for a model without settings.
-  static const Family* FamilyFor(int model);
+  // The family of a model index; null for a model without settings.
+  static const Family* FamilyFor(int modelIndex);
   // The connected kind's family.
   const Family* KindFamily() const { return FamilyFor(kind); }
   const char* LoggerSerialNumber() const { return settings.serialNumber; }
   const char* BenchSerialNumber() const { return info.sn; }
   const char* LoggerDeviceName() const { return settings.deviceName; }
-  // What the family table's field gives for a model row; empty where none.
-  std::string FamilyText(int row, const char* (Voro_protocol::*Family::*field)() const) const;
+  // What the family table's field gives for a model index; empty where none.
+  std::string FamilyText(int modelIndex,
+                         const char* (Voro_protocol::*Family::*field)() const) const;
 
   void LogUnsendable(const char* operation, const char* what) const;
   int ReadLoggerSettings(uint32_t* selection);

@@ -1,7 +1,5 @@
 #include "protocol/logger/identification.h"
 
-#include <strings.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -30,31 +28,9 @@ constexpr const char* kModelNames[] = {
 };
 constexpr int kModelCount = sizeof kModelNames / sizeof kModelNames[0];
 
-// The loggers' own numbering of the models whose codes the model table holds.
-struct LoggerModel {
-  int row;  // of the instrument model table
-  int model;
-};
-constexpr LoggerModel kLoggerModels[] = {
-    {kModelTz3, kLoggerTz3},
-    {kModelTz3k, kLoggerTz3k},
-    {kModelTz30, kLoggerTz30},
-    {kModelRelaymaster, kLoggerRelaymaster},
-    {kModelWebmarshal, kLoggerWebmarshal},
-    {kModelCommDevice, kLoggerCommDevice},
-};
-
 void SetModel(LoggerSettings* settings, int model) {
   settings->model = static_cast<int8_t>(model);
   CopyText(settings->modelName, sizeof settings->modelName, LoggerModelName(model));
-}
-
-// The code is the model table's, compared without regard to letter case.
-int ModelForCode(const char* code) {
-  for (const LoggerModel& entry : kLoggerModels) {
-    if (strcasecmp(code, InstrumentModelAt(entry.row).code) == 0) return entry.model;
-  }
-  return kLoggerUnknown;
 }
 
 // Decodes an identification line such as "TZ3K 2.04" (versionText already
@@ -70,7 +46,7 @@ bool DecodeIdentificationLine(LoggerSettings* settings) {
   }
   settings->version = VersionNumber(major, minor, revision);
   settings->newFirmware = 1;
-  SetModel(settings, ModelForCode(code));
+  SetModel(settings, InstrumentModelAt(IdentifyInstrumentModel(code)).loggerModel);
   return true;
 }
 

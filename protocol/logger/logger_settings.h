@@ -8,20 +8,10 @@
 
 #include <cstdint>
 
+#include "model/instrument_model.h"  // the logger model codes (LoggerSettings::model)
 #include "model/setting_bits.h"
 
 namespace vorobsl {
-
-// Logger model codes (LoggerSettings::model).
-inline constexpr int kLoggerUnknown = 0;
-inline constexpr int kLoggerUnknownLogger = 1;  // never assigned
-inline constexpr int kLoggerTz3 = 2;
-inline constexpr int kLoggerTz30 = 3;
-inline constexpr int kLoggerRelaymaster = 4;
-inline constexpr int kLoggerWebmarshal = 5;
-inline constexpr int kLoggerTz3k = 6;
-inline constexpr int kLoggerGeneric = 7;  // never assigned
-inline constexpr int kLoggerCommDevice = 8;
 
 // Capability bits (LoggerSettings::capabilities): which commands the logger understands.
 inline constexpr uint32_t kCapBaudChange = 0x00001;

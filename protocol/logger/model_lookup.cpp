@@ -1,7 +1,5 @@
 #include "protocol/logger/model_lookup.h"
 
-#include <strings.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -27,30 +25,22 @@ int LookupInstrumentModel(const char* line, InstrumentModel* record) {
     const int32_t version = VersionNumber(major, minor, revision);
     if (version < 0) return kNotUnderstood;
     record->version = static_cast<uint32_t>(version);
-    for (int row = 1; row < kInstrumentModelRows; ++row) {
-      const InstrumentModelRow& found = InstrumentModelAt(row);
-      if (strcasecmp(code, found.code) != 0) continue;
-      record->modelIndex = static_cast<int8_t>(row);
-      CopyText(record->modelName, sizeof record->modelName, found.name);
-      record->restartDelayMs = found.restartDelayMs;
-      record->saveSettings = found.saveSettings;
-      record->eraseData = found.eraseData;
-      record->checkBattery = found.checkBattery;
-      record->serviceLogin = found.serviceLogin;
-      record->setClock = found.setClock;
-      record->postInit = found.postInit;
-      break;
-    }
+    record->modelIndex = static_cast<int8_t>(IdentifyInstrumentModel(code));
   }
 
+  // Row 0 names "UNKNOWN" and sets no switch: what an unknown model gets.
   const InstrumentModelRow& row = InstrumentModelAt(record->modelIndex);
+  CopyText(record->modelName, sizeof record->modelName, row.name);
+  record->restartDelayMs = row.restartDelayMs;
+  record->saveSettings = row.saveSettings;
+  record->eraseData = row.eraseData;
+  record->checkBattery = row.checkBattery;
+  record->serviceLogin = row.serviceLogin;
+  record->setClock = row.setClock;
+  record->postInit = row.postInit;
   record->supported = row.minimumVersion != kNoVersion &&
                       static_cast<int64_t>(record->version) >= row.minimumVersion;
-  if (record->modelIndex == kModelUnknown) {
-    CopyText(record->modelName, sizeof record->modelName, row.name);
-    return kNotUnderstood;
-  }
-  return 1;
+  return record->modelIndex == kModelUnknown ? kNotUnderstood : 1;
 }
 
 }  // namespace vorobsl

@@ -12,17 +12,17 @@ namespace {
 
 // An open entry of a Tz3k update to 2.04 on port, its serial and the phases it passed.
 RecoveryCandidate Entry(const std::string& port, const std::string& serial,
-                        std::vector<std::string> phases, int model = kModelTz3k) {
+                        std::vector<std::string> phases, int modelIndex = kModelTz3k) {
   JournalEntry e;
-  e.modelIndex = model;
-  e.model = InstrumentModelAt(model).name;
+  e.modelIndex = modelIndex;
+  e.model = InstrumentModelAt(modelIndex).name;
   e.serial = serial;
   e.port = port;
   e.imageVersion = 204;
   e.settingsFile = "/data/history/" + serial + ".settings.txt";
   for (const std::string& phase : phases)
     e.phases.emplace_back(phase, 10);
-  return {{model, e.model, "", serial, 0}, e.settingsFile, e, port, ""};
+  return {{modelIndex, e.model, "", serial, 0}, e.settingsFile, e, port, ""};
 }
 
 // A settings file without an entry: the one an earlier version left, or one the user named.
@@ -50,7 +50,7 @@ const std::vector<std::string> kBackInItsBootloader = {
 TEST(RecoveryPolicyTest, YesTakesOnlyWhatIsCertainAndOffersThisPortsFirst) {
   struct Case {
     const char* name;
-    int model;  // kModelUnknown: found in its bootloader; else running 2.04 without identity
+    int modelIndex;  // kModelUnknown: found in its bootloader; else running 2.04 without identity
     std::string port = "A";
     bool yes = true;
     std::string recoverSerial;
@@ -117,8 +117,8 @@ TEST(RecoveryPolicyTest, YesTakesOnlyWhatIsCertainAndOffersThisPortsFirst) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RecoveryQuery query;
-    query.model = c.model;
-    query.version = c.model == kModelUnknown ? 0 : 204;
+    query.modelIndex = c.modelIndex;
+    query.version = c.modelIndex == kModelUnknown ? 0 : 204;
     query.port = c.port;
     query.assumeYes = c.yes;
     query.recoverSerial = c.recoverSerial;
@@ -164,26 +164,26 @@ TEST(RecoveryPolicyTest, YesStopsWhereThePortMayHaveChangedHands) {
   // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (const int model : {static_cast<int>(kModelUnknown), static_cast<int>(kModelTz3k)}) {
+    for (const int modelIndex : {static_cast<int>(kModelUnknown), static_cast<int>(kModelTz3k)}) {
       RecoveryCandidate candidate = Entry("A", "1", c.phases);
       candidate.entry->id = "1";
       candidate.entry->startedAt = began;
       RecoveryQuery query;
-      query.model = model;
-      query.version = model == kModelUnknown ? 0 : 204;
+      query.modelIndex = modelIndex;
+      query.version = modelIndex == kModelUnknown ? 0 : 204;
       query.port = "A";
       query.assumeYes = true;
       query.now = c.now;
       query.portRuns = c.runs;
       query.portSeenUnplugged = c.unplugged;
-      EXPECT_EQ(DecideRecovery(query, {candidate}).outcome, c.outcome) << model;
+      EXPECT_EQ(DecideRecovery(query, {candidate}).outcome, c.outcome) << modelIndex;
       // Asked, the user is offered it all the same.
       query.assumeYes = false;
-      EXPECT_EQ(DecideRecovery(query, {candidate}).outcome, RecoveryOutcome::kOffer) << model;
+      EXPECT_EQ(DecideRecovery(query, {candidate}).outcome, RecoveryOutcome::kOffer) << modelIndex;
       // Named, it is taken.
       query.assumeYes = true;
       query.recoverSerial = "1";
-      EXPECT_EQ(DecideRecovery(query, {candidate}).outcome, RecoveryOutcome::kTake) << model;
+      EXPECT_EQ(DecideRecovery(query, {candidate}).outcome, RecoveryOutcome::kTake) << modelIndex;
     }
   }
 }

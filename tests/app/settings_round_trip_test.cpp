@@ -40,7 +40,7 @@ TEST(SettingsRoundTripTest, EveryKeptSettingOfEveryModelComesBackFromTheFile) {
   for (const SimModel& model : sim::SimModels()) {
     const char* name = sim::ModelName(model);
     SCOPED_TRACE(name);
-    if (FamilyOf(model.row) == InstrumentFamily::kNone) continue;  // keeps no settings
+    if (FamilyOf(model.modelIndex) == InstrumentFamily::kNone) continue;  // keeps no settings
     const std::string path = dir.File(std::string(name) + ".settings.txt");
 
     const std::unique_ptr<sim::Instrument> old = MakeInstrument(name);

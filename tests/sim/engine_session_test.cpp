@@ -143,7 +143,7 @@ FlashMemory FlashInStateFile(const std::string& path) {
 TEST(EngineOverPtyTest, EveryModelIsIdentifiedByTheInstrumentLayer) {
   struct Case {
     const char* model;
-    int row;
+    int modelIndex;
     uint32_t version;
   };
   const Case cases[] = {
@@ -165,7 +165,7 @@ TEST(EngineOverPtyTest, EveryModelIsIdentifiedByTheInstrumentLayer) {
     InstrumentModel model{};
     // 1 also says that the models with a service login accepted it.
     ASSERT_EQ(protocol.VPConnect(served.Path().c_str(), 2, 3, &model), 1);
-    EXPECT_EQ(model.modelIndex, c.row);
+    EXPECT_EQ(model.modelIndex, c.modelIndex);
     EXPECT_EQ(model.version, c.version);
     EXPECT_EQ(model.supported, 1);
     protocol.VPDisconnect();

@@ -14,12 +14,14 @@ namespace vorobsl::testing {
 inline bool KeptByUpdate(const sim::SimModel& model, const sim::SettingSpec& setting) {
   const std::string key = setting.key;
   if (setting.type == sim::SettingType::kReadOnly || key == "t" || key == "d") return false;
-  if (model.row == kModelTz3k) return key != "build";  // its capabilities hold no build command
-  if (key == "data") return model.row == kModelRelaymaster;  // the only logger that saves it
-  if (FamilyOf(model.row) != InstrumentFamily::kBench) return true;
+  // The Tz3k's capabilities hold no build command.
+  if (model.modelIndex == kModelTz3k) return key != "build";
+  if (key == "data") return model.modelIndex == kModelRelaymaster;  // the only logger that saves it
+  if (FamilyOf(model.modelIndex) != InstrumentFamily::kBench) return true;
   if (key == "build") return false;
-  if (model.row == kModelIsothermVx && key == "sec") return false;
-  return !(model.row == kModelHygrometerMk3B && key == "sn");  // its row keeps adccal and config
+  if (model.modelIndex == kModelIsothermVx && key == "sec") return false;
+  // The Hygrometer Mk 3B's row keeps adccal and config.
+  return !(model.modelIndex == kModelHygrometerMk3B && key == "sn");
 }
 
 }  // namespace vorobsl::testing

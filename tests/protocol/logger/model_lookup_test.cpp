@@ -12,7 +12,7 @@ namespace {
 TEST(ModelLookupTest, SupportedFollowsEachRowsThreshold) {
   struct Case {
     const char* line;
-    int row;
+    int modelIndex;
     bool supported;
   };
   const Case cases[] = {
@@ -39,7 +39,7 @@ TEST(ModelLookupTest, SupportedFollowsEachRowsThreshold) {
   for (const Case& c : cases) {
     InstrumentModel record{};
     EXPECT_EQ(LookupInstrumentModel(c.line, &record), 1) << c.line;
-    EXPECT_EQ(record.modelIndex, c.row) << c.line;
+    EXPECT_EQ(record.modelIndex, c.modelIndex) << c.line;
     EXPECT_EQ(record.supported != 0, c.supported) << c.line;
     EXPECT_STREQ(record.versionLine, c.line);
   }

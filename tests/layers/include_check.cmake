@@ -1,0 +1,27 @@
+# cmake -DSOURCE_DIR=<the sources> -DRULES=<include_rules.cmake> -DSTAMP=<file> -P include_check.cmake
+# Fails, naming each one, when a layer's file includes a project header of a
+# folder its library does not link; touches STAMP when none does.
+cmake_minimum_required(VERSION 3.25)
+include(${RULES})
+set(upward "")
+foreach(file ${VOROBSL_CHECKED_FILES})
+  get_filename_component(own ${file} DIRECTORY)
+  set(allowed ${VOROBSL_INCLUDES_${file}})
+  file(STRINGS ${SOURCE_DIR}/${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  foreach(line ${lines})
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" header "${line}")
+    # What is not in the sources is made by the build (configured files).
+    if(NOT EXISTS ${SOURCE_DIR}/${header})
+      continue()
+    endif()
+    get_filename_component(folder ${header} DIRECTORY)
+    if(NOT folder STREQUAL own AND NOT folder IN_LIST allowed)
+      string(REPLACE ";" ", " listed "${allowed}")
+      string(APPEND upward "\n  ${file} includes ${header}; it may include the headers of: ${listed}")
+    endif()
+  endforeach()
+endforeach()
+if(upward)
+  message(FATAL_ERROR "A layer includes a header of a layer it does not link:${upward}")
+endif()
+file(TOUCH ${STAMP})
