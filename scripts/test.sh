@@ -28,21 +28,23 @@ stage() {
   echo "test.sh: $stage_name..."
 }
 
+# Four tests at a time on two cores: most of a test's time is spent waiting
+# for a simulated instrument's answer, not computing.
 stage "packages and the normal build"
 scripts/setup.sh default
 stage "unit tests"
-ctest --preset default -j2 -LE "cli|package"
+ctest --preset default -j4 -LE "cli|package"
 stage "end-to-end tests and the package"
-ctest --preset default -j2 -L "cli|package"
+ctest --preset default -j4 -L "cli|package"
 if [ "$(id -u)" -eq 0 ]; then
   tests/package/check_package.sh --install "$(scripts/package.sh | tail -n 1)"
 fi
 stage "AddressSanitizer build and tests"
 scripts/setup.sh asan
-ctest --preset asan -j2
+ctest --preset asan -j4
 stage "ThreadSanitizer build and tests"
 scripts/setup.sh tsan
-ctest --preset tsan -j2
+ctest --preset tsan -j4
 stage "fuzzing"
 scripts/fuzz.sh 5
 stage "Windows programs under Wine"
