@@ -70,11 +70,14 @@ stop_sim() {
 step=$(seconds)
 # Wine's server is started once and kept (-p) for each run of tests: left to
 # itself it ends a moment after its last program, and a test program starting
-# just then loses it ("wine client error").
+# just then loses it ("wine client error"). The prefix's own processes (its
+# services) start with it, on /dev/null: started by a test, they would hold
+# that test's output open, and ctest would wait for them.
 serve() {
   wineserver -k 2>/dev/null || true
   wineserver -w
   wineserver -p
+  wineboot </dev/null >/dev/null 2>&1
 }
 # Most tests need no display, and Wine starts quicker without one.
 (unset DISPLAY && serve && ctest --preset windows -j2 -LE display)
