@@ -17,6 +17,7 @@
 #include "cli/message_line.h"
 #include "host/clock.h"
 #include "host/result_codes.h"
+#include "model/setting_bits.h"
 #include "serial/port_device.h"
 
 namespace vorobsl::cli {
@@ -53,6 +54,12 @@ struct InfoResult {
   std::string port;
   const char* found = nullptr;  // "firmware", "bootloader", or none
   InstrumentModel model{};
+  // Who it is, as it answers (raw); each empty when it holds none, or when
+  // it would not say (then not known).
+  std::string serial;
+  std::string name;
+  bool serialKnown = false;
+  bool nameKnown = false;
   bool batteryMeasured = false;
   std::optional<int32_t> battery;
   Verdict verdict;
@@ -81,12 +88,18 @@ nlohmann::json EntryJson(const JournalEntry& e) {
   for (const auto& [phase, at] : e.phases)
     phases.push_back({{"phase", phase}, {"at", UtcText(at)}});
   return {{"model", ShownText(e.model)},
-          {"serialNumber", ShownOrNull(e.serial)},
+          {"serial", ShownOrNull(e.serial)},
           {"name", ShownOrNull(e.name)},
-          {"firmwareVersion", VersionJson(e.firmwareVersion)},
+          {"versionBefore", VersionJson(e.firmwareVersion)},
           {"port", ShownText(e.port)},
           {"settingsFile", TextOrNull(e.settingsFile)},
           {"phases", phases}};
+}
+
+// An identity text as shown: "none" when the instrument holds none.
+std::string IdentityText(const std::string& text, bool known) {
+  if (!known) return "unknown";
+  return text.empty() ? "none" : ShownText(text);
 }
 
 void PrintText(const InfoResult& result, std::ostream& out, std::ostream& err) {
@@ -109,6 +122,8 @@ void PrintText(const InfoResult& result, std::ostream& out, std::ostream& err) {
     return;
   }
   out << "Model:    " << result.model.modelName << "\n";
+  out << "Serial:   " << IdentityText(result.serial, result.serialKnown) << "\n";
+  out << "Name:     " << IdentityText(result.name, result.nameKnown) << "\n";
   out << "Firmware: " << ShownText(result.model.versionLine) << " (" << result.model.version
       << ")\n";
   out << "Battery:  ";
@@ -128,6 +143,8 @@ nlohmann::json ResultJson(const InfoResult& result) {
   nlohmann::json document = {{"command", "info"}, {"port", result.port}};
   document["found"] = result.found != nullptr ? nlohmann::json(result.found) : nullptr;
   document["model"] = firmware ? nlohmann::json(result.model.modelName) : nullptr;
+  document["serial"] = ShownOrNull(result.serial);
+  document["name"] = ShownOrNull(result.name);
   document["firmware"] = firmware ? nlohmann::json({{"line", ShownText(result.model.versionLine)},
                                                     {"version", result.model.version}})
                                   : nlohmann::json(nullptr);
@@ -204,6 +221,17 @@ InfoResult Identify(const Options& options, EngineSession& session, PortSource& 
     return result;
   }
   result.found = "firmware";
+  // A fresh logger answers with an empty name: it holds none. A setting it
+  // would not give is not known.
+  const int identity = session.protocol.VPReadIdentity();
+  const auto known = [&](uint32_t setting) {
+    return identity > 0 || identity == kEmptyName ||
+           (identity == kPartlyDone && (session.protocol.refusedMask & setting) == 0);
+  };
+  result.serialKnown = known(kSettingSerialNumber);
+  result.nameKnown = known(kSettingName);
+  if (result.serialKnown) result.serial = session.protocol.SerialNumberAs(result.model.modelIndex);
+  if (result.nameKnown) result.name = session.protocol.DeviceNameAs(result.model.modelIndex);
   result.batteryMeasured = result.model.checkBattery != 0;
   int32_t percent = 0;
   if (result.batteryMeasured && session.protocol.VPCheckBattery(&percent) > 0) {
