@@ -51,7 +51,8 @@ Verdict Judge(const InstrumentModel& model, const VoroBSLHost& host) {
 
 // What info found, printed as text or as JSON.
 struct InfoResult {
-  std::string port;
+  std::string port;             // as given
+  std::string portText;         // as the port list shows it, with the system's description
   const char* found = nullptr;  // "firmware", "bootloader", or none
   InstrumentModel model{};
   // Who it is, as it answers (raw); each empty when it holds none, or when
@@ -107,7 +108,7 @@ void PrintText(const InfoResult& result, std::ostream& out, std::ostream& err) {
     PrintMessage(err, *result.error);
     return;
   }
-  out << "Port:     " << result.port << "\n";
+  out << "Port:     " << result.portText << "\n";
   if (std::string(result.found) == "bootloader") {
     out << "Found:    the firmware loader, not the firmware (an update was interrupted)\n";
     const char* label = "Journal:  ";
@@ -162,7 +163,8 @@ nlohmann::json ResultJson(const InfoResult& result) {
 
 InfoResult Identify(const Options& options, EngineSession& session, PortSource& ports) {
   InfoResult result;
-  result.port = session.PortText(options.port, ports);
+  result.port = options.port;
+  result.portText = session.PortText(options.port, ports);
   const int r = session.protocol.VPConnect(options.port.c_str(), kConnectBaudCode, kConnectAttempts,
                                            &result.model);
   if (r == kBootloaderActive || r == kBootloaderWaiting) {
@@ -215,7 +217,8 @@ InfoResult Identify(const Options& options, EngineSession& session, PortSource& 
   }
   if (r < 0) {
     const std::string target = InstrumentModelAt(session.host.modelIndex).name;
-    result.error = ConnectionError(WindowCaption(), target, result.port, r, result.model.version);
+    result.error =
+        ConnectionError(WindowCaption(), target, result.portText, r, result.model.version);
     result.exitStatus = 1;
     session.protocol.VPDisconnect();
     return result;
@@ -249,6 +252,7 @@ int RunInfo(const Options& options, PortSource& ports, std::ostream& out, std::o
   InfoResult result;
   if (!session.Ready()) {
     result.port = options.port;
+    result.portText = options.port;
     result.error = session.ConstructionReport();
     result.exitStatus = 1;
   } else {

@@ -55,6 +55,10 @@ TEST_F(InfoCommandTest, TellsModelFirmwareBatteryAndWhetherTheImageFits) {
             "Update:   yes\n");
   EXPECT_EQ(err_.str(), "");
   EXPECT_EQ(instrument_->State().mode, SimMode::kApp);
+  // The document names the port as given, as every document does.
+  out_.str("");
+  EXPECT_EQ(Info(MakeInstrument("Tz3k"), true), 0);
+  EXPECT_EQ(nlohmann::json::parse(out_.str())["port"], sim::testing::kPortName);
 }
 
 // Who it is, as the instrument says: in the text and in --json alike.

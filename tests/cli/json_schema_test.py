@@ -2,8 +2,8 @@
 """The --json documents of vorobsl, checked against the schema the package
 installs (docs/vorobsl.schema.json): a successful and a failed update of
 simulated instruments, an update of several at once, the other commands'
-documents and a line of the station's report; and one instrument named alike
-(model, serial, name) in each of them.
+documents and a line of the station's report; and one instrument and its port
+named alike (port, model, serial, name) in each of them.
 
 Usage: json_schema_test.py VOROBSL VOROBSL_SIM SCHEMA
 """
@@ -96,7 +96,7 @@ with tempfile.TemporaryDirectory() as folder:
     check(len(updates) == 1 and (updates[0].get("versionBefore"), updates[0].get("versionAfter"))
           == (203, 204), f"history: {updates}")
     # The same words for the same instrument in every document.
-    identity = {"model": "Tz3k", "serial": "TK-040117", "name": "FIELD01"}
+    identity = {"port": port, "model": "Tz3k", "serial": "TK-040117", "name": "FIELD01"}
     for name, document in [("info", info), ("update", done), ("history", (updates or [{}])[0]),
                            ("station report", (lines or [{}])[0])]:
         check({key: document.get(key) for key in identity} == identity,
