@@ -1,4 +1,4 @@
-// The pieces the --json documents share (their schema is in the README).
+// The pieces the --json documents share (docs/vorobsl.schema.json; man vorobsl, JSON OUTPUT).
 #pragma once
 
 #include <nlohmann/json.hpp>

@@ -85,7 +85,7 @@ nlohmann::json UpdateJson(const EngineSession& session, const Updater& updater,
   document["command"] = "update";
   document["port"] = request.commPortName;
   document["model"] = found.modelName[0] != '\0' ? nlohmann::json(found.modelName) : nullptr;
-  document["serialNumber"] = TextOrNull(seen.serial);
+  document["serial"] = TextOrNull(seen.serial);
   document["name"] = TextOrNull(seen.name);
   document["versionBefore"] = VersionJson(found.version);
   document["versionAfter"] = reconnected ? VersionJson(state.model.version) : nullptr;
@@ -116,7 +116,7 @@ nlohmann::json NoUpdateJson(const std::string& port, const UpdateRecord& record)
   return {{"command", "update"},
           {"port", port},
           {"model", nullptr},
-          {"serialNumber", nullptr},
+          {"serial", nullptr},
           {"name", nullptr},
           {"versionBefore", nullptr},
           {"versionAfter", nullptr},

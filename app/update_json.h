@@ -1,4 +1,5 @@
-// The --json document of one instrument's update (its schema is in the README).
+// One instrument's update as a --json document (docs/vorobsl.schema.json;
+// man vorobsl, JSON OUTPUT).
 #pragma once
 
 #include <cstdint>

@@ -17,6 +17,7 @@
 #include "cli/message_line.h"
 #include "host/clock.h"
 #include "host/result_codes.h"
+#include "model/setting_bits.h"
 #include "serial/comm_port_enum.h"
 #include "serial/port_device.h"
 
@@ -51,9 +52,16 @@ Verdict Judge(const InstrumentModel& model, const VoroBSLHost& host) {
 
 // What info found, printed as text or as JSON.
 struct InfoResult {
-  std::string port;
+  std::string port;             // as given
+  std::string portText;         // as the port list shows it, with the system's description
   const char* found = nullptr;  // "firmware", "bootloader", or none
   InstrumentModel model{};
+  // Who it is, as it answers (raw); each empty when it holds none, or when
+  // it would not say (then not known).
+  std::string serial;
+  std::string name;
+  bool serialKnown = false;
+  bool nameKnown = false;
   bool batteryMeasured = false;
   std::optional<int32_t> battery;
   Verdict verdict;
@@ -82,12 +90,18 @@ nlohmann::json EntryJson(const JournalEntry& e) {
   for (const auto& [phase, at] : e.phases)
     phases.push_back({{"phase", phase}, {"at", UtcText(at)}});
   return {{"model", ShownText(e.model)},
-          {"serialNumber", ShownOrNull(e.serial)},
+          {"serial", ShownOrNull(e.serial)},
           {"name", ShownOrNull(e.name)},
-          {"firmwareVersion", VersionJson(e.firmwareVersion)},
+          {"versionBefore", VersionJson(e.firmwareVersion)},
           {"port", ShownText(e.port)},
           {"settingsFile", TextOrNull(e.settingsFile)},
           {"phases", phases}};
+}
+
+// An identity text as shown: "none" when the instrument holds none.
+std::string IdentityText(const std::string& text, bool known) {
+  if (!known) return "unknown";
+  return text.empty() ? "none" : ShownText(text);
 }
 
 void PrintText(const InfoResult& result, std::ostream& out, std::ostream& err) {
@@ -95,7 +109,7 @@ void PrintText(const InfoResult& result, std::ostream& out, std::ostream& err) {
     PrintMessage(err, *result.error);
     return;
   }
-  out << "Port:     " << result.port << "\n";
+  out << "Port:     " << result.portText << "\n";
   if (std::string(result.found) == "bootloader") {
     out << "Found:    the firmware loader, not the firmware (an update was interrupted)\n";
     const char* label = "Journal:  ";
@@ -110,6 +124,8 @@ void PrintText(const InfoResult& result, std::ostream& out, std::ostream& err) {
     return;
   }
   out << "Model:    " << result.model.modelName << "\n";
+  out << "Serial:   " << IdentityText(result.serial, result.serialKnown) << "\n";
+  out << "Name:     " << IdentityText(result.name, result.nameKnown) << "\n";
   out << "Firmware: " << ShownText(result.model.versionLine) << " (" << result.model.version
       << ")\n";
   out << "Battery:  ";
@@ -129,6 +145,8 @@ nlohmann::json ResultJson(const InfoResult& result) {
   nlohmann::json document = {{"command", "info"}, {"port", result.port}};
   document["found"] = result.found != nullptr ? nlohmann::json(result.found) : nullptr;
   document["model"] = firmware ? nlohmann::json(result.model.modelName) : nullptr;
+  document["serial"] = ShownOrNull(result.serial);
+  document["name"] = ShownOrNull(result.name);
   document["firmware"] = firmware ? nlohmann::json({{"line", ShownText(result.model.versionLine)},
                                                     {"version", result.model.version}})
                                   : nlohmann::json(nullptr);
@@ -146,7 +164,8 @@ nlohmann::json ResultJson(const InfoResult& result) {
 
 InfoResult Identify(const Options& options, EngineSession& session, PortSource& ports) {
   InfoResult result;
-  result.port = CommPortDisplayName(options.port, ports);
+  result.port = options.port;
+  result.portText = CommPortDisplayName(options.port, ports);
   const int r = session.protocol.VPConnect(options.port.c_str(), kConnectBaudCode, kConnectAttempts,
                                            &result.model);
   if (r == kBootloaderActive || r == kBootloaderWaiting) {
@@ -199,12 +218,24 @@ InfoResult Identify(const Options& options, EngineSession& session, PortSource& 
   }
   if (r < 0) {
     const std::string target = InstrumentModelAt(session.host.modelIndex).name;
-    result.error = ConnectionError(WindowCaption(), target, result.port, r, result.model.version);
+    result.error =
+        ConnectionError(WindowCaption(), target, result.portText, r, result.model.version);
     result.exitStatus = 1;
     session.protocol.VPDisconnect();
     return result;
   }
   result.found = "firmware";
+  // A fresh logger answers with an empty name: it holds none. A setting it
+  // would not give is not known.
+  const int identity = session.protocol.VPReadIdentity();
+  const auto known = [&](uint32_t setting) {
+    return identity > 0 || identity == kEmptyName ||
+           (identity == kPartlyDone && (session.protocol.refusedMask & setting) == 0);
+  };
+  result.serialKnown = known(kSettingSerialNumber);
+  result.nameKnown = known(kSettingName);
+  if (result.serialKnown) result.serial = session.protocol.SerialNumberAs(result.model.modelIndex);
+  if (result.nameKnown) result.name = session.protocol.DeviceNameAs(result.model.modelIndex);
   result.batteryMeasured = result.model.checkBattery != 0;
   int32_t percent = 0;
   if (result.batteryMeasured && session.protocol.VPCheckBattery(&percent) > 0) {
@@ -222,6 +253,7 @@ int RunInfo(const Options& options, PortSource& ports, std::ostream& out, std::o
   InfoResult result;
   if (!session.Ready()) {
     result.port = options.port;
+    result.portText = options.port;
     result.error = session.ConstructionReport();
     result.exitStatus = 1;
   } else {

@@ -41,7 +41,7 @@ nlohmann::json PortJson(const CommPortEntry& entry, const PortCandidate* details
           {"usb", entry.isUsb != 0},
           {"usbVendorId", text(&PortCandidate::usbVendorId)},
           {"usbProductId", text(&PortCandidate::usbProductId)},
-          {"usbSerial", text(&PortCandidate::usbSerial)},
+          {"adapterSerial", text(&PortCandidate::usbSerial)},
           {"stablePath", text(&PortCandidate::stablePath)},
           {"inUse", entry.inUse != 0}};
 }

@@ -13,8 +13,8 @@ namespace vorobsl {
 
 namespace {
 
+// The built-in image is the first sample's.
 constexpr const char* kTitle = "Tz3k 2.04";
-constexpr const char* kIdentityLine = "TZ3K 2.04";
 constexpr int kVersion = 204;
 constexpr int kModelIndex = 2;  // "TZ3K" in the instrument model table
 
@@ -47,8 +47,9 @@ Vectors MakeVectors() {
   return vectors;
 }
 
-// 64 KiB as the instrument will hold it; never-written flash reads 0xFF.
-std::vector<uint8_t> MakeFlash(const Vectors& vectors) {
+// 64 KiB as the instrument will hold it, identifying as identityLine;
+// never-written flash reads 0xFF.
+std::vector<uint8_t> MakeFlash(const Vectors& vectors, const std::string& identityLine) {
   std::vector<uint8_t> flash(kFlashSize, 0xFF);
   uint32_t state = 0x7A3C5E91;  // xorshift32: the same code bytes on every run
   for (size_t a = kCodeStart; a < size_t{kCodeStart} + kCodeLength; ++a) {
@@ -61,7 +62,7 @@ std::vector<uint8_t> MakeFlash(const Vectors& vectors) {
     flash[vectors[i]] = kReti[0];
     flash[vectors[i] + 1] = kReti[1];
   }
-  const auto block = MakeIdentityBlock(flash.data(), kIdentityLine, kCodeStart, kCodeLength);
+  const auto block = MakeIdentityBlock(flash.data(), identityLine, kCodeStart, kCodeLength);
   std::copy(block.begin(), block.end(), flash.begin() + kIdentityStart);
   return flash;
 }
@@ -156,9 +157,14 @@ std::string MakeDataSource(const std::string& text, const Vectors& vectors) {
 
 GeneratedFirmware GenerateBuiltinFirmware() {
   const Vectors vectors = MakeVectors();
-  const std::vector<uint8_t> flash = MakeFlash(vectors);
+  const std::vector<uint8_t> flash = MakeFlash(vectors, kSampleFirmware[0].identity);
   const std::string text = MakeImageText(flash);
   return {MakeTiTxt(flash, vectors), MakeDataSource(text, vectors)};
+}
+
+std::string SampleTiTxt(const SampleFirmware& sample) {
+  const Vectors vectors = MakeVectors();
+  return MakeTiTxt(MakeFlash(vectors, sample.identity), vectors);
 }
 
 }  // namespace vorobsl

@@ -1,5 +1,6 @@
 // vorobsl-make-firmware FOLDER: writes the sample TI-TXT file and the embedded
-// image data into FOLDER (the source tree's firmware/ when regenerating).
+// image data into FOLDER (the source tree's firmware/ when regenerating);
+// with --samples, every model's sample TI-TXT file (the package's).
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <filesystem>
@@ -28,6 +29,9 @@ int main(int argc, char** argv) {
   app.add_option("FOLDER", folderName, "an existing folder (the source tree's firmware/)")
       ->required()
       ->check(CLI::ExistingDirectory);
+  bool samples = false;
+  app.add_flag("--samples", samples,
+               "write the sample firmware file of every model a file's name can say instead");
   try {
     app.parse(argc, argv);
   } catch (const CLI::Success& done) {  // --help, --version
@@ -38,6 +42,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::filesystem::path folder = folderName;
+  if (samples) {
+    for (const vorobsl::SampleFirmware& sample : vorobsl::kSampleFirmware) {
+      if (!WriteFile(folder / sample.fileName, vorobsl::SampleTiTxt(sample))) return 1;
+    }
+    return 0;
+  }
   const vorobsl::GeneratedFirmware firmware = vorobsl::GenerateBuiltinFirmware();
   const bool ok = WriteFile(folder / vorobsl::kSampleFirmwareFile, firmware.tiTxt) &&
                   WriteFile(folder / vorobsl::kBuiltinDataFile, firmware.dataSource);

@@ -58,13 +58,20 @@ def section(command, help_text):
 
 def main():
     vorobsl, output = sys.argv[1:3]
+    helps = {command: subprocess.run([vorobsl, command, "--help"], capture_output=True,
+                                     text=True, check=True).stdout for command in COMMANDS}
+    # Which commands take --json, as their own help says.
+    json_commands = [c for c in COMMANDS
+                     if any(words.startswith("--json") for words, _ in options(helps[c]))]
+    others = [c for c in COMMANDS if c not in json_commands]
     parts = ["[commands]",
              "Each command answers \\fB\\-\\-help\\fR and \\fB\\-\\-version\\fR; "
-             "\\fB\\-\\-json\\fR makes its output one JSON document."]
+             f"with \\fB\\-\\-json\\fR, {', '.join(json_commands[:-1])} and {json_commands[-1]} "
+             "print one JSON document (JSON OUTPUT)"
+             + (f"; {' and '.join(others)} {'does' if len(others) == 1 else 'do'} not take it"
+                if others else "") + "."]
     for command in COMMANDS:
-        help_text = subprocess.run([vorobsl, command, "--help"], capture_output=True, text=True,
-                                   check=True).stdout
-        parts.append(section(command, help_text))
+        parts.append(section(command, helps[command]))
     with open(output, "w", encoding="utf-8") as file:
         file.write("\n".join(parts) + "\n")
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "app/update_journal.h"
@@ -21,13 +22,15 @@ using sim::testing::MakeInstrument;
 
 class InfoCommandTest : public ::testing::Test {
  protected:
-  // What vorobsl info prints about model on the simulated line.
-  int Info(std::unique_ptr<sim::Instrument> instrument) {
+  // What vorobsl info prints (with --json: its document) about the instrument
+  // on the simulated line.
+  int Info(std::unique_ptr<sim::Instrument> instrument, bool json = false) {
     instrument_ = std::move(instrument);
     sim::ScopedSimLine line(instrument_.get(), sim::testing::kPortName);
     Options options;
     options.port = sim::testing::kPortName;
     options.dataDir = dir_.Path().string();
+    options.json = json;
     return RunInfo(options, ports_, out_, err_);
   }
 
@@ -45,11 +48,61 @@ TEST_F(InfoCommandTest, TellsModelFirmwareBatteryAndWhetherTheImageFits) {
   EXPECT_EQ(out_.str(),
             "Port:     simport Test Adapter\n"
             "Model:    Tz3k\n"
+            "Serial:   TK-040117\n"
+            "Name:     FIELD01\n"
             "Firmware: TZ3K 2.03 (203)\n"
             "Battery:  85%\n"
             "Update:   yes\n");
   EXPECT_EQ(err_.str(), "");
   EXPECT_EQ(instrument_->State().mode, SimMode::kApp);
+  // The document names the port as given, as every document does.
+  out_.str("");
+  EXPECT_EQ(Info(MakeInstrument("Tz3k"), true), 0);
+  EXPECT_EQ(nlohmann::json::parse(out_.str())["port"], sim::testing::kPortName);
+}
+
+// Who it is, as the instrument says: in the text and in --json alike.
+TEST_F(InfoCommandTest, SaysTheSerialNumberAndNameTheInstrumentHolds) {
+  const struct {
+    const char* what;
+    const char* model;
+    std::vector<const char*> faults;
+    const char* text;  // the Serial and Name lines
+    nlohmann::json serial;
+    nlohmann::json name;
+  } cases[] = {
+      {"a logger", "Tz3k", {}, "Serial:   TK-040117\nName:     FIELD01\n", "TK-040117", "FIELD01"},
+      {"a fresh logger",
+       "Tz3k",
+       {"uninitialized"},
+       "Serial:   none\nName:     none\n",
+       nullptr,
+       nullptr},
+      {"a logger that does not answer",
+       "Tz3k",
+       {"mute=sn"},
+       "Serial:   unknown\nName:     unknown\n",
+       nullptr,
+       nullptr},
+      // A bench instrument has a serial number and no name.
+      {"a bench instrument",
+       "Hygrometer L",
+       {},
+       "Serial:   HL-20931\nName:     none\n",
+       "HL-20931",
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    out_.str("");
+    EXPECT_EQ(Info(MakeInstrument(c.model, sim::testing::Faults(c.faults))), 0);
+    EXPECT_NE(out_.str().find(c.text), std::string::npos) << out_.str();
+    out_.str("");
+    EXPECT_EQ(Info(MakeInstrument(c.model, sim::testing::Faults(c.faults)), true), 0);
+    const nlohmann::json document = nlohmann::json::parse(out_.str());
+    EXPECT_EQ(document["serial"], c.serial);
+    EXPECT_EQ(document["name"], c.name);
+  }
 }
 
 TEST_F(InfoCommandTest, SaysWhenTheImageIsTheVersionItRuns) {

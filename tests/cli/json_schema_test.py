@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The --json documents of vorobsl, checked against the schema the package
 installs (docs/vorobsl.schema.json): a successful and a failed update of
-simulated instruments, an update of several at once, and the other commands'
-documents.
+simulated instruments, an update of several at once, the other commands'
+documents and a line of the station's report; and one instrument and its port
+named alike (port, model, serial, name) in each of them.
 
 Usage: json_schema_test.py VOROBSL VOROBSL_SIM SCHEMA
 """
@@ -24,14 +25,13 @@ def check(condition, what):
         failures.append(what)
 
 
-def load_schema():
-    with open(schema_file, encoding="utf-8") as file:
-        schema = json.load(file)
-    jsonschema.Draft7Validator.check_schema(schema)
-    return jsonschema.Draft7Validator(schema)
-
-
-validator = load_schema()
+with open(schema_file, encoding="utf-8") as schema_text:
+    schema = json.load(schema_text)
+jsonschema.Draft7Validator.check_schema(schema)
+validator = jsonschema.Draft7Validator(schema)
+# A station's report line is no --json document: its own definition.
+report_line_validator = jsonschema.Draft7Validator(
+    {"$ref": "#/definitions/stationReportLine", "definitions": schema["definitions"]})
 
 
 def run(*arguments, status):
@@ -70,16 +70,41 @@ class Simulator:
         self.process.wait()
 
 
+# One instrument: its info, its update, the history of it, the station's
+# report line of it (updated again, --force).
 with tempfile.TemporaryDirectory() as folder:
     data = os.path.join(folder, "data")
-    with Simulator(folder, "--model", "Tz3k") as port:
+    watch = os.path.join(folder, "watch")
+    report = os.path.join(folder, "report.jsonl")
+    os.mkdir(watch)
+    with Simulator(folder, "--model", "Tz3k", link="watch/port") as port:
         info = run("info", "--port", port, "--data-dir", data, "--json", status=0)
         check(info.get("model") == "Tz3k" and info.get("update") == "yes", f"info: {info}")
         done = run("update", "--port", port, "--data-dir", data, "--yes", "--json", status=0)
+        history = run("history", "--data-dir", data, "--json", status=0)
+        station = subprocess.run([vorobsl, "station", "--watch", watch, "--exit-after", "1",
+                                  "--force", "--yes", "--data-dir", data, "--report", report],
+                                 capture_output=True, text=True, stdin=subprocess.DEVNULL,
+                                 timeout=120)
+        check(station.returncode == 0, f"station: status {station.returncode}: {station.stderr}")
+    lines = [json.loads(line) for line in open(report, encoding="utf-8")]
+    for line in lines:
+        for error in report_line_validator.iter_errors(line):
+            failures.append(f"station report: {error.message} at {list(error.absolute_path)}")
+    check([line.get("outcome") for line in lines] == ["updated"], f"station report: {lines}")
+    updates = history.get("updates", [])
+    check(len(updates) == 1 and (updates[0].get("versionBefore"), updates[0].get("versionAfter"))
+          == (203, 204), f"history: {updates}")
+    # The same words for the same instrument in every document.
+    identity = {"port": port, "model": "Tz3k", "serial": "TK-040117", "name": "FIELD01"}
+    for name, document in [("info", info), ("update", done), ("history", (updates or [{}])[0]),
+                           ("station report", (lines or [{}])[0])]:
+        check({key: document.get(key) for key in identity} == identity,
+              f"{name} names the instrument otherwise: {document}")
+    check((info.get("firmware") or {}).get("version") == done.get("versionBefore"),
+          "info's firmware version is not the update's version before")
     check(done.get("result") == 1, "update: result")
     check((done.get("versionBefore"), done.get("versionAfter")) == (203, 204), "update: versions")
-    check(done.get("serialNumber") == "TK-040117" and done.get("name") == "FIELD01",
-          "update: serial number and name")
     check(done.get("settings", {}).get("ports") == "1 3 5 7 9", "update: settings")
     check(done.get("settingsRestored") is True, "update: settings restored")
     steps = done.get("steps", [])
@@ -135,7 +160,7 @@ with tempfile.TemporaryDirectory() as folder:
     check([(d.get("result"), d.get("exitStatus")) for d in documents]
           == [(1, 0), (-121, 1), (1, 0)], "several: each port's result and exit status")
     if len(documents) == 3:
-        check([documents[i].get("serialNumber") for i in (0, 2)] == ["SN-0", "SN-2"],
+        check([documents[i].get("serial") for i in (0, 2)] == ["SN-0", "SN-2"],
               "several: each instrument's own serial number")
         check(documents[1].get("steps") == [{"status": "Connecting to Tz3k...", "code": -121}]
               and [m["title"] for m in documents[1].get("messages", [])]
@@ -158,15 +183,15 @@ with tempfile.TemporaryDirectory() as folder:
         waiting = run("info", "--port", port, "--data-dir", data, "--json", status=0)
     check(waiting.get("found") == "bootloader", f"info in the bootloader: {waiting}")
     entries = waiting.get("journal", [])
-    check(len(entries) == 1 and entries[0]["serialNumber"] == "TK-040117"
+    check(len(entries) == 1 and entries[0]["serial"] == "TK-040117"
           and entries[0]["port"] == port
           and "erased" in [p["phase"] for p in entries[0]["phases"]],
           f"info's journal: {entries}")
 
-run("ports", "--json", status=0)
 image = run("image", "--json", status=0)
 check(image.get("title") == "Tz3k 2.04" and image.get("version") == 204, "image")
 run("image", "/nonexistent.txt", "--json", status=1)
+run("ports", "--json", status=0)
 
 if failures:
     print("\n".join(failures))

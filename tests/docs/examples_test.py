@@ -3,13 +3,14 @@
 simulated instruments: the README's blocks marked <!-- example --> and the
 man pages' EXAMPLES. ttyUSB0 and ttyUSB1 are simulated Tz3ks behind links of
 those names in a scratch folder (the commands' own folder), with bench.txt
-naming both and the sample firmware file beside them. Each runs on a terminal
+naming both and the sample firmware files beside them; the package's folder
+of them (/usr/share/vorobsl/firmware) is the build's. Each runs on a terminal
 of its own, where "Continue? [y/N]" is answered y, and must end with status 0.
 The simulator's examples run until they are ended: each must make its
 pseudo-terminal and its link, serve an `info` there, and end with status 0 on
 SIGTERM.
 
-Usage: examples_test.py VOROBSL VOROBSL_SIM README.md vorobsl.h2m FIRMWARE_FILE
+Usage: examples_test.py VOROBSL VOROBSL_SIM README.md vorobsl.h2m FIRMWARE_FOLDER
                         vorobsl-sim.h2m
 """
 import os
@@ -25,7 +26,7 @@ import textwrap
 import threading
 import time
 
-vorobsl, simulator, readme, man_include, firmware, sim_man_include = map(
+vorobsl, simulator, readme, man_include, firmware_folder, sim_man_include = map(
     os.path.abspath, sys.argv[1:7])
 failures = []
 
@@ -80,12 +81,14 @@ def run(name, script):
             process.stdout.readline()  # its terminal is made and linked
         with open(os.path.join(folder, "bench.txt"), "w", encoding="utf-8") as file:
             file.write("./ttyUSB0\n./ttyUSB1\n")
-        shutil.copy(firmware, folder)
+        for sample in os.listdir(firmware_folder):
+            shutil.copy(os.path.join(firmware_folder, sample), folder)
         env = dict(os.environ,
                    PATH=os.pathsep.join([os.path.dirname(vorobsl), os.path.dirname(simulator),
                                          os.environ["PATH"]]),
                    HOME=folder, XDG_DATA_HOME=os.path.join(folder, "data"), TERM="dumb")
         script = re.sub(r"\bttyUSB([01])\b", r"./ttyUSB\1", script)
+        script = script.replace("/usr/share/vorobsl/firmware", firmware_folder)
         status, printed = on_a_terminal(script, folder, env)
         for process in simulators:
             process.terminate()

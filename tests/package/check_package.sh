@@ -31,7 +31,8 @@ for wanted in \
   ./usr/share/bash-completion/completions/vorobsl \
   ./usr/share/bash-completion/completions/vorobsl-sim \
   ./usr/share/doc/vorobsl/copyright ./usr/share/doc/vorobsl/changelog.gz \
-  ./usr/share/doc/vorobsl/README.Debian; do
+  ./usr/share/doc/vorobsl/README.Debian \
+  ./usr/share/vorobsl/firmware/Tz3k-2-04.txt ./usr/share/vorobsl/firmware/Tz30-1-14.txt; do
   echo "$files" | grep -qx "$wanted" || fail "$wanted is missing from $deb"
 done
 if echo "$files" | grep -q -e 'test' -e 'make-firmware' -e '\.a$' -e '\.h$'; then
@@ -49,6 +50,13 @@ dpkg-deb --extract "$deb" "$work/root"
 zcat "$work/root/usr/share/man/man1/vorobsl.1.gz" | grep -q 'dialout' || fail "vorobsl.1 lacks the dialout note"
 zcat "$work/root/usr/share/man/man1/vorobsl-sim.1.gz" | grep -q 'wire' || fail "vorobsl-sim.1 lacks its options"
 bash -n "$work/root/usr/share/bash-completion/completions/vorobsl" || fail "the completion is no bash"
+# Each sample firmware file is one the packaged vorobsl loads, for the model
+# its name says.
+for sample in "$work"/root/usr/share/vorobsl/firmware/*; do
+  described=$("$work/root/usr/bin/vorobsl" image "$sample" 2>/dev/null) ||
+    fail "vorobsl image refuses $(basename "$sample")"
+  echo "$described" | grep -q '^Model: *UNKNOWN' && fail "$(basename "$sample") names no model"
+done
 
 # Errors fail; warnings and notes are shown for whoever wants them.
 lintian --tag-display-limit 0 "$deb" >"$work/lintian.txt" 2>&1 || true
