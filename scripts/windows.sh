@@ -42,11 +42,15 @@ bin=build/windows
 work=$(mktemp -d "${TMPDIR:-/tmp}/vorobsl-windows.XXXXXX")
 sim_pid=""
 window_pid=""
+xvfb_pid=""
 . scripts/driving.sh
 cleanup() {
   # shellcheck disable=SC2086
-  stop_processes $window_pid $sim_pid
-  wineserver -k 2>/dev/null || true
+  stop_processes $window_pid $sim_pid $xvfb_pid
+  # Every prefix's server: one kept by the tests would outlive the script.
+  for prefix in "$WINEPREFIX" "$root/build/windows/wine" "$root/build/windows/wine-display-1"; do
+    WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
+  done
   rm -rf "$work"
 }
 trap cleanup EXIT INT TERM
@@ -68,33 +72,56 @@ stop_sim() {
 }
 
 step=$(seconds)
+# The window's tests run two at a time, each on a virtual display and in a
+# Wine prefix of its own (a copy made once, reused): on one display two
+# windows would take each other's keyboard focus.
+displays=tests/app/win32/displays.json
+second_prefix="$root/build/windows/wine-display-1"
+[ -d "$second_prefix" ] || WINEPREFIX="$second_prefix" wineboot -i >/dev/null 2>&1
+Xvfb -displayfd 3 -screen 0 1024x768x24 3>"$work/display" >/dev/null 2>&1 &
+xvfb_pid=$!
+wait_for 10 test -s "$work/display"
+export VOROBSL_DISPLAY_0="$DISPLAY" VOROBSL_WINEPREFIX_0="$WINEPREFIX" \
+  VOROBSL_DISPLAY_1=":$(cat "$work/display")" VOROBSL_WINEPREFIX_1="$second_prefix"
+# Runs the command in each prefix.
+in_both() {
+  "$@"
+  (export WINEPREFIX="$second_prefix" && "$@")
+}
 # Wine's server is started once and kept (-p) for each run of tests: left to
 # itself it ends a moment after its last program, and a test program starting
 # just then loses it ("wine client error"). The prefix's own processes (its
 # services) start with it, on /dev/null: started by a test, they would hold
 # that test's output open, and ctest would wait for them.
-serve() {
+serve_one() {
   wineserver -k 2>/dev/null || true
   wineserver -w
   wineserver -p
   wineboot </dev/null >/dev/null 2>&1
 }
+serve() {
+  in_both serve_one
+}
 # Most tests need no display, and Wine starts quicker without one.
-(unset DISPLAY && serve && ctest --preset windows -j2 -LE display)
-# The window's own tests on the virtual display, at 96 DPI, then those of its
-# scale again at 144 (as a monitor at 150 % is): the window and its notices
-# must be drawn at the monitor's scale. The keyboard's tests do not depend on
-# it. The prefix's Wine started without a display; its windows need one that
-# has.
+(unset DISPLAY && serve_one && ctest --preset windows -j2 -LE display)
+# The windows' own tests on the virtual displays, at 96 DPI, then those of
+# their scale again at 144 (as a monitor at 150 % is): the windows and their
+# notices must be drawn at the monitor's scale. The keyboard's tests do not
+# depend on it. The prefix's Wine started without a display; its windows need
+# one that has.
 desktop='HKCU\Control Panel\Desktop'
 serve
-ctest --preset windows -L display
-wine reg add "$desktop" /v LogPixels /t REG_DWORD /d 144 /f >/dev/null
+ctest --preset windows -L display -j2 --resource-spec-file "$displays"
+in_both wine reg add "$desktop" /v LogPixels /t REG_DWORD /d 144 /f >/dev/null
 serve
 status=0
-VOROBSL_TEST_DPI=144 ctest --preset windows -L display -R 'Scale|KeepToTheScreen' || status=$?
-wine reg delete "$desktop" /v LogPixels /f >/dev/null
-serve
+VOROBSL_TEST_DPI=144 ctest --preset windows -L display -R 'Scale|KeepToTheScreen' -j2 \
+  --resource-spec-file "$displays" || status=$?
+in_both wine reg delete "$desktop" /v LogPixels /f >/dev/null
+# What follows starts Wine's server as it needs it (and lets it end).
+in_both wineserver -k 2>/dev/null || true
+stop_processes $xvfb_pid
+xvfb_pid=""
 [ "$status" -eq 0 ]
 echo "windows.sh: tests under Wine in $(($(seconds) - step)) s"
 
