@@ -1,4 +1,4 @@
-// The pieces the --json documents share (their schema is in the README).
+// The pieces the --json documents share (their schema is docs/vorobsl.schema.json).
 #pragma once
 
 #include <nlohmann/json.hpp>

@@ -1,4 +1,4 @@
-// The --json document of one instrument's update (its schema is in the README).
+// The --json document of one instrument's update (its schema is docs/vorobsl.schema.json).
 #pragma once
 
 #include <cstdint>

@@ -1,16 +1,18 @@
 #!/usr/bin/env python3
-"""Every command the README and the man pages show runs as shown, against
-simulated instruments: the README's blocks marked <!-- example --> and the
-man pages' EXAMPLES. ttyUSB0 and ttyUSB1 are simulated Tz3ks behind links of
-those names in a scratch folder (the commands' own folder), with bench.txt
-naming both and the sample firmware file beside them. Each runs on a terminal
-of its own, where "Continue? [y/N]" is answered y, and must end with status 0.
+"""Every command the README, the pages of docs/ and the man pages show runs
+as shown, against simulated instruments: the blocks marked <!-- example -->
+and the man pages' EXAMPLES. ttyUSB0 and ttyUSB1 are simulated Tz3ks behind
+links of those names in a scratch folder (the commands' own folder), with
+bench.txt naming both and the sample firmware file beside them: the package's
+folder of sample firmware (/usr/share/vorobsl/firmware/) is read as that
+folder. Each runs on a terminal of its own, where "Continue? [y/N]" is
+answered y, and must end with status 0.
 The simulator's examples run until they are ended: each must make its
 pseudo-terminal and its link, serve an `info` there, and end with status 0 on
 SIGTERM.
 
 Usage: examples_test.py VOROBSL VOROBSL_SIM README.md vorobsl.h2m FIRMWARE_FILE
-                        vorobsl-sim.h2m
+                        vorobsl-sim.h2m [PAGE.md...]
 """
 import os
 import pty
@@ -27,13 +29,14 @@ import time
 
 vorobsl, simulator, readme, man_include, firmware, sim_man_include = map(
     os.path.abspath, sys.argv[1:7])
+pages = [os.path.abspath(page) for page in sys.argv[7:]]
 failures = []
 
 
-def readme_examples():
-    text = open(readme, encoding="utf-8").read()
+def marked_examples(page):
+    text = open(page, encoding="utf-8").read()
     pattern = r"<!-- example -->\s*\n(\s*)```sh\n(.*?)\n\s*```"
-    return [("README block " + str(n + 1), textwrap.dedent(found.group(2)))
+    return [(os.path.basename(page) + " block " + str(n + 1), textwrap.dedent(found.group(2)))
             for n, found in enumerate(re.finditer(pattern, text, re.S))]
 
 
@@ -86,6 +89,7 @@ def run(name, script):
                                          os.environ["PATH"]]),
                    HOME=folder, XDG_DATA_HOME=os.path.join(folder, "data"), TERM="dumb")
         script = re.sub(r"\bttyUSB([01])\b", r"./ttyUSB\1", script)
+        script = script.replace("/usr/share/vorobsl/firmware/", "./")
         status, printed = on_a_terminal(script, folder, env)
         for process in simulators:
             process.terminate()
@@ -115,9 +119,10 @@ def run_simulator(name, line):
 
 
 simulator_examples = man_examples(sim_man_include)
-if not readme_examples() or not man_examples() or not simulator_examples:
-    sys.exit("examples_test: the README's or the man pages' examples were not found")
-examples = readme_examples() + man_examples()
+page_examples = [marked_examples(page) for page in [readme, *pages]]
+if not all(page_examples) or not man_examples() or not simulator_examples:
+    sys.exit("examples_test: the examples of a page or of the man pages were not found")
+examples = [example for found in page_examples for example in found] + man_examples()
 threads = [threading.Thread(target=run, args=example) for example in examples]
 threads += [threading.Thread(target=run_simulator, args=example)
             for example in simulator_examples]

@@ -31,7 +31,8 @@ for wanted in \
   ./usr/share/bash-completion/completions/vorobsl \
   ./usr/share/bash-completion/completions/vorobsl-sim \
   ./usr/share/doc/vorobsl/copyright ./usr/share/doc/vorobsl/changelog.gz \
-  ./usr/share/doc/vorobsl/README.Debian; do
+  ./usr/share/doc/vorobsl/README.Debian ./usr/share/doc/vorobsl/station.md \
+  ./usr/share/doc/vorobsl/remote-sites.md ./usr/share/doc/vorobsl/recovery.md; do
   echo "$files" | grep -qx "$wanted" || fail "$wanted is missing from $deb"
 done
 if echo "$files" | grep -q -e 'test' -e 'make-firmware' -e '\.a$' -e '\.h$'; then
