@@ -5,8 +5,10 @@ and the man pages' EXAMPLES. ttyUSB0 and ttyUSB1 are simulated Tz3ks behind
 links of those names in a scratch folder (the commands' own folder), with
 bench.txt naming both and the sample firmware file beside them: the package's
 folder of sample firmware (/usr/share/vorobsl/firmware/) is read as that
-folder. Each runs on a terminal of its own, where "Continue? [y/N]" is
-answered y, and must end with status 0.
+folder. A block that names `lab-server` reaches ttyUSB0 through ser2net on
+the loopback, configured as its page's YAML block says (its serial device
+read as ttyUSB0, each TCP port a free one). Each runs on a terminal of its
+own, where "Continue? [y/N]" is answered y, and must end with status 0.
 The simulator's examples run until they are ended: each must make its
 pseudo-terminal and its link, serve an `info` there, and end with status 0 on
 SIGTERM.
@@ -20,6 +22,7 @@ import re
 import select
 import shlex
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -30,14 +33,62 @@ import time
 vorobsl, simulator, readme, man_include, firmware, sim_man_include = map(
     os.path.abspath, sys.argv[1:7])
 pages = [os.path.abspath(page) for page in sys.argv[7:]]
+SER2NET = "/usr/sbin/ser2net"
 failures = []
 
 
 def marked_examples(page):
+    """(name, script, the page's ser2net configuration for a script that
+    names lab-server, else None) for each marked block."""
     text = open(page, encoding="utf-8").read()
+    server = re.search(r"```yaml\n(.*?)```", text, re.S)
     pattern = r"<!-- example -->\s*\n(\s*)```sh\n(.*?)\n\s*```"
-    return [(os.path.basename(page) + " block " + str(n + 1), textwrap.dedent(found.group(2)))
-            for n, found in enumerate(re.finditer(pattern, text, re.S))]
+    examples = []
+    for n, found in enumerate(re.finditer(pattern, text, re.S)):
+        script = textwrap.dedent(found.group(2))
+        config = server.group(1) if server and "lab-server:" in script else None
+        examples.append((os.path.basename(page) + " block " + str(n + 1), script, config))
+    return examples
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def listening(port):
+    """Whether a TCP port of this machine listens, read from /proc: asking by
+    connecting would make ser2net take its serial port for that client."""
+    with open("/proc/net/tcp", encoding="ascii") as table:
+        rows = [line.split() for line in table.readlines()[1:]]
+    return any(row[1].endswith(f":{port:04X}") and row[3] == "0A" for row in rows)
+
+
+def device_server(config, folder):
+    """ser2net serving config on the loopback in front of ttyUSB0: (its
+    process, the page's TCP ports mapped to those it listens on)."""
+    ports = {}
+
+    def on_loopback(found):
+        ports[found.group(1)] = free_port()
+        return f"tcp,127.0.0.1,{ports[found.group(1)]}"
+
+    config = re.sub(r"\btcp,(\d+)", on_loopback, config)
+    terminal = os.path.realpath(os.path.join(folder, "ttyUSB0"))
+    config = re.sub(r"serialdev,[^,]+,", f"serialdev,{terminal},", config)
+    path = os.path.join(folder, "ser2net.yaml")
+    with open(path, "w", encoding="utf-8") as file:
+        file.write(config)
+    # -n: in the foreground; -u: no UUCP lock files.
+    process = subprocess.Popen([SER2NET, "-n", "-u", "-c", path],
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    deadline = time.monotonic() + 30
+    while not all(listening(port) for port in ports.values()):
+        if process.poll() is not None or time.monotonic() > deadline:
+            break
+        time.sleep(0.05)
+    return process, ports
 
 
 def man_examples(include=man_include):
@@ -73,7 +124,7 @@ def on_a_terminal(script, folder, env):
     return os.waitstatus_to_exitcode(status), printed.decode("utf-8", "replace")
 
 
-def run(name, script):
+def run(name, script, server_config=None):
     with tempfile.TemporaryDirectory() as folder:
         simulators = [subprocess.Popen(
             [simulator, "--model", "Tz3k", "--serial", f"TK-04011{n}", "--link",
@@ -90,6 +141,11 @@ def run(name, script):
                    HOME=folder, XDG_DATA_HOME=os.path.join(folder, "data"), TERM="dumb")
         script = re.sub(r"\bttyUSB([01])\b", r"./ttyUSB\1", script)
         script = script.replace("/usr/share/vorobsl/firmware/", "./")
+        if server_config:
+            server, ports = device_server(server_config, folder)
+            simulators.append(server)
+            script = re.sub(r"lab-server:(\d+)", lambda found: f"127.0.0.1:{ports[found.group(1)]}",
+                            script)
         status, printed = on_a_terminal(script, folder, env)
         for process in simulators:
             process.terminate()
