@@ -141,8 +141,10 @@ bool TerminalView::AcceptDataErase(const Message& warning) {
         << std::flush;
     return false;
   }
-  out << "Continue? [y/N] " << std::flush;
+  // Keys shown before the prompt: showing them flushes what was typed, and an
+  // answer typed as soon as the prompt appears must not be flushed with it.
   const KeysShown shown(setup_.quietKeys);
+  out << "Continue? [y/N] " << std::flush;
   std::string answer;
   if (!std::getline(*setup_.in, answer)) return false;
   std::transform(answer.begin(), answer.end(), answer.begin(), ::tolower);

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Photographs the station's window for the README with several instruments
+# Photographs the station's window for docs/station.md with several instruments
 # in flight, on a virtual X display: simulated Tz3ks at wire speed plugged in
 # one after another as links in a watched folder (one already up to date, one
 # with flat batteries), Start pressed and the erase warning answered, the

@@ -24,7 +24,7 @@ struct StationRecord {
 
 // How an update ended, in the report's words.
 Outcome OutcomeOf(const PortUpdateResult& update);
-// The report's line for a record (its fields are in the README).
+// The report's line for a record (the schema's stationReportLine).
 nlohmann::json ReportLine(const StationRecord& record);
 // What became of the instrument, in words, with what to do next where
 // something is: "updated to 2.04 in 31 s", "failed (error -21, Firmware

@@ -14,7 +14,7 @@
 // run that stops says (name it with --recover-serial, or give its settings
 // file from history). Whatever step the cut fell after:
 //   - no instrument leaves with another's identity or settings, but for the
-//     one case the README states (a factory-fresh instrument, on the port of
+//     one case docs/recovery.md states (a factory-fresh instrument, on the port of
 //     an update that died between its restart and its restore, within
 //     minutes): those points are counted, and must be of that case alone;
 //   - the first instrument is finished with every setting it had, nothing
@@ -388,7 +388,7 @@ class CrashSweepTest : public ::testing::TestWithParam<SweepModel> {
   }
 
   // The first one's open entry records that its instrument may run the new
-  // firmware: the case the README states.
+  // firmware: the case docs/recovery.md states.
   static bool MayRunItsNewFirmwareIsOpen(const std::string& data) {
     for (const JournalEntry& e : UpdateJournal(data).OpenEntries()) {
       if (MayRunItsNewFirmware(e)) return true;

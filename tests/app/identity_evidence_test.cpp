@@ -108,7 +108,7 @@ TEST_F(IdentityTest, AnInstrumentWithoutSerialNumberKeepsItsOwnCalibration) {
   }
 
   // Cut off after its restart, the same port and within minutes: the journal
-  // takes the port's word (the risk the README states), but what the one on
+  // takes the port's word (the risk docs/recovery.md states), but what the one on
   // the line held is kept in history before another's calibration goes in.
   Connect(MakeInstrument("Hygrometer Mk 3B", Faults({"error=post"})));
   auto first = next();

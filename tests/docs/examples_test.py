@@ -1,17 +1,20 @@
 #!/usr/bin/env python3
-"""Every command the README and the man pages show runs as shown, against
-simulated instruments: the README's blocks marked <!-- example --> and the
-man pages' EXAMPLES. ttyUSB0 and ttyUSB1 are simulated Tz3ks behind links of
-those names in a scratch folder (the commands' own folder), with bench.txt
-naming both and the sample firmware files beside them; the package's folder
-of them (/usr/share/vorobsl/firmware) is the build's. Each runs on a terminal
-of its own, where "Continue? [y/N]" is answered y, and must end with status 0.
+"""Every command the README, the pages of docs/ and the man pages show runs
+as shown, against simulated instruments: the blocks marked <!-- example -->
+and the man pages' EXAMPLES. ttyUSB0 and ttyUSB1 are simulated Tz3ks behind
+links of those names in a scratch folder (the commands' own folder), with
+bench.txt naming both and the sample firmware files beside them; the
+package's folder of them (/usr/share/vorobsl/firmware) is the build's. A
+block that names `lab-server` reaches ttyUSB0 through ser2net on the
+loopback, configured as its page's YAML block says (its serial device read as
+ttyUSB0, each TCP port a free one). Each runs on a terminal of its own, where
+"Continue? [y/N]" is answered y, and must end with status 0.
 The simulator's examples run until they are ended: each must make its
 pseudo-terminal and its link, serve an `info` there, and end with status 0 on
 SIGTERM.
 
 Usage: examples_test.py VOROBSL VOROBSL_SIM README.md vorobsl.h2m FIRMWARE_FOLDER
-                        vorobsl-sim.h2m
+                        vorobsl-sim.h2m [PAGE.md...]
 """
 import os
 import pty
@@ -19,6 +22,7 @@ import re
 import select
 import shlex
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -28,14 +32,63 @@ import time
 
 vorobsl, simulator, readme, man_include, firmware_folder, sim_man_include = map(
     os.path.abspath, sys.argv[1:7])
+pages = [os.path.abspath(page) for page in sys.argv[7:]]
+SER2NET = "/usr/sbin/ser2net"
 failures = []
 
 
-def readme_examples():
-    text = open(readme, encoding="utf-8").read()
+def marked_examples(page):
+    """(name, script, the page's ser2net configuration for a script that
+    names lab-server, else None) for each marked block."""
+    text = open(page, encoding="utf-8").read()
+    server = re.search(r"```yaml\n(.*?)```", text, re.S)
     pattern = r"<!-- example -->\s*\n(\s*)```sh\n(.*?)\n\s*```"
-    return [("README block " + str(n + 1), textwrap.dedent(found.group(2)))
-            for n, found in enumerate(re.finditer(pattern, text, re.S))]
+    examples = []
+    for n, found in enumerate(re.finditer(pattern, text, re.S)):
+        script = textwrap.dedent(found.group(2))
+        config = server.group(1) if server and "lab-server:" in script else None
+        examples.append((os.path.basename(page) + " block " + str(n + 1), script, config))
+    return examples
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def listening(port):
+    """Whether a TCP port of this machine listens, read from /proc: asking by
+    connecting would make ser2net take its serial port for that client."""
+    with open("/proc/net/tcp", encoding="ascii") as table:
+        rows = [line.split() for line in table.readlines()[1:]]
+    return any(row[1].endswith(f":{port:04X}") and row[3] == "0A" for row in rows)
+
+
+def device_server(config, folder):
+    """ser2net serving config on the loopback in front of ttyUSB0: (its
+    process, the page's TCP ports mapped to those it listens on)."""
+    ports = {}
+
+    def on_loopback(found):
+        ports[found.group(1)] = free_port()
+        return f"tcp,127.0.0.1,{ports[found.group(1)]}"
+
+    config = re.sub(r"\btcp,(\d+)", on_loopback, config)
+    terminal = os.path.realpath(os.path.join(folder, "ttyUSB0"))
+    config = re.sub(r"serialdev,[^,]+,", f"serialdev,{terminal},", config)
+    path = os.path.join(folder, "ser2net.yaml")
+    with open(path, "w", encoding="utf-8") as file:
+        file.write(config)
+    # -n: in the foreground; -u: no UUCP lock files.
+    process = subprocess.Popen([SER2NET, "-n", "-u", "-c", path],
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    deadline = time.monotonic() + 30
+    while not all(listening(port) for port in ports.values()):
+        if process.poll() is not None or time.monotonic() > deadline:
+            break
+        time.sleep(0.05)
+    return process, ports
 
 
 def man_examples(include=man_include):
@@ -71,7 +124,7 @@ def on_a_terminal(script, folder, env):
     return os.waitstatus_to_exitcode(status), printed.decode("utf-8", "replace")
 
 
-def run(name, script):
+def run(name, script, server_config=None):
     with tempfile.TemporaryDirectory() as folder:
         simulators = [subprocess.Popen(
             [simulator, "--model", "Tz3k", "--serial", f"TK-04011{n}", "--link",
@@ -89,6 +142,11 @@ def run(name, script):
                    HOME=folder, XDG_DATA_HOME=os.path.join(folder, "data"), TERM="dumb")
         script = re.sub(r"\bttyUSB([01])\b", r"./ttyUSB\1", script)
         script = script.replace("/usr/share/vorobsl/firmware", firmware_folder)
+        if server_config:
+            server, ports = device_server(server_config, folder)
+            simulators.append(server)
+            script = re.sub(r"lab-server:(\d+)", lambda found: f"127.0.0.1:{ports[found.group(1)]}",
+                            script)
         status, printed = on_a_terminal(script, folder, env)
         for process in simulators:
             process.terminate()
@@ -118,9 +176,10 @@ def run_simulator(name, line):
 
 
 simulator_examples = man_examples(sim_man_include)
-if not readme_examples() or not man_examples() or not simulator_examples:
-    sys.exit("examples_test: the README's or the man pages' examples were not found")
-examples = readme_examples() + man_examples()
+page_examples = [marked_examples(page) for page in [readme, *pages]]
+if not all(page_examples) or not man_examples() or not simulator_examples:
+    sys.exit("examples_test: the examples of a page or of the man pages were not found")
+examples = [example for found in page_examples for example in found] + man_examples()
 threads = [threading.Thread(target=run, args=example) for example in examples]
 threads += [threading.Thread(target=run_simulator, args=example)
             for example in simulator_examples]

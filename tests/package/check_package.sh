@@ -31,7 +31,8 @@ for wanted in \
   ./usr/share/bash-completion/completions/vorobsl \
   ./usr/share/bash-completion/completions/vorobsl-sim \
   ./usr/share/doc/vorobsl/copyright ./usr/share/doc/vorobsl/changelog.gz \
-  ./usr/share/doc/vorobsl/README.Debian \
+  ./usr/share/doc/vorobsl/README.Debian ./usr/share/doc/vorobsl/station.md \
+  ./usr/share/doc/vorobsl/remote-sites.md ./usr/share/doc/vorobsl/recovery.md \
   ./usr/share/vorobsl/firmware/Tz3k-2-04.txt ./usr/share/vorobsl/firmware/Tz30-1-14.txt; do
   echo "$files" | grep -qx "$wanted" || fail "$wanted is missing from $deb"
 done
