@@ -92,7 +92,7 @@ std::optional<Message> Updater::DataEraseWarning() const {
 
 int Updater::StartUpdate() {
   state_.updating = true;
-  state_.keepGoing = true;
+  keepGoing_ = true;
   SetProgress(0);
   state_.settingsFileName = request_.savedSettingsFile.empty()
                                 ? SettingsFileName(engine_.dataFolder, state_.targetModelName)
@@ -188,7 +188,7 @@ bool Updater::ProgressCallback(char kind) {
     SetProgress(static_cast<int>(state_.uploadProgress + 0.5f));
   }
   view_.Pump();
-  return state_.keepGoing;
+  return keepGoing_;
 }
 
 }  // namespace vorobsl

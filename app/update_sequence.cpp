@@ -95,7 +95,7 @@ int Updater::RunUpdate() {
   if (r < 0 && r != kBootloaderActive && r != kBootloaderWaiting) return ConnectFailed(r);
   const bool inBootloader = r == kBootloaderActive || r == kBootloaderWaiting;
   Advance(2);
-  if (!state_.keepGoing) return Cancelled();
+  if (!keepGoing_) return Cancelled();
 
   if (inBootloader) {
     // It cannot say who it is: the journal (or the user) must.
@@ -156,7 +156,7 @@ int Updater::RunUpdate() {
   // 8. Leave the firmware: the last moment the update may be cancelled, so a
   // Ctrl-C pressed while the settings were saved is heard now.
   view_.Pump();
-  if (!state_.keepGoing) return Cancelled();
+  if (!keepGoing_) return Cancelled();
   if (state_.recordsError != 0) {
     engine_.protocol.VPDisconnect();
     view_.Notice(JournalError(caption, m, engine_.dataFolder, state_.recordsError));

@@ -7,6 +7,7 @@
 // line run exactly the same update.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -41,7 +42,6 @@ struct UpdateState {
   std::string settingsFileName;
 
   bool updating = false;
-  bool keepGoing = true;  // false stops the bootloader operations at their next report
   bool settingsNotSaved = false;
   // The firmware was updated but its settings did not all come back: the
   // settings file stays for another try.
@@ -104,8 +104,8 @@ class Updater {
   std::optional<Message> DataEraseWarning() const;
 
   // Asks a running update to stop: the bootloader operations end with
-  // kCancelled at their next progress report.
-  void Stop() { state_.keepGoing = false; }
+  // kCancelled at their next progress report. Any thread may ask.
+  void Stop() { keepGoing_ = false; }
 
   // The user asks to quit a running update (Ctrl-C): before the instrument
   // leaves its firmware the update stops cleanly (kCancelled); from then on
@@ -158,6 +158,7 @@ class Updater {
   UpdateView& view_;
   UpdateRequest request_;
   UpdateState state_;
+  std::atomic<bool> keepGoing_{true};  // false: Stop() was asked for
   UpdateJournal journal_;
   std::optional<JournalEntry> entry_;  // this run's journal entry
   std::time_t startedAt_ = 0;          // when this run began

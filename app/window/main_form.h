@@ -18,6 +18,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,9 @@ class MainForm final : private UpdateReceiver {
   void ArmStart();
   // What the update takes from the window's controls and switches.
   UpdateRequest Request();
+  // The updater's caption and model, copied while no update runs: the
+  // window reads its own copies whenever it likes.
+  void TakeTexts();
   const std::string& Model() const;
 
   WindowToolkit* toolkit_;
@@ -150,6 +154,9 @@ class MainForm final : private UpdateReceiver {
   bool updateBegun_ = false;  // an update has run since the window opened
   bool closeAsked_ = false;   // refused during the update: the window closes after it
   std::deque<std::function<void()>> waiting_;
+  std::string caption_;
+  std::string model_;
+  std::optional<Message> eraseWarning_;  // shown once after start-up, when there is one
   // From FormShow to FormClose. Released in reverse: the update's thread
   // first (an update still running ends first), then the updater, then the
   // engine.
