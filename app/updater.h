@@ -7,7 +7,6 @@
 // line run exactly the same update.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -104,8 +103,9 @@ class Updater {
   std::optional<Message> DataEraseWarning() const;
 
   // Asks a running update to stop: the bootloader operations end with
-  // kCancelled at their next progress report. Any thread may ask.
-  void Stop() { keepGoing_ = false; }
+  // kCancelled at their next progress report. Any thread may ask: the
+  // request goes through the session's context.
+  void Stop();
 
   // The user asks to quit a running update (Ctrl-C): before the instrument
   // leaves its firmware the update stops cleanly (kCancelled); from then on
@@ -119,6 +119,7 @@ class Updater {
 
  private:
   int RunUpdate();
+  bool KeepGoing() const;  // no Stop() since the run began
   bool ProgressCallback(char kind);
   void Status(const std::string& text);
   void SetProgress(int position);
@@ -158,7 +159,6 @@ class Updater {
   UpdateView& view_;
   UpdateRequest request_;
   UpdateState state_;
-  std::atomic<bool> keepGoing_{true};  // false: Stop() was asked for
   UpdateJournal journal_;
   std::optional<JournalEntry> entry_;  // this run's journal entry
   std::time_t startedAt_ = 0;          // when this run began

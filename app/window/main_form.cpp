@@ -75,8 +75,8 @@ void MainForm::FormShow() {
   toolkit_->SetChecked(Control::kForceFindAllCommPorts1, state_.findAllComms);
   toolkit_->SetChecked(Control::kVerboseErrorFile1, state_.verboseLog);
 
-  session_ =
-      std::make_unique<EngineSession>(setup_.dataFolder, state_.verboseLog, *setup_.firmware);
+  session_ = std::make_unique<EngineSession>(setup_.dataFolder, state_.verboseLog, *setup_.firmware,
+                                             setup_.engine);
   state_.dataFolder = session_->dataFolder;
   UpdateReceiver& receiver = *this;
   thread_ = std::make_unique<UpdateThread>(
@@ -244,7 +244,7 @@ void MainForm::timerStartTimer() {
   toolkit_->SetText(Control::kLblConnect, DontDisconnectText(Model()));
   updater_->SetRequest(Request());
   state_.updateRunning = updateBegun_ = true;
-  thread_->Start(*session_, *updater_);
+  thread_->Start(*updater_);
 }
 
 void MainForm::UpdateFinished(int result) {

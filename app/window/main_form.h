@@ -29,6 +29,7 @@
 #include "app/window/update_thread.h"
 #include "app/window/window_toolkit.h"
 #include "firmware/builtin_firmware.h"
+#include "serial/engine_context.h"
 
 namespace vorobsl {
 
@@ -46,6 +47,7 @@ struct FormSetup {
   SettingsStore* settings = nullptr;
   ProgramVersionRecord version;
   const BuiltinFirmware* firmware = &kBuiltinFirmware;
+  EngineSeams engine;  // the system's clock and ports unless a test hands in others
 };
 
 // The window's own state, for bindings and tests to read.
