@@ -27,15 +27,14 @@ std::string Folder(const std::string& dataDir) {
 }  // namespace
 
 EngineSession::EngineSession(const std::string& dataDir, bool verboseLog,
-                             const BuiltinFirmware& firmware)
-    : threadClock(HostThreadClock()),
-      threadDevices(VSThreadDeviceFactory()),
+                             const BuiltinFirmware& firmware, const EngineSeams& seams)
+    : context(seams),
       dataFolder(Folder(dataDir)),
       log(ErrorsFileName(dataFolder).c_str(), verboseLog ? VoroLog::kVerbose : VoroLog::kErrors,
-          false),
-      host(log, firmware),
-      protocol(log),
-      portRecord(log) {}
+          false, context.clock),
+      host(log, context, firmware),
+      protocol(log, context),
+      portRecord(log, context) {}
 
 EngineSession::~EngineSession() {
   if (log.FileSize() == 0) std::remove(log.Path().c_str());
@@ -45,17 +44,6 @@ Message EngineSession::ConstructionReport() {
   log.Write(VoroLog::kErrors, "VoroBSL frmMain", "HostBSL class got an constructor error (%d)",
             host.constructorError);
   return ConstructionError(WindowCaption(), host.constructorError);
-}
-
-EngineSession::ThreadScope::ThreadScope(const EngineSession& session)
-    : clock_(HostThreadClock()), devices_(VSThreadDeviceFactory()) {
-  HostSetThreadClock(session.threadClock);
-  VSSetThreadDeviceFactory(session.threadDevices);
-}
-
-EngineSession::ThreadScope::~ThreadScope() {
-  HostSetThreadClock(clock_);
-  VSSetThreadDeviceFactory(std::move(devices_));
 }
 
 LineTally EngineSession::Traffic() const {

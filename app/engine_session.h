@@ -1,7 +1,7 @@
 // The engine objects every front end creates at start-up and releases at
-// exit: the data folder, the log, the bootloader host, the instrument protocol
-// and the port list's record. The window and the command line create them
-// the same way, here.
+// exit: the context the work runs in, the data folder, the log, the
+// bootloader host, the instrument protocol and the port list's record. The
+// window and the command line create them the same way, here.
 #pragma once
 
 #include <string>
@@ -9,10 +9,9 @@
 #include "app/message.h"
 #include "bootloader/voro_bsl_host.h"
 #include "firmware/builtin_firmware.h"
-#include "host/clock.h"
 #include "log/voro_log.h"
 #include "protocol/instrument/voro_protocol.h"
-#include "serial/port_device.h"
+#include "serial/engine_context.h"
 #include "serial/voro_serial.h"
 
 namespace vorobsl {
@@ -22,9 +21,10 @@ class EngineSession {
   // dataDir: the folder for the log and the settings file, made when missing;
   // empty for the user's data folder (host/data_folder.h). verboseLog: a
   // verbose log rather than errors only. firmware: the built-in image unless
-  // a test hands in another.
+  // a test hands in another. seams: the clock and port devices of the
+  // session's context, the system's unless a test hands in others.
   EngineSession(const std::string& dataDir, bool verboseLog,
-                const BuiltinFirmware& firmware = kBuiltinFirmware);
+                const BuiltinFirmware& firmware = kBuiltinFirmware, const EngineSeams& seams = {});
   // Deletes the log file when nothing was written to it, as the window does at exit.
   ~EngineSession();
   EngineSession(const EngineSession&) = delete;
@@ -40,26 +40,10 @@ class EngineSession {
   // so far (the port list's record never opens).
   LineTally Traffic() const;
 
-  // The clock and the port devices of the thread that made the session, put
-  // in force on a thread that does the session's work (the window's update
-  // runs on a thread of its own) for the life of the scope: whatever its
-  // maker was given, the session's work finds, and no other session shares.
-  class ThreadScope {
-   public:
-    explicit ThreadScope(const EngineSession& session);
-    ~ThreadScope();
-    ThreadScope(const ThreadScope&) = delete;
-    ThreadScope& operator=(const ThreadScope&) = delete;
-
-   private:
-    HostClock* clock_;
-    PortDeviceFactory devices_;
-  };
-
-  // The making thread's own clock and port devices (none: the process's).
-  HostClock* const threadClock;
-  const PortDeviceFactory threadDevices;
-  // Released in reverse: the port list's record, the protocol, the host, the log.
+  // What the session's work runs in, on whatever thread runs it; every
+  // port record below holds it. Released in reverse: the port list's
+  // record, the protocol, the host, the log, the context.
+  EngineContext context;
   const std::string dataFolder;
   VoroLog log;
   VoroBSLHost host;

@@ -8,7 +8,6 @@
 #include "app/messages.h"
 #include "app/update_journal.h"
 #include "app/update_record.h"
-#include "host/clock.h"
 #include "host/data_folder.h"
 #include "host/result_codes.h"
 #include "host/signals.h"
@@ -115,7 +114,7 @@ PortUpdateResult GuardedPortUpdate(const PortUpdateRunner& run, const PortUpdate
 PortUpdateResult RunPortUpdate(const PortUpdate& update, SideBySide& shared, PortLine& line) {
   const std::string& port = PortOf(update);
   PortUpdateResult result;
-  EngineSession session(update.dataDir, update.verbose);
+  EngineSession session(update.dataDir, update.verbose, kBuiltinFirmware, shared.seams);
   session.log.SetTag("[" + port + "]");
   PortView view(shared, line);
   UpdateRecord record(view);
@@ -128,7 +127,7 @@ PortUpdateResult RunPortUpdate(const PortUpdate& update, SideBySide& shared, Por
   Updater updater(session, record);
   record.Watch(&updater.State());
   view.Watch(&updater, &session, &record);
-  const uint32_t start = HostMilliseconds();
+  const uint32_t start = session.context.clock.Milliseconds();
   std::optional<Message> fileError;
   if (!update.firmware.empty()) {
     fileError = updater.LoadFirmwareFile(update.firmware, update.request.signatures);
@@ -148,7 +147,7 @@ PortUpdateResult RunPortUpdate(const PortUpdate& update, SideBySide& shared, Por
     result.result = updater.StartUpdate();
     record.End(*result.result);
   }
-  result.durationMs = HostMilliseconds() - start;
+  result.durationMs = session.context.clock.Milliseconds() - start;
   result.instrument = SeenInstrument(session, updater.State(), record);
   result.state = updater.State();
   result.exitStatus = UpdateExitStatus(result.result, updater.State());

@@ -15,6 +15,7 @@
 #include "app/update_json.h"
 #include "app/update_request.h"
 #include "app/updater.h"
+#include "serial/engine_context.h"
 
 namespace vorobsl {
 
@@ -26,6 +27,9 @@ struct SideBySide {
   std::atomic<bool> interrupted{false};
   // The data-erase warning shown once for all: every update's document lists it.
   std::optional<Message> eraseWarning;
+  // The clock and port devices each update's session works with: the
+  // system's unless a test hands in others.
+  EngineSeams seams;
 };
 
 // Where one port's update shows itself. Called on that update's thread.

@@ -15,9 +15,7 @@
 #include "app/updater.h"
 #include "bootloader/bsl_operations.h"
 #include "bootloader/ti_txt_reader.h"
-#include "host/clock.h"
 #include "host/files.h"
-#include "host/wait.h"
 
 namespace vorobsl {
 
@@ -92,7 +90,7 @@ std::optional<Message> Updater::DataEraseWarning() const {
 
 int Updater::StartUpdate() {
   state_.updating = true;
-  state_.keepGoing = true;
+  engine_.context.stopRequested = false;
   SetProgress(0);
   state_.settingsFileName = request_.savedSettingsFile.empty()
                                 ? SettingsFileName(engine_.dataFolder, state_.targetModelName)
@@ -114,21 +112,21 @@ int Updater::StartUpdate() {
   ownEntry_ = false;
   ownFile_.clear();
 
-  startedAt_ = HostCalendarTime();
+  startedAt_ = engine_.context.clock.CalendarTime();
   view_.ShowStatus("Connecting to " + state_.targetModelName + "...");
   const LineTally before = engine_.Traffic();
-  const uint64_t pausedBefore = HostPausedMs();
-  const uint32_t start = HostMilliseconds();
+  const uint64_t pausedBefore = engine_.context.pausedMs;
+  const uint32_t start = engine_.context.clock.Milliseconds();
   const int r = RunUpdate();
   // What the wire-time benchmark weighs the run's time against.
   const LineTally after = engine_.Traffic();
   engine_.log.Write(VoroLog::kVerbose, "VoroBSL Host",
                     "Update took %lu ms: %llu bytes to the instrument, %llu bytes from it, "
                     "%llu ms in the sequence's own pauses",
-                    static_cast<unsigned long>(HostMilliseconds() - start),
+                    static_cast<unsigned long>(engine_.context.clock.Milliseconds() - start),
                     static_cast<unsigned long long>(after.written - before.written),
                     static_cast<unsigned long long>(after.read - before.read),
-                    static_cast<unsigned long long>(HostPausedMs() - pausedBefore));
+                    static_cast<unsigned long long>(engine_.context.pausedMs - pausedBefore));
   if (r <= 0) {
     view_.HideStatus();
     SetProgress(0);
@@ -142,7 +140,7 @@ int Updater::StartUpdate() {
     RecordFailed(RemoveFile(ownFile_.c_str()));
   }
   EndJournal(r);
-  if (r > 0) ReportSuccess((HostMilliseconds() - start) / 1000);
+  if (r > 0) ReportSuccess((engine_.context.clock.Milliseconds() - start) / 1000);
   if (r == 0) view_.ShowStatus(LeftAloneStatus(state_.leftAlone, state_.model));
   // A new serial number is for one instrument only.
   request_.replaceSerial = false;
@@ -170,6 +168,14 @@ void Updater::ReportSuccess(unsigned long seconds) {
                     seconds);
 }
 
+void Updater::Stop() {
+  engine_.context.stopRequested = true;
+}
+
+bool Updater::KeepGoing() const {
+  return !engine_.context.stopRequested;
+}
+
 void Updater::Interrupt() {
   if (!state_.updating) return;
   if (!state_.pastNoReturn) {
@@ -188,7 +194,7 @@ bool Updater::ProgressCallback(char kind) {
     SetProgress(static_cast<int>(state_.uploadProgress + 0.5f));
   }
   view_.Pump();
-  return state_.keepGoing;
+  return KeepGoing();
 }
 
 }  // namespace vorobsl

@@ -102,7 +102,7 @@ int Updater::ChooseRecovery(int modelIndex) {
   query.assumeYes = request_.assumeYes;
   query.recoverSerial = request_.recoverSerial;
   query.settingsNamed = !request_.settingsFile.empty();
-  query.now = HostCalendarTime();
+  query.now = engine_.context.clock.CalendarTime();
   query.portRuns = RunsOnPort(journal_, query.port);
   query.portSeenUnplugged = request_.portSeenUnplugged;
   const RecoveryVerdict verdict = DecideRecovery(query, KnownCandidates(modelIndex));
@@ -242,7 +242,7 @@ int Updater::FirmwareAlone(const std::string& situation) {
 int Updater::KeepOwnSave() {
   if (ownFile_.empty() || state_.settingsNotSaved) return 1;
   const int r = CopyToHistory(engine_.dataFolder, ownFile_, state_.model.modelName,
-                              InstrumentSerial(), HostCalendarTime(), nullptr);
+                              InstrumentSerial(), engine_.context.clock.CalendarTime(), nullptr);
   if (r < 0) {
     view_.Notice(JournalError(state_.caption, state_.targetModelName, engine_.dataFolder, r));
     return kSettingsFileDenied;
@@ -293,7 +293,7 @@ int Updater::BeginJournal() {
   // Recorded by a name that follows the adapter to another ttyUSB number.
   entry.port =
       request_.recordedPort.empty() ? StablePortName(request_.commPortName) : request_.recordedPort;
-  entry.savedAt = HostCalendarTime();
+  entry.savedAt = engine_.context.clock.CalendarTime();
   entry.startedAt = startedAt_;
   if (model.saveSettings != 0 && !state_.settingsNotSaved) {
     const int r = CopyToHistory(engine_.dataFolder, state_.settingsFileName, entry.model,
@@ -329,7 +329,7 @@ int Updater::BeginJournal() {
 
 void Updater::Phase(const std::string& phase) {
   if (!entry_) return;
-  const int r = journal_.Pass(&*entry_, phase, HostCalendarTime());
+  const int r = journal_.Pass(&*entry_, phase, engine_.context.clock.CalendarTime());
   if (r < 0) {
     engine_.log.Write(VoroLog::kErrors, "VoroBSL Host", "Could not record \"%s\" in journal %s",
                       phase.c_str(), entry_->id.c_str());
@@ -347,14 +347,14 @@ void Updater::EndJournal(int r) {
   if (entry_) entry_->error = std::min(r, 0);
   if (r < 0 && !state_.pastNoReturn && ownEntry_) {
     // The instrument never left its firmware: there is nothing to finish.
-    RecordFailed(journal_.Close(&*entry_, "cancelled", HostCalendarTime()));
+    RecordFailed(journal_.Close(&*entry_, "cancelled", engine_.context.clock.CalendarTime()));
   } else if (r < 0) {
     Phase(kPhaseStopped + std::to_string(r));
   } else if (state_.settingsIncomplete || state_.recordsIncomplete) {
     // Open until a restore is verified complete and recorded.
     Phase(state_.settingsIncomplete ? "settings not all restored" : "not all recorded");
   } else if (entry_) {
-    const int closed = journal_.Close(&*entry_, "finished", HostCalendarTime());
+    const int closed = journal_.Close(&*entry_, "finished", engine_.context.clock.CalendarTime());
     if (closed < 0) {
       engine_.log.Write(VoroLog::kErrors, "VoroBSL Host", "Could not close journal %s",
                         entry_->id.c_str());

@@ -95,7 +95,7 @@ int Updater::RunUpdate() {
   if (r < 0 && r != kBootloaderActive && r != kBootloaderWaiting) return ConnectFailed(r);
   const bool inBootloader = r == kBootloaderActive || r == kBootloaderWaiting;
   Advance(2);
-  if (!state_.keepGoing) return Cancelled();
+  if (!KeepGoing()) return Cancelled();
 
   if (inBootloader) {
     // It cannot say who it is: the journal (or the user) must.
@@ -156,7 +156,7 @@ int Updater::RunUpdate() {
   // 8. Leave the firmware: the last moment the update may be cancelled, so a
   // Ctrl-C pressed while the settings were saved is heard now.
   view_.Pump();
-  if (!state_.keepGoing) return Cancelled();
+  if (!KeepGoing()) return Cancelled();
   if (state_.recordsError != 0) {
     engine_.protocol.VPDisconnect();
     view_.Notice(JournalError(caption, m, engine_.dataFolder, state_.recordsError));
@@ -205,14 +205,16 @@ int Updater::RunUpdate() {
   SetProgress(92);
   view_.Pump();
   BSLDisconnect(&host);
-  HostPause(model.modelIndex != kModelUnknown ? model.restartDelayMs
-                                              : InstrumentModelAt(host.modelIndex).restartDelayMs);
+  EnginePause(engine_.context, model.modelIndex != kModelUnknown
+                                   ? model.restartDelayMs
+                                   : InstrumentModelAt(host.modelIndex).restartDelayMs);
 
   // 14. Reconnect to the new firmware.
   for (int attempt = 0; attempt < kReconnects; ++attempt) {
     r = protocol.VPConnect(port, kConnectBaudCode, kConnectAttempts, &model);
     if (r > 0) break;
-    HostWait(kReconnectPauseMs);  // time lost to a failed attempt: no pause of the sequence's own
+    HostWait(engine_.context.clock,
+             kReconnectPauseMs);  // time lost to a failed attempt: no pause of the sequence's own
   }
   if (r < 0) return LoaderFailed(r, "Connection Error");
   // Another instrument plugged in during the restart, or firmware built for

@@ -41,7 +41,6 @@ struct UpdateState {
   std::string settingsFileName;
 
   bool updating = false;
-  bool keepGoing = true;  // false stops the bootloader operations at their next report
   bool settingsNotSaved = false;
   // The firmware was updated but its settings did not all come back: the
   // settings file stays for another try.
@@ -104,8 +103,9 @@ class Updater {
   std::optional<Message> DataEraseWarning() const;
 
   // Asks a running update to stop: the bootloader operations end with
-  // kCancelled at their next progress report.
-  void Stop() { state_.keepGoing = false; }
+  // kCancelled at their next progress report. Any thread may ask: the
+  // request goes through the session's context.
+  void Stop();
 
   // The user asks to quit a running update (Ctrl-C): before the instrument
   // leaves its firmware the update stops cleanly (kCancelled); from then on
@@ -119,6 +119,7 @@ class Updater {
 
  private:
   int RunUpdate();
+  bool KeepGoing() const;  // no Stop() since the run began
   bool ProgressCallback(char kind);
   void Status(const std::string& text);
   void SetProgress(int position);

@@ -36,12 +36,16 @@ std::unique_ptr<sim::Instrument> MakeTz3k(uint32_t adapterLatencyMs = 0) {
 
 // One whole update of a Tz3k with the built-in image on the virtual clock:
 // how long it takes on the line, in seconds; negative when it failed.
-double UpdateLineSeconds(Updater& updater, uint32_t adapterLatencyMs) {
+// The session's ports open *plugged, which holds the line meanwhile.
+double UpdateLineSeconds(Updater& updater, HostClock& clock, sim::SimLine** plugged,
+                         uint32_t adapterLatencyMs) {
   auto instrument = MakeTz3k(adapterLatencyMs);
-  sim::ScopedSimLine line(instrument.get(), "bench");
-  const uint32_t start = HostMilliseconds();
+  sim::SimLine line(instrument.get(), "bench", clock);
+  *plugged = &line;
+  const uint32_t start = clock.Milliseconds();
   const int r = updater.StartUpdate();
-  const double seconds = (HostMilliseconds() - start) / 1000.0;
+  const double seconds = (clock.Milliseconds() - start) / 1000.0;
+  *plugged = nullptr;
   return r == 1 ? seconds : -1;
 }
 
@@ -51,19 +55,21 @@ double UpdateLineSeconds(Updater& updater, uint32_t adapterLatencyMs) {
 // baud with the instrument's real erase and write times; "vs_direct" that
 // time against a direct line's.
 void BM_BuiltinUpdate(benchmark::State& state) {
-  testing::ScopedVirtualClock clock;
+  testing::VirtualClock clock;
+  sim::SimLine* plugged = nullptr;
   testing::TempDir dir;
-  EngineSession session(dir.Path().string(), false);
+  EngineSession session(dir.Path().string(), false, kBuiltinFirmware,
+                        {&clock, [&plugged] { return plugged->MakeDevice(); }});
   QuietView view(true);
   Updater updater(session, view);
   UpdateRequest request;
   request.commPortName = "bench";
   updater.SetRequest(request);
   const auto latency = static_cast<uint32_t>(state.range(0));
-  const double direct = UpdateLineSeconds(updater, 0);
+  const double direct = UpdateLineSeconds(updater, clock, &plugged, 0);
   double lineSeconds = 0;
   for (auto _ : state) {
-    lineSeconds = UpdateLineSeconds(updater, latency);
+    lineSeconds = UpdateLineSeconds(updater, clock, &plugged, latency);
     if (lineSeconds < 0) state.SkipWithError("update failed");
   }
   state.counters["line_seconds"] = lineSeconds;
@@ -73,10 +79,11 @@ BENCHMARK(BM_BuiltinUpdate)->Arg(0)->Arg(16)->Arg(32)->Unit(benchmark::kMillisec
 
 // One logger command and its answer: purge, write, wait, read, classify.
 void BM_DeviceCommand(benchmark::State& state) {
-  testing::ScopedVirtualClock clock;
+  testing::VirtualClock clock;
   auto instrument = MakeTz3k();
-  sim::ScopedSimLine line(instrument.get(), "bench");
-  Solum_Protocol link(SilentLog());
+  sim::SimLine line(instrument.get(), "bench", clock);
+  EngineContext context(line.Seams());
+  Solum_Protocol link(SilentLog(), context);
   VSOpen(&link, "bench", 9600);
   CommandAnswer<32> answer;
   for (auto _ : state) {
@@ -88,7 +95,8 @@ BENCHMARK(BM_DeviceCommand);
 
 // Reading the sample firmware file (20 KiB of TI-TXT).
 void BM_LoadSampleFirmware(benchmark::State& state) {
-  VoroBSLHost host(SilentLog());
+  EngineContext context;
+  VoroBSLHost host(SilentLog(), context);
   const std::string path = std::string(VOROBSL_SOURCE_DIR) + "/firmware/Tz3k-2-04.txt";
   for (auto _ : state) {
     if (BSLLoadTIFile(&host, path.c_str()) != 1) state.SkipWithError("load failed");

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "bootloader/voro_bsl_host.h"
-#include "host/clock.h"
 #include "host/result_codes.h"
 #include "log/voro_log.h"
 
@@ -29,7 +28,7 @@ int SendFrame(VoroBSLHost* host, size_t length, Form form, char terminator, char
 
   VoroSerial* port = &host->port;
   const VoroLog& log = host->log;
-  const uint32_t start = HostMilliseconds();
+  const uint32_t start = port->context.clock.Milliseconds();
   VSPurge(port, 1);
   // The first serial step that fails ends the exchange; a time-out does not.
   size_t got = 0;
@@ -52,7 +51,7 @@ int SendFrame(VoroBSLHost* host, size_t length, Form form, char terminator, char
   }
   answer[got] = '\0';
   if (got == 0) error = kNoAnswer;
-  if (elapsedMs != nullptr) *elapsedMs = HostMilliseconds() - start;
+  if (elapsedMs != nullptr) *elapsedMs = port->context.clock.Milliseconds() - start;
 
   if (answer[0] == '+' && got > 0) return static_cast<int>(got);
   if (answer[0] == '-' || answer[0] == '?') return kNotSupported;

@@ -7,9 +7,7 @@
 #include "bootloader/bsl_command.h"
 #include "bootloader/voro_bsl_host.h"
 #include "firmware/flash_map.h"
-#include "host/clock.h"
 #include "host/result_codes.h"
-#include "host/wait.h"
 #include "log/voro_log.h"
 
 namespace vorobsl {
@@ -36,8 +34,8 @@ bool Report(const VoroBSLHost* host, uint32_t total, uint32_t done, int phase, c
   return !host->progress || host->progress(total, done, phase, kind);
 }
 
-long ElapsedSeconds(uint32_t start) {
-  return static_cast<long>((HostMilliseconds() - start) / 1000);
+long ElapsedSeconds(const VoroBSLHost* host, uint32_t start) {
+  return static_cast<long>((host->port.context.clock.Milliseconds() - start) / 1000);
 }
 
 // Writes message, waits waitMs and reads what came, up to 31 characters, into
@@ -49,7 +47,7 @@ int Exchange(VoroSerial* port, const char* message, bool purge, uint32_t waitMs,
   size_t written = 0;
   int r = VSWrite(port, message, std::strlen(message), &written);
   if (r < 0) return r;
-  HostPause(waitMs);
+  EnginePause(port->context, waitMs);
   size_t got = 0;
   r = VSRead(port, answer, sizeof answer - 1, &got);
   return r < 0 ? r : static_cast<int>(got);
@@ -83,10 +81,10 @@ Attempt InvocationAttempt(VoroSerial* port, const char* request) {
 void LogSendFirmware(const VoroBSLHost* host, int result, uint32_t start) {
   if (result < 0) {
     host->log.Write(VoroLog::kErrors, kBslModule, "BSLSendFirmware failed with error %d (%d s)",
-                    result, static_cast<int>(ElapsedSeconds(start)));
+                    result, static_cast<int>(ElapsedSeconds(host, start)));
   } else {
     host->log.Write(VoroLog::kMilestones, kBslModule, "BSLSendFirmware successful (%d s)",
-                    static_cast<int>(ElapsedSeconds(start)));
+                    static_cast<int>(ElapsedSeconds(host, start)));
   }
 }
 
@@ -105,7 +103,7 @@ int BSLConnect(VoroBSLHost* host, const char* portName, bool showProgress, uint3
     return r;
   }
   host->connected = true;
-  HostPause(1000);
+  EnginePause(host->port.context, 1000);
 
   int result = 1;
   char answer[kBslAnswerSize];
@@ -169,7 +167,7 @@ int BSLInvocation(VoroBSLHost* host) {
 }
 
 int BSLEraseFlash(VoroBSLHost* host, uint32_t first, uint32_t end) {
-  const uint32_t start = HostMilliseconds();
+  const uint32_t start = host->port.context.clock.Milliseconds();
   const uint32_t total = end > first ? (end - first) / kMainSegmentSize : 0;
   uint32_t counted = 0;
   uint32_t size = kMainSegmentSize;
@@ -198,17 +196,17 @@ int BSLEraseFlash(VoroBSLHost* host, uint32_t first, uint32_t end) {
   const VoroLog& log = host->log;
   if (result < 0) {
     log.Write(VoroLog::kErrors, kBslModule, "BSLEraseFlash failed with error %d (%ld s)", result,
-              ElapsedSeconds(start));
+              ElapsedSeconds(host, start));
   } else {
     log.Write(VoroLog::kMilestones, kBslModule,
               "BSLEraseFlash successful: segment %X to %X (%ld s)", first, end,
-              ElapsedSeconds(start));
+              ElapsedSeconds(host, start));
   }
   return result;
 }
 
 int BSLSendFirmware(VoroBSLHost* host) {
-  const uint32_t start = HostMilliseconds();
+  const uint32_t start = host->port.context.clock.Milliseconds();
   // An image without code (a file of vectors only) is no image to send.
   if (!host->image || host->imageLength == 0) {
     LogSendFirmware(host, kMissingArgument, start);
@@ -258,7 +256,7 @@ int BSLSendFirmware(VoroBSLHost* host) {
 }
 
 int BSLSendVectors(VoroBSLHost* host) {
-  HostPause(50);
+  EnginePause(host->port.context, 50);
   char answer[kBslAnswerSize];
   uint32_t totalMs = 0;
   const int result = Retried(host, [&] {

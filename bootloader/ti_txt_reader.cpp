@@ -15,7 +15,6 @@
 
 #include "bootloader/voro_bsl_host.h"
 #include "firmware/flash_map.h"
-#include "host/clock.h"
 #include "host/result_codes.h"
 #include "log/voro_log.h"
 #include "model/instrument_model.h"
@@ -188,10 +187,10 @@ void TakeName(VoroBSLHost* host, const char* path) {
   std::memcpy(host->title, title, sizeof title);
 }
 
-int Refused(const VoroLog& log, const char* name, uint32_t startMs) {
-  log.Write(VoroLog::kMilestones, kBslModule,
-            "BSLLoadTIFile: file %s is not a valid TI-Text file (%d ms)", name,
-            static_cast<int>(HostMilliseconds() - startMs));
+int Refused(const VoroBSLHost* host, const char* name, uint32_t startMs) {
+  host->log.Write(VoroLog::kMilestones, kBslModule,
+                  "BSLLoadTIFile: file %s is not a valid TI-Text file (%d ms)", name,
+                  static_cast<int>(host->port.context.clock.Milliseconds() - startMs));
   return kNotTiText;
 }
 
@@ -209,14 +208,14 @@ int LoadText(VoroBSLHost* host, std::string_view text, const char* name, uint32_
 
   Reading reading{host->vectors, buffer.get(), capacity};
   if (ReadSections({text.data(), text.data() + text.size()}, &reading) < 0) {
-    return Refused(host->log, name, startMs);
+    return Refused(host, name, startMs);
   }
   host->image = std::move(buffer);
   host->imageLength = static_cast<uint32_t>(reading.length);
   host->imageFromFile = true;
   TakeName(host, name);
   host->log.Write(VoroLog::kMilestones, kBslModule, "BSLLoadTIFile loaded file %s (%d ms)", name,
-                  static_cast<int>(HostMilliseconds() - startMs));
+                  static_cast<int>(host->port.context.clock.Milliseconds() - startMs));
   return 1;
 }
 
@@ -224,19 +223,19 @@ int LoadText(VoroBSLHost* host, std::string_view text, const char* name, uint32_
 
 int BSLLoadTIText(VoroBSLHost* host, std::string_view text, const char* name) {
   if (name == nullptr) return kMissingArgument;
-  return LoadText(host, text, name, HostMilliseconds());
+  return LoadText(host, text, name, host->port.context.clock.Milliseconds());
 }
 
 int BSLReadTIFile(const VoroBSLHost* host, const char* path, std::string* text) {
   if (path == nullptr) return kMissingArgument;
   const VoroLog& log = host->log;
-  const uint32_t start = HostMilliseconds();
+  const uint32_t start = host->port.context.clock.Milliseconds();
   // Only a regular file has a size to stop at: a directory, a pipe or a
   // device such as /dev/zero is no firmware file.
   std::error_code statusError;
   const std::filesystem::file_status status = std::filesystem::status(path, statusError);
   if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-    return Refused(log, path, start);
+    return Refused(host, path, start);
   }
   FILE* file = std::fopen(path, "rb");
   if (file == nullptr) {
@@ -262,7 +261,7 @@ int BSLReadTIFile(const VoroBSLHost* host, const char* path, std::string* text) 
 }
 
 int BSLLoadTIFile(VoroBSLHost* host, const char* path) {
-  const uint32_t start = HostMilliseconds();
+  const uint32_t start = host->port.context.clock.Milliseconds();
   std::string text;
   if (const int r = BSLReadTIFile(host, path, &text); r < 0) return r;
   return LoadText(host, text, path, start);

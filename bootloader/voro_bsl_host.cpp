@@ -4,7 +4,6 @@
 #include <new>
 
 #include "host/result_codes.h"
-#include "host/wait.h"
 
 namespace vorobsl {
 
@@ -19,8 +18,9 @@ int32_t SignedSum(const char* text, size_t length) {
 
 }  // namespace
 
-VoroBSLHost::VoroBSLHost(const VoroLog& hostLog, const BuiltinFirmware& firmware)
-    : port(hostLog), log(hostLog) {
+VoroBSLHost::VoroBSLHost(const VoroLog& hostLog, EngineContext& context,
+                         const BuiltinFirmware& firmware)
+    : port(hostLog, context), log(hostLog) {
   commandBuffer.reset(new (std::nothrow) char[kBslBufferSize]());
   dataBuffer.reset(new (std::nothrow) char[kBslBufferSize]());
   std::strncpy(title, firmware.title, kImageTitleSize - 1);
@@ -48,7 +48,7 @@ int BSLDisconnect(VoroBSLHost* host) {
   if (!host->connected) return 0;
   const int r = VSClose(&host->port);
   host->connected = false;
-  HostPause(100);
+  EnginePause(host->port.context, 100);
   return r;
 }
 

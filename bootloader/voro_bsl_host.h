@@ -53,8 +53,10 @@ struct VoroBSLHost {
   BSLProgress progress;                   // empty: every report answers "keep going"
 
   // Starts with the given firmware (the built-in one unless a test hands in
-  // another) after checking its length and sum; constructorError tells.
-  explicit VoroBSLHost(const VoroLog& hostLog, const BuiltinFirmware& firmware = kBuiltinFirmware);
+  // another) after checking its length and sum; constructorError tells. The
+  // port works in context (not owned, outlives the host).
+  VoroBSLHost(const VoroLog& hostLog, EngineContext& context,
+              const BuiltinFirmware& firmware = kBuiltinFirmware);
   ~VoroBSLHost();
   VoroBSLHost(const VoroBSLHost&) = delete;
   VoroBSLHost& operator=(const VoroBSLHost&) = delete;

@@ -112,7 +112,9 @@ void DescribeImage(const VoroBSLHost& host, std::ostream& out) {
 }
 
 int RunImage(const Options& options, std::ostream& out, std::ostream& err) {
-  VoroBSLHost host(SilentLog());
+  // Reads a file and opens no port: the system's clock times the read.
+  EngineContext context;
+  VoroBSLHost host(SilentLog(), context);
   const std::string caption = WindowCaption();
   std::optional<Message> error;
   std::optional<SignatureCheck> signature;

@@ -176,7 +176,7 @@ InfoResult Identify(const Options& options, EngineSession& session, PortSource& 
     query.modelIndex = kModelUnknown;
     query.port = SystemPortIdentity(options.port);
     query.assumeYes = true;
-    query.now = HostCalendarTime();
+    query.now = session.context.clock.CalendarTime();
     query.portRuns = RunsOnPort(journal, query.port);
     const std::vector<RecoveryCandidate> known =
         OpenEntryCandidates(journal, session.dataFolder, &result.unreadable);
@@ -248,8 +248,9 @@ InfoResult Identify(const Options& options, EngineSession& session, PortSource& 
 
 }  // namespace
 
-int RunInfo(const Options& options, PortSource& ports, std::ostream& out, std::ostream& err) {
-  EngineSession session(options.dataDir, options.verbose);
+int RunInfo(const Options& options, PortSource& ports, std::ostream& out, std::ostream& err,
+            const EngineSeams& seams) {
+  EngineSession session(options.dataDir, options.verbose, kBuiltinFirmware, seams);
   InfoResult result;
   if (!session.Ready()) {
     result.port = options.port;

@@ -62,7 +62,7 @@ int RunUpdateCommand(const Options& options, const TerminalView::Setup& terminal
 
   // No update starts with a firmware file that cannot be loaded: no result then.
   std::optional<int> r;
-  const uint32_t start = HostMilliseconds();
+  const uint32_t start = session.context.clock.Milliseconds();
   std::optional<Message> fileError;
   if (!options.firmware.empty()) {
     fileError = updater.LoadFirmwareFile(options.firmware, request.signatures);
@@ -96,7 +96,9 @@ int RunUpdateCommand(const Options& options, const TerminalView::Setup& terminal
   if (json != nullptr) {
     // The request as it was: a run clears its new serial number.
     updater.SetRequest(request);
-    PrintJson(UpdateJson(session, updater, record, r, status, HostMilliseconds() - start), *json);
+    PrintJson(UpdateJson(session, updater, record, r, status,
+                         session.context.clock.Milliseconds() - start),
+              *json);
   }
   return status;
 }

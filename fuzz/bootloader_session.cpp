@@ -6,8 +6,8 @@
 
 namespace vorobsl::fuzz {
 
-void RunBootloaderSession(uint8_t steps) {
-  VoroBSLHost host(SilentLog());
+void RunBootloaderSession(EngineContext& context, uint8_t steps) {
+  VoroBSLHost host(SilentLog(), context);
   if (BSLConnect(&host, kFuzzPortName, true, 3) > 0) {
     if (steps & 0x01) BSLEraseFlash(&host, kUpdateEraseFirst, kUpdateEraseEnd);
     if (steps & 0x02) BSLSendFirmware(&host);

@@ -55,7 +55,7 @@ int FuzzLine::TakeWrite(size_t count) {
   const int failure = step.delayMs / kStepDelayUnitMs % 2 == 0 ? kPortClosed : -EIO;
   if (step.kind == StepKind::kWriteFails) return failure;
 
-  const uint32_t now = HostMilliseconds();
+  const uint32_t now = clock_.Milliseconds();
   if (step.kind == StepKind::kAnswerInPieces) {
     const size_t half = step.bytes.size() / 2;
     inbox_.Push(now + step.delayMs, std::string(step.bytes.substr(0, half)));
@@ -71,12 +71,8 @@ std::unique_ptr<PortDevice> FuzzLine::MakeDevice() {
   return std::make_unique<Device>(this);
 }
 
-ScopedFuzzLine::ScopedFuzzLine(std::string_view script) : FuzzLine(script) {
-  VSSetDeviceFactory([this] { return MakeDevice(); });
-}
-
-ScopedFuzzLine::~ScopedFuzzLine() {
-  VSSetDeviceFactory(nullptr);
+EngineSeams FuzzLine::Seams() {
+  return {&clock_, [this] { return MakeDevice(); }};
 }
 
 }  // namespace vorobsl::fuzz

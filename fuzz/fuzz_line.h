@@ -10,7 +10,7 @@
 //              failure, odd steps fail with -EIO instead of kPortClosed
 //   two bytes: the answer's length, high byte first (cut to what is left)
 //   the answer.
-// Time runs on the host clock, so targets run it with a virtual clock. The
+// Time runs on the clock the line is given, so targets give it a virtual clock. The
 // format is written here too (AppendFuzzStep), for seeds recorded from the
 // simulator.
 #pragma once
@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_input.h"
+#include "serial/engine_context.h"
 #include "serial/port_device.h"
 #include "serial/timed_inbox.h"
 
@@ -47,27 +48,24 @@ void AppendFuzzStep(std::string* script, std::string_view answer, uint32_t delay
 
 class FuzzLine {
  public:
-  explicit FuzzLine(std::string_view script) : script_(script) {}
+  FuzzLine(std::string_view script, HostClock& clock)
+      : clock_(clock), script_(script), inbox_(clock) {}
   FuzzLine(const FuzzLine&) = delete;
   FuzzLine& operator=(const FuzzLine&) = delete;
 
   std::unique_ptr<PortDevice> MakeDevice();
+  // The line's clock, and its devices for every port a context opens.
+  EngineSeams Seams();
 
  private:
   class Device;
   // One write's step: the bytes written count, or the failure.
   int TakeWrite(size_t count);
 
+  HostClock& clock_;
   std::string_view script_;
   TimedInbox inbox_;
   int pendingReadError_ = 0;
-};
-
-// A FuzzLine that every VSOpen of the scope opens.
-class ScopedFuzzLine : public FuzzLine {
- public:
-  explicit ScopedFuzzLine(std::string_view script);
-  ~ScopedFuzzLine();
 };
 
 }  // namespace vorobsl::fuzz

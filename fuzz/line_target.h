@@ -11,12 +11,14 @@
 
 namespace vorobsl::fuzz {
 
-inline void RunOnFuzzLine(const uint8_t* data, size_t size, void (*session)(uint8_t steps)) {
+inline void RunOnFuzzLine(const uint8_t* data, size_t size,
+                          void (*session)(EngineContext& context, uint8_t steps)) {
   FuzzInput input(data, size);
   const uint8_t steps = input.Byte();
-  testing::ScopedVirtualClock clock;
-  ScopedFuzzLine line(input.Rest());
-  session(steps);
+  testing::VirtualClock clock;
+  FuzzLine line(input.Rest(), clock);
+  EngineContext context(line.Seams());
+  session(context, steps);
 }
 
 }  // namespace vorobsl::fuzz

@@ -12,8 +12,8 @@
 
 namespace vorobsl::fuzz {
 
-void RunLoggerSession(uint8_t steps) {
-  Solum_Protocol link(SilentLog());
+void RunLoggerSession(EngineContext& context, uint8_t steps) {
+  Solum_Protocol link(SilentLog(), context);
   ConnectParams params{};
   params.portName = kFuzzPortName;
   params.kind = kLinkSerial;

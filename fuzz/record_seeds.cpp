@@ -18,6 +18,7 @@
 #include "log/voro_log.h"
 #include "model/instrument_model.h"
 #include "protocol/instrument/voro_protocol.h"
+#include "serial/engine_context.h"
 #include "serial/port_device.h"
 #include "sim/instrument.h"
 #include "sim/sim_model.h"
@@ -29,13 +30,14 @@
 namespace vorobsl::fuzz {
 namespace {
 
-// Every VSOpen of its scope opens the simulated line through it.
+// Every VSOpen in a context made from its Seams() opens the simulated line through it.
 class Recorder {
  public:
-  explicit Recorder(sim::SimLine* line) : line_(line) {
-    VSSetDeviceFactory([this] { return std::make_unique<Device>(this, line_->MakeDevice()); });
+  Recorder(sim::SimLine* line, HostClock& clock) : line_(line), clock_(clock) {}
+
+  EngineSeams Seams() {
+    return {&clock_, [this] { return std::make_unique<Device>(this, line_->MakeDevice()); }};
   }
-  ~Recorder() { VSSetDeviceFactory(nullptr); }
 
   // The answers as the line's script.
   std::string Script() {
@@ -73,7 +75,7 @@ class Recorder {
 
   void Wrote(const char* bytes, size_t count) {
     EndStep();
-    const uint32_t now = HostMilliseconds();
+    const uint32_t now = clock_.Milliseconds();
     AppendFuzzStep(&writes_, std::string_view(bytes, count),
                    writes_.empty() ? 0 : now - lastWriteMs_);
     inStep_ = true;
@@ -82,7 +84,7 @@ class Recorder {
   }
   void Answered(const char* bytes, size_t count) {
     if (!inStep_) return;
-    if (answer_.empty()) answerMs_ = HostMilliseconds();
+    if (answer_.empty()) answerMs_ = clock_.Milliseconds();
     answer_.append(bytes, count);
   }
   void EndStep() {
@@ -91,6 +93,7 @@ class Recorder {
   }
 
   sim::SimLine* line_;
+  HostClock& clock_;
   std::string script_;
   std::string writes_;
   std::string answer_;
@@ -101,7 +104,7 @@ class Recorder {
 
 struct Seed {
   const char* target;
-  void (*session)(uint8_t steps);
+  void (*session)(EngineContext& context, uint8_t steps);
   uint8_t steps;
   const char* model;
   sim::SimMode mode;
@@ -134,12 +137,13 @@ int RecordSettings(const std::filesystem::path& corpus) {
   const auto& models = ModelsWithSettings();
   for (size_t pick = 0; pick < models.size(); ++pick) {
     const sim::SimModel& model = *models[pick];
-    testing::ScopedVirtualClock clock;
+    testing::VirtualClock clock;
     sim::Instrument instrument(
         sim::MakeInstrumentState(model, model.version, sim::SimMode::kApp, false), {},
         sim::WireTiming());
-    sim::ScopedSimLine line(&instrument, "");
-    Voro_protocol protocol(SilentLog());
+    sim::SimLine line(&instrument, "", clock);
+    EngineContext context(line.Seams());
+    Voro_protocol protocol(SilentLog(), context);
     InstrumentModel found{};
     const std::string path = dir.File("seed.settings.txt");
     if (protocol.VPConnect(kFuzzPortName, 2, 3, &found) < 0 ||
@@ -172,12 +176,13 @@ int Record(const std::filesystem::path& corpus) {
       std::fprintf(stderr, "no simulated model %s\n", seed.model);
       return 1;
     }
-    testing::ScopedVirtualClock clock;
+    testing::VirtualClock clock;
     sim::Instrument instrument(sim::MakeInstrumentState(*model, model->version, seed.mode, false),
                                {}, sim::WireTiming());
-    sim::SimLine line(&instrument, "");
-    Recorder recorder(&line);
-    seed.session(seed.steps);
+    sim::SimLine line(&instrument, "", clock);
+    Recorder recorder(&line, clock);
+    EngineContext context(recorder.Seams());
+    seed.session(context, seed.steps);
 
     char name[64];
     std::snprintf(name, sizeof name, "%s-%s-%02X", sim::ModelCode(*model), sim::ModeName(seed.mode),

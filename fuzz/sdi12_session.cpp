@@ -5,8 +5,8 @@
 
 namespace vorobsl::fuzz {
 
-void RunSdi12Session(uint8_t steps) {
-  Solum_Protocol link(SilentLog());
+void RunSdi12Session(EngineContext& context, uint8_t steps) {
+  Solum_Protocol link(SilentLog(), context);
   if (VSOpen(&link, kFuzzPortName, 9600) != 1) return;
   VoroSDI12 sdi(SilentLog(), &link);
   if (steps & 0x01) sdi.SDIGetSensorSettings();

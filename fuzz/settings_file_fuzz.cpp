@@ -35,14 +35,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::FuzzInput input(data, size);
   const sim::SimModel& model = fuzz::PickModelWithSettings(input.Byte());
   const std::string file(input.Rest());  // the reader takes text up to its terminator
-  testing::ScopedVirtualClock clock;
+  testing::VirtualClock clock;
   sim::FaultSet factoryFresh;
   factoryFresh.uninitialized = true;
   sim::Instrument instrument(
       sim::MakeInstrumentState(model, model.version, sim::SimMode::kApp, true), factoryFresh,
       sim::WireTiming());
-  sim::ScopedSimLine line(&instrument, "");
-  Voro_protocol protocol(SilentLog());
+  sim::SimLine line(&instrument, "", clock);
+  EngineContext context(line.Seams());
+  Voro_protocol protocol(SilentLog(), context);
   InstrumentModel found{};
   Require(protocol.VPConnect("fuzzport", 2, 3, &found) >= 0, "the instrument connects");
 

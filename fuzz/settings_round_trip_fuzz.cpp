@@ -30,9 +30,10 @@ namespace {
 
 // Connects a protocol to instrument and runs step on it.
 template <typename Step>
-void WithProtocol(sim::Instrument* instrument, Step step) {
-  sim::ScopedSimLine line(instrument, "");
-  Voro_protocol protocol(SilentLog());
+void WithProtocol(HostClock& clock, sim::Instrument* instrument, Step step) {
+  sim::SimLine line(instrument, "", clock);
+  EngineContext context(line.Seams());
+  Voro_protocol protocol(SilentLog(), context);
   InstrumentModel model{};
   Require(protocol.VPConnect("fuzzport", 2, 3, &model) >= 0, "the instrument connects");
   step(protocol);
@@ -85,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = dir.File("round-trip.settings.txt");
   fuzz::FuzzInput input(data, size);
   const sim::SimModel& model = fuzz::PickModelWithSettings(input.Byte());
-  testing::ScopedVirtualClock clock;
+  testing::VirtualClock clock;
 
   sim::InstrumentState state =
       sim::MakeInstrumentState(model, model.version, sim::SimMode::kApp, false);
@@ -102,14 +103,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   sim::Instrument old(std::move(state), {}, sim::WireTiming());
   // An instrument whose settings cannot be saved (an empty name) is not updated.
   int saved = 0;
-  WithProtocol(&old, [&](Voro_protocol& p) { saved = p.VPSaveInfo(path.c_str()); });
+  WithProtocol(clock, &old, [&](Voro_protocol& p) { saved = p.VPSaveInfo(path.c_str()); });
   if (saved != 1) return 0;
 
   sim::FaultSet factoryFresh;
   factoryFresh.uninitialized = true;
   sim::Instrument fresh(sim::MakeInstrumentState(model, model.version, sim::SimMode::kApp, true),
                         factoryFresh, sim::WireTiming());
-  WithProtocol(&fresh, [&](Voro_protocol& p) {
+  WithProtocol(clock, &fresh, [&](Voro_protocol& p) {
     const int restored = p.VPRestoreInfo(path.c_str(), nullptr);
     if (restored != 1) std::fprintf(stderr, "VPRestoreInfo: %d\n", restored);
     Require(restored == 1, "restored");

@@ -49,17 +49,20 @@ void CheckImageText(const VoroBSLHost& host) {
   }
 }
 
-void CheckProgramming(VoroBSLHost* host) {
+// host's ports open *plugged, which holds the line to the instrument meanwhile.
+void CheckProgramming(VoroBSLHost* host, sim::SimLine** plugged) {
   const sim::SimModel& model = *sim::FindSimModel("Tz3k");
   sim::Instrument instrument(
       sim::MakeInstrumentState(model, model.version, sim::SimMode::kBootloader, false), {},
       sim::WireTiming());
-  sim::ScopedSimLine line(&instrument, "");
+  sim::SimLine line(&instrument, "", host->port.context.clock);
+  *plugged = &line;
   Require(BSLConnect(host, "fuzzport", false, 3) > 0, "the bootloader connects");
   Require(BSLEraseFlash(host, kUpdateEraseFirst, kUpdateEraseEnd) > 0, "the flash is erased");
   Require(BSLSendFirmware(host) > 0, "every frame of the image is accepted");
   Require(BSLSendVectors(host) > 0, "the vectors are accepted");
   BSLDisconnect(host);
+  *plugged = nullptr;
 }
 
 }  // namespace
@@ -67,8 +70,10 @@ void CheckProgramming(VoroBSLHost* host) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::FuzzInput input(data, size);
   const std::string name(input.Take(input.Byte() % 81));
-  testing::ScopedVirtualClock clock;
-  VoroBSLHost host(SilentLog());
+  testing::VirtualClock clock;
+  sim::SimLine* plugged = nullptr;
+  EngineContext context({&clock, [&plugged] { return plugged->MakeDevice(); }});
+  VoroBSLHost host(SilentLog(), context);
   if (BSLLoadTIText(&host, input.Rest(), name.c_str()) != 1) return 0;
 
   CheckImageText(host);
@@ -82,6 +87,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool updatable =
       host.imageLength > 0 &&
       CheckImageSections(host.image.get(), host.imageLength).place == SectionPlace::kInside;
-  if (updatable) CheckProgramming(&host);
+  if (updatable) CheckProgramming(&host, &plugged);
   return 0;
 }

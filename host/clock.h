@@ -1,7 +1,8 @@
 // The host's clock: monotonic milliseconds for timing, and the calendar time.
 //
-// Time comes from one replaceable HostClock so tests run protocol waits of
-// seconds in microseconds and can fix "now".
+// Nothing looks a clock up: whoever times or waits is handed one (an engine's
+// work through its context, serial/engine_context.h), so tests run protocol
+// waits of seconds in microseconds and can fix "now".
 #pragma once
 
 #include <cstdint>
@@ -23,18 +24,5 @@ class HostClock {
 
 // This machine's clock (one per platform file).
 HostClock& HostSystemClock();
-
-// The clock in force on the calling thread: its own, else the process's,
-// else the system clock.
-HostClock& HostCurrentClock();
-// Installs a clock (not owned) for the process; null restores the system clock.
-void HostSetClock(HostClock* clock);
-// Installs a clock (not owned) for the calling thread only, over the
-// process's; null removes it. HostThreadClock: the thread's own, or null.
-void HostSetThreadClock(HostClock* clock);
-HostClock* HostThreadClock();
-
-uint32_t HostMilliseconds();
-std::time_t HostCalendarTime();
 
 }  // namespace vorobsl

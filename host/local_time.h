@@ -10,7 +10,7 @@ bool HostLocalTime(std::time_t when, std::tm* local);
 // The UTC calendar fields of when: false when they cannot be had.
 bool HostUtcTime(std::time_t when, std::tm* utc);
 
-// Local time minus UTC in seconds at HostCalendarTime(), daylight saving included.
-long HostUtcOffset();
+// Local time minus UTC in seconds at when, daylight saving included.
+long HostUtcOffset(std::time_t when);
 
 }  // namespace vorobsl

@@ -1,34 +1,14 @@
-// Waiting without freezing the window: the pump hook the window installs, and
-// the wait every layer uses.
-//
-// The window reaches the engine only through the pump that HostWait calls.
+// The wait every layer uses, on the clock it is given.
 #pragma once
 
 #include <cstdint>
-#include <functional>
+
+#include "host/clock.h"
 
 namespace vorobsl {
 
-// A window's event pump: waits up to maxWaitMs for window events, dispatches
-// what arrived and returns (early when something was dispatched). It serves
-// the waits of the thread that installed it, whose events it dispatches: a
-// thread of its own never runs another thread's window. Empty restores the
-// engine's default, a plain sleep.
-using HostPump = std::function<void(uint32_t maxWaitMs)>;
-void HostSetPump(HostPump pump);
-
-// Below 200 ms a plain sleep; from 200 ms on the pump runs while we wait.
-// Never returns before ms milliseconds have passed.
-void HostWait(uint32_t ms);
-
-// A delay the update sequence itself orders (the line settling after an open,
-// the boot request's answer time, a restart), as opposed to polling for an
-// answer or waiting out a time-out or a failure: waits like HostWait and adds
-// ms to this thread's total, so the wire-time accounting can tell the
-// conversation's own pauses from time lost.
-void HostPause(uint32_t ms);
-// This thread's HostPause milliseconds so far (each update has a thread of its own
-// or runs one after the other: the caller takes differences).
-uint64_t HostPausedMs();
+// Sleeps ms on clock; from 200 ms on in as many sleeps as it takes, so it
+// never returns before ms milliseconds have passed on that clock.
+void HostWait(HostClock& clock, uint32_t ms);
 
 }  // namespace vorobsl

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <ctime>
 
-#include "host/clock.h"
 #include "host/local_time.h"
 
 namespace vorobsl {
@@ -17,8 +16,10 @@ constexpr const char* kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 
 }  // namespace
 
-VoroLog::VoroLog(const char* path, uint32_t level, bool truncate)
-    : path_(path != nullptr ? path : "error.txt"), level_(IsLevel(level) ? level : kErrors) {
+VoroLog::VoroLog(const char* path, uint32_t level, bool truncate, HostClock& clock)
+    : path_(path != nullptr ? path : "error.txt"),
+      clock_(clock),
+      level_(IsLevel(level) ? level : kErrors) {
   if (truncate) std::remove(path_.c_str());
 }
 
@@ -55,7 +56,7 @@ int VoroLog::Write(uint32_t level, const char* module, const char* format, ...) 
   std::FILE* file = std::fopen(path_.c_str(), "ab");
   if (file == nullptr) return 0;
 
-  const std::time_t now = HostCalendarTime();
+  const std::time_t now = clock_.CalendarTime();
   std::tm local{};
   HostLocalTime(now, &local);
   char stamp[64];

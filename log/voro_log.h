@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "host/clock.h"
+
 namespace vorobsl {
 
 class VoroLog {
@@ -22,7 +24,8 @@ class VoroLog {
 
   // A null path logs to "error.txt" in the current directory. A level that is
   // not one of the five above becomes kErrors. truncate deletes an existing file.
-  VoroLog(const char* path, uint32_t level, bool truncate);
+  // clock (not owned) stamps the lines: the engine's, whose time they tell.
+  VoroLog(const char* path, uint32_t level, bool truncate, HostClock& clock = HostSystemClock());
 
   VoroLog(const VoroLog&) = delete;
   VoroLog& operator=(const VoroLog&) = delete;
@@ -52,6 +55,7 @@ class VoroLog {
 
   std::string path_;
   std::string tag_;
+  HostClock& clock_;
   // The window's thread may change it while an update writes on its own.
   std::atomic<uint32_t> level_;
 };

@@ -1,8 +1,8 @@
 // The narrow seam between the serial logic and a concrete port.
 //
-// VoroSerial never sees termios, a test script or the simulator: it asks the
-// installed factory for a device and drives it through these calls. Results
-// follow the engine's convention: a count or 1 for success, negative codes from
+// VoroSerial never sees termios, a test script or the simulator: it asks its
+// context's factory (serial/engine_context.h) for a device and drives it through these calls.
+// Results follow the engine's convention: a count or 1 for success, negative codes from
 // host/result_codes.h (or a negated errno) for failure.
 #pragma once
 
@@ -77,15 +77,9 @@ std::string SystemPortIdentity(const std::string& name);
 std::string StablePortName(const std::string& name,
                            const std::string& stableFolder = "/dev/serial/by-id");
 
-// Installs the factory for every later VSOpen; empty restores the system's devices.
-void VSSetDeviceFactory(PortDeviceFactory factory);
-// Installs a factory for the VSOpens of the calling thread only, over the
-// process's; empty removes it. VSThreadDeviceFactory: the thread's own.
-void VSSetThreadDeviceFactory(PortDeviceFactory factory);
-const PortDeviceFactory& VSThreadDeviceFactory();
-// The device that opens name: the thread's factory's, else the process's; else a network port
-// for "socket://" and "rfc2217://" names (serial/network_port.h), the
+// The device that opens name: factory's when there is one; else a network
+// port for "socket://" and "rfc2217://" names (serial/network_port.h), the
 // system's serial port for the rest.
-std::unique_ptr<PortDevice> VSMakeDevice(const char* name);
+std::unique_ptr<PortDevice> VSMakeDevice(const PortDeviceFactory& factory, const char* name);
 
 }  // namespace vorobsl

@@ -4,8 +4,6 @@
 #include <cstring>
 #include <utility>
 
-#include "host/clock.h"
-
 namespace vorobsl {
 
 namespace {
@@ -30,12 +28,12 @@ void TimedInbox::Push(uint32_t arrivalMs, std::string bytes) {
 
 size_t TimedInbox::Read(uint8_t* destination, size_t capacity) {
   if (capacity == 0) return 0;
-  uint32_t now = HostMilliseconds();
+  uint32_t now = clock_.Milliseconds();
   if (chunks_.empty() || !Arrived(chunks_.front().arrivalMs, now)) {
     uint32_t wait = kFirstByteWaitMs;
     if (!chunks_.empty()) wait = std::min(wait, chunks_.front().arrivalMs - now);
-    HostCurrentClock().Sleep(wait);
-    now = HostMilliseconds();
+    clock_.Sleep(wait);
+    now = clock_.Milliseconds();
   }
   size_t copied = 0;
   while (copied < capacity && !chunks_.empty() && Arrived(chunks_.front().arrivalMs, now)) {
@@ -50,7 +48,7 @@ size_t TimedInbox::Read(uint8_t* destination, size_t capacity) {
 }
 
 void TimedInbox::Purge() {
-  const uint32_t now = HostMilliseconds();
+  const uint32_t now = clock_.Milliseconds();
   while (!chunks_.empty() && Arrived(chunks_.front().arrivalMs, now))
     chunks_.pop_front();
 }

@@ -8,11 +8,16 @@
 #include <deque>
 #include <string>
 
+#include "host/clock.h"
+
 namespace vorobsl {
 
 class TimedInbox {
  public:
-  // Queues bytes that arrive at arrivalMs (HostMilliseconds time).
+  // The clock (not owned) that times arrivals: the host's, which outlives the inbox.
+  explicit TimedInbox(HostClock& clock) : clock_(clock) {}
+
+  // Queues bytes that arrive at arrivalMs (on the clock's time).
   void Push(uint32_t arrivalMs, std::string bytes);
   // What has arrived, at once; when nothing has, waits on the host clock up to
   // 100 ms for the first chunk. Bytes copied, 0 after a silent 100 ms.
@@ -27,6 +32,7 @@ class TimedInbox {
     uint32_t arrivalMs;
     std::string bytes;
   };
+  HostClock& clock_;
   std::deque<Chunk> chunks_;
 };
 

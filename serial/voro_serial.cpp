@@ -3,7 +3,6 @@
 #include <cstring>
 #include <new>
 
-#include "host/clock.h"
 #include "host/result_codes.h"
 #include "host/wait.h"
 #include "log/voro_log.h"
@@ -74,7 +73,8 @@ int VSOpen(VoroSerial* port, const char* name, uint32_t baud) {
               static_cast<long long>(port->handle->Id()));
     VSClose(port);
     port->handle.reset();
-    HostWait(100);  // a port left open is a slip to recover from, no pause of the sequence's own
+    // A port left open is a slip to recover from, no pause of the sequence's own.
+    HostWait(port->context.clock, 100);
   }
   port->path = name != nullptr ? name : "";
   const std::string& path = port->path;
@@ -83,7 +83,7 @@ int VSOpen(VoroSerial* port, const char* name, uint32_t baud) {
   std::strncpy(port->name, shown.c_str(), kPortNameMax);
   port->name[kPortNameMax] = '\0';
 
-  std::unique_ptr<PortDevice> device = VSMakeDevice(path.c_str());
+  std::unique_ptr<PortDevice> device = VSMakeDevice(port->context.devices, path.c_str());
   int r = device->Open(path.c_str());
   if (r < 0) {
     log.Write(VoroLog::kErrors, port->name, "VSOpen failed to open comm port (error %d)",
@@ -154,19 +154,20 @@ int VSWrite(VoroSerial* port, const void* bytes, size_t count, size_t* written) 
 
 int VSWait(VoroSerial* port, uint32_t timeoutMs, char terminator) {
   const VoroLog& log = port->log;
+  HostClock& clock = port->context.clock;
   if (!port->handle) {
     log.Write(VoroLog::kErrors, kModule, "VSWait tried to operate on a closed port");
     return kPortClosed;
   }
   if (port->readBuffer == nullptr) return kOutOfMemory;
-  if (!HostCurrentClock().Precise()) {
-    HostWait(timeoutMs);
+  if (!clock.Precise()) {
+    HostWait(clock, timeoutMs);
     port->answerComplete = false;
     log.Write(VoroLog::kErrors, port->name, "VSWait forced to wait msTimeout (%u ms)", timeoutMs);
     return 0;
   }
 
-  const uint32_t start = HostMilliseconds();
+  const uint32_t start = clock.Milliseconds();
   // Each wait collects from the buffer's first byte, so a terminator left from
   // an earlier answer is never found again.
   size_t collected = 0;
@@ -176,14 +177,15 @@ int VSWait(VoroSerial* port, uint32_t timeoutMs, char terminator) {
     if (room > 0) {
       r = port->handle->Read(reinterpret_cast<uint8_t*>(port->readBuffer.get()) + collected, room);
     } else {
-      HostWait(100);  // a full buffer takes nothing more: let the time-out run without spinning
+      HostWait(clock,
+               100);  // a full buffer takes nothing more: let the time-out run without spinning
     }
     if (r < 0) {
       log.Write(VoroLog::kErrors, port->name, "VSWait ReadFile failed (error %d)",
                 LoggedError(*port->handle, r));
       return r;
     }
-    const uint32_t elapsed = HostMilliseconds() - start;
+    const uint32_t elapsed = clock.Milliseconds() - start;
     if (r > 0) {
       port->tally.read += static_cast<uint64_t>(r);
       collected += static_cast<size_t>(r);
@@ -202,7 +204,7 @@ int VSWait(VoroSerial* port, uint32_t timeoutMs, char terminator) {
     }
     // Seven quick passes catch a fast answer; after them a long wait backs off
     // so a slow instrument costs no CPU.
-    if (pass >= kQuickPasses && timeoutMs > kBackOffAboveMs) HostWait(kBackOffMs);
+    if (pass >= kQuickPasses && timeoutMs > kBackOffAboveMs) HostWait(clock, kBackOffMs);
   }
 }
 

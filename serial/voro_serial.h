@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "serial/engine_context.h"
 #include "serial/port_device.h"
 
 namespace vorobsl {
@@ -31,6 +32,9 @@ struct LineTally {
 
 struct VoroSerial {
   const VoroLog& log;  // not owned
+  // The work's clock, devices and stop (not owned): its owner's, which
+  // outlives the record.
+  EngineContext& context;
   // Null when closed. After a failed open it holds a device that is not open
   // (as an invalid handle would): VSClose sees "not open", the others get -21.
   std::unique_ptr<PortDevice> handle;
@@ -52,7 +56,8 @@ struct VoroSerial {
   // Kept over every open and close: callers take differences.
   LineTally tally;
 
-  explicit VoroSerial(const VoroLog& portLog) : log(portLog) {}
+  VoroSerial(const VoroLog& portLog, EngineContext& portContext)
+      : log(portLog), context(portContext) {}
   ~VoroSerial();
   VoroSerial(const VoroSerial&) = delete;
   VoroSerial& operator=(const VoroSerial&) = delete;

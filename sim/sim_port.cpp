@@ -3,7 +3,6 @@
 #include <string_view>
 #include <utility>
 
-#include "host/clock.h"
 #include "host/result_codes.h"
 
 namespace vorobsl::sim {
@@ -28,7 +27,7 @@ class SimLine::Device final : public PortDevice {
     open_ = true;
     ++line_->opens_;
     line_->inbox_.Clear();
-    line_->instrument_->PortOpened(HostMilliseconds());
+    line_->instrument_->PortOpened(line_->clock_.Milliseconds());
     return 1;
   }
   int Configure(uint32_t baud, ConfigureStep*) override {
@@ -43,7 +42,7 @@ class SimLine::Device final : public PortDevice {
     if (!open_) return kPortClosed;
     if (line_->baud_ == kInstrumentBaud) {
       line_->instrument_->Receive(std::string_view(reinterpret_cast<const char*>(source), count),
-                                  HostMilliseconds());
+                                  line_->clock_.Milliseconds());
     }
     return static_cast<int>(count);
   }
@@ -53,7 +52,7 @@ class SimLine::Device final : public PortDevice {
     open_ = false;
     line_->open_ = false;
     line_->inbox_.Clear();
-    line_->instrument_->PortClosed(HostMilliseconds());
+    line_->instrument_->PortClosed(line_->clock_.Milliseconds());
     return 1;
   }
   PortId Id() const override { return 9; }
@@ -63,8 +62,8 @@ class SimLine::Device final : public PortDevice {
   bool open_ = false;
 };
 
-SimLine::SimLine(Instrument* instrument, std::string portName)
-    : instrument_(instrument), portName_(std::move(portName)) {
+SimLine::SimLine(Instrument* instrument, std::string portName, HostClock& clock)
+    : instrument_(instrument), clock_(clock), portName_(std::move(portName)), inbox_(clock) {
   instrument_->SetOutput([this](const SimOutput& output) {
     if (open_) inbox_.Push(output.endMs, output.bytes);
   });
@@ -78,13 +77,8 @@ std::unique_ptr<PortDevice> SimLine::MakeDevice() {
   return std::make_unique<Device>(this);
 }
 
-ScopedSimLine::ScopedSimLine(Instrument* instrument, std::string portName)
-    : SimLine(instrument, std::move(portName)) {
-  VSSetDeviceFactory([this] { return MakeDevice(); });
-}
-
-ScopedSimLine::~ScopedSimLine() {
-  VSSetDeviceFactory(nullptr);
+EngineSeams SimLine::Seams() {
+  return {&clock_, [this] { return MakeDevice(); }};
 }
 
 }  // namespace vorobsl::sim

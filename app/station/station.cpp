@@ -10,7 +10,6 @@
 #include "host/clock.h"
 #include "host/files.h"
 #include "host/signals.h"
-#include "serial/port_device.h"
 
 namespace vorobsl {
 
@@ -160,7 +159,7 @@ void Station::JoinFinished() {
 
 void Station::Serve(WatchedPort port, std::string adapterSerial, PortLine* line) {
   StationRecord record;
-  record.startedAt = HostCalendarTime();
+  record.startedAt = HostSystemClock().CalendarTime();
   record.port = std::move(port);
   record.adapterSerial = std::move(adapterSerial);
   PortUpdate update{setup_.dataDir, setup_.verbose, setup_.firmware, setup_.request};

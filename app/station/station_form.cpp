@@ -58,7 +58,7 @@ std::string ShortName(const std::string& port) {
 std::string LocalDate() {
   std::tm local{};
   char text[16] = "";
-  if (HostLocalTime(HostCalendarTime(), &local))
+  if (HostLocalTime(HostSystemClock().CalendarTime(), &local))
     std::strftime(text, sizeof text, "%Y-%m-%d", &local);
   return text;
 }

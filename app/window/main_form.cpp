@@ -48,7 +48,12 @@ const VoroBSLHost* MainForm::Host() const {
 }
 
 const std::string& MainForm::Model() const {
-  return updater_->State().targetModelName;
+  return model_;
+}
+
+void MainForm::TakeTexts() {
+  caption_ = updater_->State().caption;
+  model_ = updater_->State().targetModelName;
 }
 
 void MainForm::FormShow() {
@@ -70,14 +75,15 @@ void MainForm::FormShow() {
   toolkit_->SetChecked(Control::kForceFindAllCommPorts1, state_.findAllComms);
   toolkit_->SetChecked(Control::kVerboseErrorFile1, state_.verboseLog);
 
-  session_ =
-      std::make_unique<EngineSession>(setup_.dataFolder, state_.verboseLog, *setup_.firmware);
+  session_ = std::make_unique<EngineSession>(setup_.dataFolder, state_.verboseLog, *setup_.firmware,
+                                             setup_.engine);
   state_.dataFolder = session_->dataFolder;
   UpdateReceiver& receiver = *this;
   thread_ = std::make_unique<UpdateThread>(
       receiver,
       [toolkit = toolkit_](std::function<void()> task) { toolkit->Post(std::move(task)); });
   updater_ = std::make_unique<Updater>(*session_, *thread_);
+  TakeTexts();
 
   selector_.findAllComms = state_.findAllComms;
   PortSelectorInitialFill(&selector_, &session_->portRecord,
@@ -86,15 +92,18 @@ void MainForm::FormShow() {
   if (selector_.typed) toolkit_->SetText(Control::kCbCommPort, selector_.commPortName);
   if (!selector_.startEnabled) SetStartEnabled(false);
 
-  toolkit_->SetCaption(updater_->State().caption);
+  toolkit_->SetCaption(caption_);
   toolkit_->SetApplicationTitle(Model() + " Updater");
   ShowModelTexts();
 
   updater_->SetRequest(Request());
+  // Taken now: the update's state is its thread's while it runs, and no file
+  // opened later changes the warning (files open only with "-rep", which has none).
+  eraseWarning_ = updater_->DataEraseWarning();
   // A damaged image ends the program after its report: no warning before it.
   if (!session_->Ready()) {
     toolkit_->ArmTimer(Timer::kConstructorErrors);
-  } else if (updater_->DataEraseWarning()) {
+  } else if (eraseWarning_) {
     toolkit_->ArmTimer(Timer::kEraseWarn);
   }
 }
@@ -111,7 +120,7 @@ bool MainForm::CloseQuery() {
   // The update goes on while the box is open, and the window closes once it
   // has ended, as asked.
   closeAsked_ = true;
-  const Message refusal = DontQuit(updater_->State().caption, Model());
+  const Message refusal = DontQuit(caption_, Model());
   Box(
       [this, refusal] {
         if (state_.updateRunning) toolkit_->Alert(refusal);
@@ -235,7 +244,7 @@ void MainForm::timerStartTimer() {
   toolkit_->SetText(Control::kLblConnect, DontDisconnectText(Model()));
   updater_->SetRequest(Request());
   state_.updateRunning = updateBegun_ = true;
-  thread_->Start(*session_, *updater_);
+  thread_->Start(*updater_);
 }
 
 void MainForm::UpdateFinished(int result) {
@@ -272,11 +281,9 @@ void MainForm::Reset(int result) {
 
 void MainForm::timerEraseWarnTimer() {
   toolkit_->DisarmTimer(Timer::kEraseWarn);
-  if (!updater_) return;
-  const std::optional<Message> warning = updater_->DataEraseWarning();
-  if (!warning) return;
+  if (!updater_ || !eraseWarning_) return;
   Box(
-      [this, message = *warning] {
+      [this, message = *eraseWarning_] {
         // An update that has already ended has erased what it warns of.
         if (!updateBegun_ || state_.updateRunning) OpenNotice(message);
       },
@@ -336,6 +343,7 @@ void MainForm::OpenFirmwareFile1Click() {
     return;
   }
   if (declined) return;
+  TakeTexts();
   ShowModelTexts();
   toolkit_->Beep(Sound::kAsterisk);
   SetStartEnabled(true);
@@ -364,7 +372,7 @@ void MainForm::Help2Click() {
   if (!updater_) return;
   // Row 2's column, whatever model a file was opened for.
   const bool erasesData = InstrumentModelAt(kModelTz3k).updateErasesData != 0;
-  ShowNotice(Help(updater_->State().caption, Model(), erasesData));
+  ShowNotice(Help(caption_, Model(), erasesData));
 }
 
 void MainForm::About1Click() {

@@ -18,6 +18,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "app/window/update_thread.h"
 #include "app/window/window_toolkit.h"
 #include "firmware/builtin_firmware.h"
+#include "serial/engine_context.h"
 
 namespace vorobsl {
 
@@ -45,6 +47,7 @@ struct FormSetup {
   SettingsStore* settings = nullptr;
   ProgramVersionRecord version;
   const BuiltinFirmware* firmware = &kBuiltinFirmware;
+  EngineSeams engine;  // the system's clock and ports unless a test hands in others
 };
 
 // The window's own state, for bindings and tests to read.
@@ -139,6 +142,9 @@ class MainForm final : private UpdateReceiver {
   void ArmStart();
   // What the update takes from the window's controls and switches.
   UpdateRequest Request();
+  // The updater's caption and model, copied while no update runs: the
+  // window reads its own copies whenever it likes.
+  void TakeTexts();
   const std::string& Model() const;
 
   WindowToolkit* toolkit_;
@@ -150,6 +156,9 @@ class MainForm final : private UpdateReceiver {
   bool updateBegun_ = false;  // an update has run since the window opened
   bool closeAsked_ = false;   // refused during the update: the window closes after it
   std::deque<std::function<void()>> waiting_;
+  std::string caption_;
+  std::string model_;
+  std::optional<Message> eraseWarning_;  // shown once after start-up, when there is one
   // From FormShow to FormClose. Released in reverse: the update's thread
   // first (an update still running ends first), then the updater, then the
   // engine.

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "app/engine_session.h"
 #include "app/updater.h"
 
 namespace vorobsl {
@@ -19,12 +18,11 @@ UpdateThread::~UpdateThread() {
   if (thread_.joinable()) thread_.join();
 }
 
-void UpdateThread::Start(EngineSession& session, Updater& updater) {
+void UpdateThread::Start(Updater& updater) {
   // The last run's thread posted its result as its last act: it has ended, or
   // is about to.
   if (thread_.joinable()) thread_.join();
-  thread_ = std::thread([this, &session, &updater] {
-    const EngineSession::ThreadScope hooks(session);
+  thread_ = std::thread([this, &updater] {
     const int result = updater.StartUpdate();
     post_([this, result] { window_.UpdateFinished(result); });
   });

@@ -19,7 +19,6 @@
 
 namespace vorobsl {
 
-class EngineSession;
 class Updater;
 
 // What the window does with an update's reports, on the window's thread.
@@ -50,10 +49,10 @@ class UpdateThread final : public UpdateView {
   UpdateThread(const UpdateThread&) = delete;
   UpdateThread& operator=(const UpdateThread&) = delete;
 
-  // Runs updater.StartUpdate() on a thread of its own, in the session's
-  // clock and port devices (both outlive the run). One run at a time: the
-  // window hears UpdateFinished before it may start the next.
-  void Start(EngineSession& session, Updater& updater);
+  // Runs updater.StartUpdate() on a thread of its own, in its session's
+  // context (the updater outlives the run). One run at a time: the window
+  // hears UpdateFinished before it may start the next.
+  void Start(Updater& updater);
   // Waits for the run's thread to end: at once when UpdateFinished was heard.
   void Wait();
 

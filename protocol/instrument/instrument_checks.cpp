@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <ctime>
 
-#include "host/clock.h"
 #include "host/local_time.h"
 #include "host/result_codes.h"
 #include "log/voro_log.h"
@@ -111,14 +110,14 @@ int Voro_protocol::VPSetTime() {
     int32_t seconds = 0;  // now
     return DeviceTime(link.get(), &seconds, kWriteToLogger);
   }
-  const std::time_t now = HostCalendarTime();
+  const std::time_t now = link->context.clock.CalendarTime();
   if (now == static_cast<std::time_t>(-1)) {
     log.Write(VoroLog::kErrors, kProtocolModule,
               "VPSetTime failed to get system time with error %d", errno);
     return kNotUnderstood;
   }
   // Counted in local seconds from 2000-01-01 00:00.
-  const long value = static_cast<long>(now - kEpoch2000) + HostUtcOffset();
+  const long value = static_cast<long>(now - kEpoch2000) + HostUtcOffset(now);
   char command[40];
   std::snprintf(command, sizeof command, "set -sec %ld\r", value);
   ShortAnswer answer;

@@ -4,7 +4,6 @@
 #include <new>
 
 #include "host/result_codes.h"
-#include "host/wait.h"
 #include "log/voro_log.h"
 #include "protocol/logger/answer_text.h"
 #include "protocol/logger/connection.h"
@@ -23,8 +22,9 @@ constexpr const char* kServiceLogin = "login *4827\r";
 
 }  // namespace
 
-Voro_protocol::Voro_protocol(const VoroLog& protocolLog) : log(protocolLog) {
-  link.reset(new (std::nothrow) Solum_Protocol(log));
+Voro_protocol::Voro_protocol(const VoroLog& protocolLog, EngineContext& context)
+    : log(protocolLog) {
+  link.reset(new (std::nothrow) Solum_Protocol(log, context));
   sdi.reset(new (std::nothrow) VoroSDI12(log, link.get()));
 }
 
@@ -126,7 +126,7 @@ int Voro_protocol::VPDisconnect() {
     VSClose(link.get());
     link->params.kind = kLinkNotConnected;
   }
-  HostPause(kDisconnectSettleMs);
+  EnginePause(link->context, kDisconnectSettleMs);
   return r;
 }
 

@@ -36,8 +36,8 @@ using ShortAnswer = CommandAnswer<32>;
 class Voro_protocol {
  public:
   // A failed allocation leaves link or sdi null; the operations then answer
-  // kOutOfMemory.
-  explicit Voro_protocol(const VoroLog& protocolLog);
+  // kOutOfMemory. The link works in context (not owned, outlives the protocol).
+  Voro_protocol(const VoroLog& protocolLog, EngineContext& context);
   ~Voro_protocol();
   Voro_protocol(const Voro_protocol&) = delete;
   Voro_protocol& operator=(const Voro_protocol&) = delete;

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "host/clock.h"
 #include "host/result_codes.h"
 #include "host/wait.h"
 #include "log/voro_log.h"
@@ -28,7 +27,7 @@ void LogSerialFailure(const Solum_Protocol* link, int code, const char* step) {
 
 int DeviceCommand(Solum_Protocol* link, const char* command, char terminator, uint32_t timeoutMs,
                   char* answer, size_t* answerSize, uint32_t* elapsedMs) {
-  const uint32_t start = HostMilliseconds();
+  const uint32_t start = link->context.clock.Milliseconds();
   const size_t capacity = answer != nullptr && answerSize != nullptr ? *answerSize : 0;
   size_t got = 0;
   int result = 1;
@@ -66,7 +65,7 @@ int DeviceCommand(Solum_Protocol* link, const char* command, char terminator, ui
       }
       if (got == 0) {
         ++emptyCount;
-        HostWait(kEmptyReadPauseMs);
+        HostWait(link->context.clock, kEmptyReadPauseMs);
         result = kLastAttemptSilent;
         continue;
       }
@@ -90,7 +89,7 @@ int DeviceCommand(Solum_Protocol* link, const char* command, char terminator, ui
     if (emptyCount == link->tries) result = kNoAnswer;
   }
 
-  if (elapsedMs != nullptr) *elapsedMs = HostMilliseconds() - start;
+  if (elapsedMs != nullptr) *elapsedMs = link->context.clock.Milliseconds() - start;
   if (result < 0) {
     if (capacity > 0) answer[0] = '\0';
     if (answerSize != nullptr) *answerSize = 0;

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <ctime>
 
-#include "host/clock.h"
 #include "host/local_time.h"
 #include "host/result_codes.h"
 #include "log/voro_log.h"
@@ -28,15 +27,15 @@ int DeviceTime(Solum_Protocol* link, int32_t* seconds, int mode) {
     return kNotSupported;
   }
   const VoroLog& log = link->log;
-  const uint32_t start = HostMilliseconds();
-  const std::time_t now = HostCalendarTime();
+  const uint32_t start = link->context.clock.Milliseconds();
+  const std::time_t now = link->context.clock.CalendarTime();
   std::tm local{};
   if (now == static_cast<std::time_t>(-1) || !HostLocalTime(now, &local)) {
     log.Write(VoroLog::kErrors, link->name, "DeviceTime failed to get system time with error %d",
               errno);
     return kNotUnderstood;
   }
-  *seconds = static_cast<int32_t>(now + HostUtcOffset() - kSecondsTo2000);
+  *seconds = static_cast<int32_t>(now + HostUtcOffset(now) - kSecondsTo2000);
   const bool olderFirmware = !link->settings.newFirmware;
 
   char command[48];
@@ -65,7 +64,7 @@ int DeviceTime(Solum_Protocol* link, int32_t* seconds, int mode) {
   }
   if (result < 0) {
     log.Write(VoroLog::kErrors, link->name, "DeviceTime failed with error %d (%u ms)", result,
-              HostMilliseconds() - start);
+              link->context.clock.Milliseconds() - start);
   }
   return result;
 }

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/clock.h"
 #include "host/result_codes.h"
 #include "host/wait.h"
 #include "log/voro_log.h"
@@ -78,7 +77,7 @@ int VerCommand(Solum_Protocol* link, int noShow) {
     return ParseShowCommand(link, nullptr);
   }
   const VoroLog& log = link->log;
-  const uint32_t start = HostMilliseconds();
+  const uint32_t start = link->context.clock.Milliseconds();
   int result = kNotUnderstood;  // stays so when no answer ever holds a whole line
   int bareAnswers = 0;
   for (uint32_t pass = 0; pass < link->tries + 3; ++pass) {
@@ -92,7 +91,7 @@ int VerCommand(Solum_Protocol* link, int noShow) {
     }
     if (text[0] != '\0' && text[1] == '>') {
       result = kEchoedCommand;
-      HostWait(kOneCharacterPauseMs);
+      HostWait(link->context.clock, kOneCharacterPauseMs);
       continue;
     }
     if (std::strcmp(text, "\r") == 0 || std::strcmp(text, ">") == 0) {
@@ -112,7 +111,8 @@ int VerCommand(Solum_Protocol* link, int noShow) {
         }
         ComputeCapabilities(link);
         log.Write(VoroLog::kVerbose, link->name, "VerCommand found \"%s\" ver %d (%u ms)",
-                  settings.versionText, settings.version, HostMilliseconds() - start);
+                  settings.versionText, settings.version,
+                  link->context.clock.Milliseconds() - start);
         result = 1;
         break;
       }
@@ -130,7 +130,7 @@ int VerCommand(Solum_Protocol* link, int noShow) {
         settings.newFirmware = 0;
         SetModel(&settings, kLoggerTz3);
         log.Write(VoroLog::kVerbose, link->name, "VerCommand found Tz3 with old firmware (%u ms)",
-                  HostMilliseconds() - start);
+                  link->context.clock.Milliseconds() - start);
         if (noShow == 0) ParseShowCommand(link, nullptr);
         ComputeCapabilities(link);
         result = 1;
@@ -138,7 +138,7 @@ int VerCommand(Solum_Protocol* link, int noShow) {
       }
       result = kNotUnderstood;
       log.Write(VoroLog::kVerbose, link->name, "VerCommand couldn't deciper \"%s\" (%u ms)", text,
-                HostMilliseconds() - start);
+                link->context.clock.Milliseconds() - start);
       continue;
     }
     result = r;
@@ -147,7 +147,7 @@ int VerCommand(Solum_Protocol* link, int noShow) {
 
   if (result < 0) {
     log.Write(VoroLog::kErrors, link->name, "VerCommand failed with error %d (%u ms)", result,
-              HostMilliseconds() - start);
+              link->context.clock.Milliseconds() - start);
     settings.newFirmware = 0;
     settings.model = kLoggerUnknown;
     settings.modelName[0] = '\0';

@@ -2,9 +2,7 @@
 
 #include <cstdio>
 
-#include "host/clock.h"
 #include "host/result_codes.h"
-#include "host/wait.h"
 #include "log/voro_log.h"
 #include "protocol/logger/answer_text.h"
 #include "protocol/logger/device_command.h"
@@ -86,7 +84,7 @@ void AtReadValue(AtRun* run, uint32_t bit, int weight, const char* command, int3
 int Rq7Config(Solum_Protocol* link, int32_t* channel, int32_t* subChannel, char* version, int mode,
               uint32_t* bits) {
   if (bits == nullptr) return kMissingArgument;
-  const uint32_t start = HostMilliseconds();
+  const uint32_t start = link->context.clock.Milliseconds();
   const VoroLog& log = link->log;
   CommandAnswer<32> answer;
   int r = Ask(link, "+++", 'K', kAtEnterTimeoutMs, &answer);
@@ -144,10 +142,10 @@ int Rq7Config(Solum_Protocol* link, int32_t* channel, int32_t* subChannel, char*
       run.result = kNotUnderstood;  // a stored configuration is no confirmed setting
     }
     log.Write(VoroLog::kErrors, link->name, "Rq7Config failed with error %d and %d (%u ms)",
-              run.result, run.failures, HostMilliseconds() - start);
+              run.result, run.failures, link->context.clock.Milliseconds() - start);
   }
   *bits = run.done;
-  HostPause(kAtLeavePauseMs);
+  EnginePause(link->context, kAtLeavePauseMs);
   return run.result;
 }
 

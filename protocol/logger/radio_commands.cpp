@@ -4,9 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/clock.h"
 #include "host/result_codes.h"
-#include "host/wait.h"
 #include "log/voro_log.h"
 #include "protocol/logger/answer_text.h"
 #include "protocol/logger/device_command.h"
@@ -77,7 +75,7 @@ void ReadRadioValue(RadioRun* run, uint32_t bit, int32_t* number, char* version)
   const uint32_t maximum = bit == kSettingRadioChannel ? kMaximumChannel : kMaximumSubChannel;
   char query[16];
   std::snprintf(query, sizeof query, "get -%s\r", name);
-  const uint32_t start = HostMilliseconds();
+  const uint32_t start = link->context.clock.Milliseconds();
   const int before = run->result;
   bool failed = false;
   for (uint32_t attempt = 0; attempt < link->tries; ++attempt) {
@@ -136,7 +134,7 @@ void ReadRadioValue(RadioRun* run, uint32_t bit, int32_t* number, char* version)
   if (failed) {
     run->failed |= bit;
     link->log.Write(VoroLog::kVerbose, link->name, "MSRadioCommand could not find %s (%u ms)", name,
-                    HostMilliseconds() - start);
+                    link->context.clock.Milliseconds() - start);
   }
 }
 
@@ -157,14 +155,14 @@ int MSRadioCommand(Solum_Protocol* link, int32_t* channel, int32_t* subChannel, 
     }
     size_t written = 0;
     VSWrite(link, "term\r", 5, &written);  // into pass-through; the module does not answer it
-    HostPause(kPassThroughPauseMs);
+    EnginePause(link->context, kPassThroughPauseMs);
     const int result = Rq7Config(link, channel, subChannel, version, mode, bits);
-    HostPause(kPassThroughPauseMs);
+    EnginePause(link->context, kPassThroughPauseMs);
     DeviceCommand(link, "term\r", '>', kTermTimeoutMs, nullptr, nullptr, nullptr);
     return result;
   }
 
-  const uint32_t start = HostMilliseconds();
+  const uint32_t start = link->context.clock.Milliseconds();
   const uint32_t wanted = *bits;
   RadioRun run{link};
   if (mode == kWriteToLogger) {
@@ -197,11 +195,11 @@ int MSRadioCommand(Solum_Protocol* link, int32_t* channel, int32_t* subChannel, 
       }
       log.Write(VoroLog::kErrors, link->name,
                 "MSRadioCommand failed with error %d setting %u (%u ms)", run.result, run.failed,
-                HostMilliseconds() - start);
+                link->context.clock.Milliseconds() - start);
     }
   } else {
     log.Write(VoroLog::kVerbose, link->name, "MSRadioCommand couldn't find a radio (%u ms)",
-              HostMilliseconds() - start);
+              link->context.clock.Milliseconds() - start);
   }
   *bits = run.done;
   return run.result;

@@ -155,7 +155,7 @@ int DeviceSettings(Solum_Protocol* link, LoggerSettings* record, uint32_t* mask,
     }
     if (last < 0) {
       result = kPartlyDone;
-      HostWait(kFailurePauseMs);
+      HostWait(link->context.clock, kFailurePauseMs);
     }
     bool repeat = false;
     if (last == kNoAnswer) {

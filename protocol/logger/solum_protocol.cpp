@@ -7,7 +7,8 @@
 
 namespace vorobsl {
 
-Solum_Protocol::Solum_Protocol(const VoroLog& linkLog) : VoroSerial(linkLog) {
+Solum_Protocol::Solum_Protocol(const VoroLog& linkLog, EngineContext& linkContext)
+    : VoroSerial(linkLog, linkContext) {
   config.serialTries = kDefaultSerialTries;
   config.radioTries = kDefaultRadioTries;
   answerBuffer.reset(new (std::nothrow) char[kAnswerBufferSize]);

@@ -53,8 +53,8 @@ struct ConnectParams {
 
 struct Solum_Protocol : VoroSerial {
   // status is 1, or kOutOfMemory when a buffer could not be allocated; the
-  // owner reads it. The head's log is the link's log.
-  explicit Solum_Protocol(const VoroLog& linkLog);
+  // owner reads it. The head's log is the link's log; context is the port's.
+  Solum_Protocol(const VoroLog& linkLog, EngineContext& linkContext);
   // Disconnects a connected link, which closes its port.
   ~Solum_Protocol();
 

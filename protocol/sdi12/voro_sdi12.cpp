@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/clock.h"
 #include "host/result_codes.h"
 #include "host/wait.h"
 #include "log/voro_log.h"
@@ -71,13 +70,13 @@ int VoroSDI12::SendOnce(const char* text, uint32_t timeoutMs, SentLine sentLine,
 
 int VoroSDI12::SDISendCommand(const char* command, char* callerAnswer, size_t* capacity,
                               uint32_t* elapsedMs) {
-  const uint32_t start = HostMilliseconds();
+  const uint32_t start = link->context.clock.Milliseconds();
   size_t received = 0;
   int result = 1;
   size_t written = 0;
   for (int pass = 0;; ++pass) {
     VSWrite(link, "|", 1, &written);  // wakes the comm device; its answer does not matter
-    HostPause(kLeadInPauseMs);
+    EnginePause(link->context, kLeadInPauseMs);
     VSPurge(link, 1);
     answer[0] = '\0';
     result = SendOnce(command, kReplyTimeoutMs, SentLine::kLogged, &received);
@@ -95,7 +94,7 @@ int VoroSDI12::SDISendCommand(const char* command, char* callerAnswer, size_t* c
     // query, the command gets one more chance.
     for (int i = 0; i < kRecoveryBreaks; ++i) {
       VSWrite(link, "|", 1, &written);
-      HostWait(kRecoveryBreakPauseMs);
+      HostWait(link->context.clock, kRecoveryBreakPauseMs);
     }
     VSPurge(link, 1);
     answer[0] = '\0';
@@ -106,7 +105,7 @@ int VoroSDI12::SDISendCommand(const char* command, char* callerAnswer, size_t* c
       break;
     }
   }
-  if (elapsedMs != nullptr) *elapsedMs = HostMilliseconds() - start;
+  if (elapsedMs != nullptr) *elapsedMs = link->context.clock.Milliseconds() - start;
   const bool copy = callerAnswer != nullptr && capacity != nullptr && *capacity > 0;
   if (result < 0) {
     if (copy) callerAnswer[0] = '\0';

@@ -91,15 +91,16 @@ class CutOff {
 // Two ports, an instrument on each; every write to either is a step.
 class Switchboard {
  public:
-  Switchboard() {
-    VSSetDeviceFactory([this] { return std::make_unique<Device>(this); });
-  }
-  ~Switchboard() { VSSetDeviceFactory(nullptr); }
+  explicit Switchboard(HostClock& clock) : clock_(clock) {}
   Switchboard(const Switchboard&) = delete;
   Switchboard& operator=(const Switchboard&) = delete;
 
   void Plug(const std::string& port, sim::Instrument* instrument) {
-    lines_[port] = std::make_unique<sim::SimLine>(instrument, port);
+    lines_[port] = std::make_unique<sim::SimLine>(instrument, port, clock_);
+  }
+  // What a session's ports open: the lines plugged in, on the board's clock.
+  EngineSeams Seams() {
+    return {&clock_, [this] { return std::make_unique<Device>(this); }};
   }
   void Unplug(const std::string& port) { lines_.erase(port); }
   void Watch(CutOff* cut) { cut_ = cut; }
@@ -138,6 +139,7 @@ class Switchboard {
     std::unique_ptr<PortDevice> inner_;
   };
 
+  HostClock& clock_;
   std::map<std::string, std::unique_ptr<sim::SimLine>> lines_;
   CutOff* cut_ = nullptr;
 };
@@ -194,7 +196,7 @@ class CrashSweepTest : public ::testing::TestWithParam<SweepModel> {
   std::optional<int> Update(const std::string& dataDir, const std::string& port, bool assumeYes,
                             RecordingView* view = nullptr,
                             const std::function<void(UpdateRequest&)>& change = {}) {
-    EngineSession session(dataDir, false);
+    EngineSession session(dataDir, false, kBuiltinFirmware, seams_);
     RecordingView own;
     if (view == nullptr) view = &own;
     view->answerOk = true;  // as the command line's --yes answers, or its user
@@ -326,7 +328,8 @@ class CrashSweepTest : public ::testing::TestWithParam<SweepModel> {
     auto a = std::make_unique<sim::Instrument>(first, sim::FaultSet{}, sim::WireTiming());
     const sim::InstrumentState second = meets == Meets::kFresh ? Fresh() : Second();
     sim::Instrument b(second, sim::FaultSet{}, sim::WireTiming());
-    Switchboard board;  // after the instruments: its lines let go of them first
+    Switchboard board(clock_);  // after the instruments: its lines let go of them first
+    seams_ = board.Seams();
     board.Plug(kPortA, a.get());
 
     CutOff cut(cutAfter);
@@ -397,10 +400,11 @@ class CrashSweepTest : public ::testing::TestWithParam<SweepModel> {
   }
 
   static constexpr size_t npos = std::string::npos;
+  testing::VirtualClock clock_;
+  EngineSeams seams_;  // the switchboard's, while a sweep runs
 };
 
 TEST_P(CrashSweepTest, EveryCutIsFinishedByTheNextRunWithTheInstrumentsOwnSettings) {
-  testing::ScopedVirtualClock clock;
   testing::ScopedTimeZone zone{"UTC"};
   // The whole update once, to count its steps.
   CutOff whole;

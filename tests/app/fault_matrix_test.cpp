@@ -170,9 +170,9 @@ TEST_P(FaultMatrixTest, EndsWithOneMessageLosesNothingAndTheNextRunFinishes) {
     Connect(MakeInstrument(cell.model, Faults(cell.sim)));
   }
 
-  const uint32_t start = clock_->Milliseconds();
+  const uint32_t start = clock_.Milliseconds();
   EXPECT_EQ(updater_.StartUpdate(), cell.result) << LogText();
-  EXPECT_LT(clock_->Milliseconds() - start, kLongestRunMs);
+  EXPECT_LT(clock_.Milliseconds() - start, kLongestRunMs);
   if (cell.title == nullptr) {
     EXPECT_TRUE(view_.notices.empty()) << view_.notices[0].title << ": " << view_.notices[0].text;
   } else {
@@ -192,9 +192,9 @@ TEST_P(FaultMatrixTest, EndsWithOneMessageLosesNothingAndTheNextRunFinishes) {
     if (cell.named) request.recoverSerial = original.count("sn") != 0 ? original["sn"] : "";
   });
   LoadInto(next->updater);
-  const uint32_t nextStart = clock_->Milliseconds();
+  const uint32_t nextStart = clock_.Milliseconds();
   EXPECT_EQ(next->updater.StartUpdate(), 1) << LogText();
-  EXPECT_LT(clock_->Milliseconds() - nextStart, kLongestRunMs);
+  EXPECT_LT(clock_.Milliseconds() - nextStart, kLongestRunMs);
   EXPECT_TRUE(next->view.notices.empty())
       << next->view.notices[0].title << ": " << next->view.notices[0].text;
   EXPECT_FALSE(next->updater.State().settingsIncomplete);

@@ -28,7 +28,7 @@ class NoLine final : public PortLine {
 };
 
 TEST(InstrumentTextTest, ANameThatIsNoUtf8IsShownEscapedAndKeptExactly) {
-  testing::ScopedVirtualClock clock;
+  testing::VirtualClock clock;
   testing::ScopedTimeZone zone{"UTC"};
   testing::TempDir dir;
   const std::string name = "caf\xe9";
@@ -37,12 +37,13 @@ TEST(InstrumentTextTest, ANameThatIsNoUtf8IsShownEscapedAndKeptExactly) {
       sim::MakeInstrumentState(model, model.version, sim::SimMode::kApp, false);
   state.settings["i"] = name;
   sim::Instrument instrument(std::move(state), {}, sim::WireTiming());
-  sim::ScopedSimLine line(&instrument, sim::testing::kPortName);
+  sim::SimLine line(&instrument, sim::testing::kPortName, clock);
 
   PortUpdate update{dir.Path().string(), false, "", {}};
   update.request.commPortName = sim::testing::kPortName;
   update.request.portText = sim::testing::kPortName;
   SideBySide shared;
+  shared.seams = line.Seams();
   NoLine shown;
   const PortUpdateResult result = RunPortUpdate(update, shared, shown);
 

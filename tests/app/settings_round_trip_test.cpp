@@ -25,9 +25,10 @@ using sim::testing::MakeInstrument;
 
 // Connects a protocol object to instrument and runs step on it.
 template <typename Step>
-void WithProtocol(sim::Instrument& instrument, Step step) {
-  sim::ScopedSimLine line(&instrument, kPortName);
-  Voro_protocol protocol(SilentLog());
+void WithProtocol(HostClock& clock, sim::Instrument& instrument, Step step) {
+  sim::SimLine line(&instrument, kPortName, clock);
+  EngineContext context(line.Seams());
+  Voro_protocol protocol(SilentLog(), context);
   InstrumentModel model{};
   ASSERT_GE(protocol.VPConnect(kPortName, 2, 3, &model), 0);
   step(protocol);
@@ -35,7 +36,7 @@ void WithProtocol(sim::Instrument& instrument, Step step) {
 }
 
 TEST(SettingsRoundTripTest, EveryKeptSettingOfEveryModelComesBackFromTheFile) {
-  testing::ScopedVirtualClock clock;
+  testing::VirtualClock clock;
   testing::TempDir dir;
   for (const SimModel& model : sim::SimModels()) {
     const char* name = sim::ModelName(model);
@@ -44,9 +45,9 @@ TEST(SettingsRoundTripTest, EveryKeptSettingOfEveryModelComesBackFromTheFile) {
     const std::string path = dir.File(std::string(name) + ".settings.txt");
 
     const std::unique_ptr<sim::Instrument> old = MakeInstrument(name);
-    WithProtocol(*old, [&](Voro_protocol& p) { EXPECT_EQ(p.VPSaveInfo(path.c_str()), 1); });
+    WithProtocol(clock, *old, [&](Voro_protocol& p) { EXPECT_EQ(p.VPSaveInfo(path.c_str()), 1); });
     const std::unique_ptr<sim::Instrument> fresh = MakeInstrument(name, Faults({"uninitialized"}));
-    WithProtocol(*fresh,
+    WithProtocol(clock, *fresh,
                  [&](Voro_protocol& p) { EXPECT_EQ(p.VPRestoreInfo(path.c_str(), nullptr), 1); });
 
     for (const sim::SettingSpec& setting : model.settings) {
@@ -59,16 +60,16 @@ TEST(SettingsRoundTripTest, EveryKeptSettingOfEveryModelComesBackFromTheFile) {
 
 // A name holding "sn", a value holding another key: each key still finds its own line.
 TEST(SettingsRoundTripTest, KeysInsideValuesAreNotTakenForKeys) {
-  testing::ScopedVirtualClock clock;
+  testing::VirtualClock clock;
   testing::TempDir dir;
   const std::string path = dir.File("Tz3k.settings.txt");
   sim::InstrumentState state = MakeInstrument("Tz3k")->State();
   state.settings["i"] = "wsn01";
   state.settings["build"] = "sn=\"X\"";
   sim::Instrument old(std::move(state), {}, sim::WireTiming());
-  WithProtocol(old, [&](Voro_protocol& p) { EXPECT_EQ(p.VPSaveInfo(path.c_str()), 1); });
+  WithProtocol(clock, old, [&](Voro_protocol& p) { EXPECT_EQ(p.VPSaveInfo(path.c_str()), 1); });
   const std::unique_ptr<sim::Instrument> fresh = MakeInstrument("Tz3k", Faults({"uninitialized"}));
-  WithProtocol(*fresh,
+  WithProtocol(clock, *fresh,
                [&](Voro_protocol& p) { EXPECT_EQ(p.VPRestoreInfo(path.c_str(), nullptr), 1); });
   EXPECT_EQ(fresh->State().settings.at("i"), "wsn01");
   EXPECT_EQ(fresh->State().settings.at("sn"), "TK-040117");

@@ -67,7 +67,9 @@ class RecordingView final : public UpdateView {
 class UpdateTest : public ::testing::Test {
  protected:
   UpdateTest()
-      : session_(dir_.Path().string(), true), host_(session_.host), updater_(session_, view_) {
+      : session_(dir_.Path().string(), true, kBuiltinFirmware, Seams()),
+        host_(session_.host),
+        updater_(session_, view_) {
     Request([](UpdateRequest& request) {
       request.commPortName = sim::testing::kPortName;
       request.portText = "simport USB Serial Port";
@@ -91,7 +93,13 @@ class UpdateTest : public ::testing::Test {
       if (kind == sim::TraceKind::kEvent)
         events_.push_back(std::to_string(atMs) + " " + std::string(text));
     });
-    line_ = std::make_unique<sim::ScopedSimLine>(instrument_.get(), port);
+    line_ = std::make_unique<sim::SimLine>(instrument_.get(), port, clock_);
+  }
+
+  // The virtual clock, and ports that open the line connected last (the
+  // system's while none is).
+  EngineSeams Seams() {
+    return {&clock_, [this] { return line_ ? line_->MakeDevice() : MakeSystemPortDevice(); }};
   }
 
   // Loads a firmware file for model (its code, e.g. "TZ30") made of test code
@@ -178,7 +186,7 @@ class UpdateTest : public ::testing::Test {
   }
   std::string LogText() const { return testing::ReadFileBytes(session_.log.Path()); }
 
-  testing::ScopedVirtualClock clock_;
+  testing::VirtualClock clock_;
   testing::ScopedTimeZone zone_{"UTC"};
   testing::TempDir dir_;
   EngineSession session_;  // with a verbose log
@@ -187,7 +195,7 @@ class UpdateTest : public ::testing::Test {
   Updater updater_;
   TestImage image_;
   std::unique_ptr<Instrument> instrument_;
-  std::unique_ptr<sim::ScopedSimLine> line_;
+  std::unique_ptr<sim::SimLine> line_;
   std::vector<std::string> heard_;
   std::vector<std::string> events_;
 };
@@ -198,13 +206,14 @@ class JournalTest : public UpdateTest {
  protected:
   // The next start of the program on the same data folder: the built-in image again.
   struct NextRun {
-    explicit NextRun(const std::string& folder) : session(folder, true), updater(session, view) {}
+    NextRun(const std::string& folder, const EngineSeams& seams)
+        : session(folder, true, kBuiltinFirmware, seams), updater(session, view) {}
     EngineSession session;
     RecordingView view;
     Updater updater;
   };
   std::unique_ptr<NextRun> Next(const std::function<void(UpdateRequest&)>& change = {}) {
-    auto run = std::make_unique<NextRun>(dir_.Path().string());
+    auto run = std::make_unique<NextRun>(dir_.Path().string(), Seams());
     UpdateRequest request = updater_.Request();
     if (change) change(request);
     run->updater.SetRequest(request);

@@ -120,7 +120,7 @@ TEST_F(JournalTest, EntriesTellHowTheirUpdatesWent) {
     EXPECT_EQ(all.size(), 1u);
     return all.empty() ? JournalEntry{} : all.front();
   };
-  const std::time_t began = HostCalendarTime();
+  const std::time_t began = clock_.CalendarTime();
   Connect(MakeInstrument("Tz3k", Faults({"drop=program"})));
   EXPECT_LT(updater_.StartUpdate(), 0);
   JournalEntry e = only();
@@ -138,7 +138,7 @@ TEST_F(JournalTest, EntriesTellHowTheirUpdatesWent) {
   EXPECT_EQ(e.error, 0);
   EXPECT_EQ(e.startedAt, began);  // one update, begun by the first run
   EXPECT_EQ(e.versionAfter, 204u);
-  EXPECT_EQ(SecondsOf(e), static_cast<uint32_t>(HostCalendarTime() - began));
+  EXPECT_EQ(SecondsOf(e), static_cast<uint32_t>(clock_.CalendarTime() - began));
 }
 
 }  // namespace

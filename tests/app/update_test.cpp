@@ -124,10 +124,10 @@ TEST_F(UpdateTest, UpdatesBehindSlowUsbAdaptersSucceed) {
     sim::SimTiming timing = sim::WireTiming();
     timing.adapterLatencyMs = latency;
     Connect(MakeInstrument("Tz3k", {}, SimMode::kApp, timing));
-    const uint32_t start = clock_->Milliseconds();
+    const uint32_t start = clock_.Milliseconds();
     ExpectUpdatedTo("TZ3K 2.04");
     ExpectSettings({{"i", "FIELD01"}, {"sn", "TK-040117"}, {"ports", "1 3 5 7 9"}});
-    const uint32_t took = clock_->Milliseconds() - start;
+    const uint32_t took = clock_.Milliseconds() - start;
     if (latency == 0) {
       direct = took;
     } else {
@@ -182,21 +182,21 @@ TEST_F(UpdateTest, InstrumentLeftInItsBootloaderIsFinishedWithTheEarlierRunsSett
 
 TEST_F(UpdateTest, ARunOf73point9SecondsReports73) {
   Connect(MakeInstrument("Tz3k"));
-  uint32_t start = clock_->Milliseconds();
+  uint32_t start = clock_.Milliseconds();
   ASSERT_EQ(updater_.StartUpdate(), 1);
-  const uint32_t lasting = clock_->Milliseconds() - start;
+  const uint32_t lasting = clock_.Milliseconds() - start;
   ASSERT_LT(lasting, 73900u);
 
   // The same run again, the user's machine 73.9 - lasting seconds slower.
   Connect(MakeInstrument("Tz3k"));
   bool slowed = false;
   view_.onPump = [&] {
-    if (!slowed) clock_->Advance(73900 - lasting);
+    if (!slowed) clock_.Advance(73900 - lasting);
     slowed = true;
   };
-  start = clock_->Milliseconds();
+  start = clock_.Milliseconds();
   ASSERT_EQ(updater_.StartUpdate(), 1);
-  ASSERT_EQ(clock_->Milliseconds() - start, 73900u);
+  ASSERT_EQ(clock_.Milliseconds() - start, 73900u);
   EXPECT_EQ(view_.statuses.back(), "Successfully updated firmware in 73 seconds.");
   EXPECT_NE(LogText().find("VoroBSL Host: Finished updating device in 73 seconds\r\n"),
             std::string::npos);
@@ -945,7 +945,7 @@ TEST_F(JournalTest, TheEntryOfAnUpdateRunningBesideIsNeverTaken) {
   running.serial = "TK-040117";
   running.port = "/dev/ttyUSB9";
   running.settingsFile = othersSettings;
-  running.savedAt = clock_->CalendarTime();
+  running.savedAt = clock_.CalendarTime();
   running.phases = {{"settings saved", running.savedAt}, {kPhaseRestarted, running.savedAt}};
   ASSERT_EQ(beside.Begin(&running), 1);
 

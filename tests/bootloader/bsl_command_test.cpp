@@ -17,9 +17,9 @@
 namespace vorobsl {
 namespace {
 
+using testing::FakeLine;
 using testing::LogCapture;
-using testing::ScopedFakeLine;
-using testing::ScopedVirtualClock;
+using testing::VirtualClock;
 
 class BSLCommandTest : public ::testing::Test {
  protected:
@@ -35,10 +35,11 @@ class BSLCommandTest : public ::testing::Test {
     return BSLCommand(&host_, letter, text.data(), text.size(), '\r', answer_, &elapsedMs_);
   }
 
-  ScopedVirtualClock clock_;
-  ScopedFakeLine line_;
+  VirtualClock clock_;
+  FakeLine line_{clock_};
+  EngineContext context_{line_.Seams()};
   LogCapture capture_;
-  VoroBSLHost host_{capture_.Log()};
+  VoroBSLHost host_{capture_.Log(), context_};
   char answer_[kBslAnswerSize] = {};
   uint32_t elapsedMs_ = 0;
 };
@@ -120,6 +121,7 @@ TEST_F(BSLCommandTest, AFailedWriteOrWaitIsNoAnswerAndLogged) {
 // Answers "ab" at once; once the answer wait is over, reading fails.
 class BreakingDevice final : public PortDevice {
  public:
+  explicit BreakingDevice(HostClock& clock) : clock_(clock) {}
   int Open(const char*) override { return 1; }
   int Configure(uint32_t, ConfigureStep*) override { return 1; }
   int Read(uint8_t* destination, size_t) override {
@@ -128,12 +130,12 @@ class BreakingDevice final : public PortDevice {
       std::memcpy(destination, "ab", 2);
       return 2;
     }
-    if (HostMilliseconds() - writtenAt_ > 1050) return -5;
-    HostWait(100);
+    if (clock_.Milliseconds() - writtenAt_ > 1050) return -5;
+    HostWait(clock_, 100);
     return 0;
   }
   int Write(const uint8_t*, size_t count) override {
-    writtenAt_ = HostMilliseconds();
+    writtenAt_ = clock_.Milliseconds();
     return static_cast<int>(count);
   }
   void Purge() override {}
@@ -141,14 +143,18 @@ class BreakingDevice final : public PortDevice {
   PortId Id() const override { return 9; }
 
  private:
+  HostClock& clock_;
   bool answered_ = false;
   uint32_t writtenAt_ = 0;
 };
 
 TEST_F(BSLCommandTest, AReadFailingAfterPartOfAnAnswerGivesItsError) {
-  VSSetDeviceFactory([] { return std::make_unique<BreakingDevice>(); });
-  ASSERT_EQ(VSOpen(&host_.port, "COM5", 9600), 1);
-  EXPECT_EQ(Words('X', {0x1000}), -5);
+  EngineContext breaking({&clock_, [this] { return std::make_unique<BreakingDevice>(clock_); }});
+  VoroBSLHost host(capture_.Log(), breaking);
+  ASSERT_EQ(VSOpen(&host.port, "COM5", 9600), 1);
+  host.connected = true;
+  const uint32_t address = 0x1000;
+  EXPECT_EQ(BSLCommand(&host, 'X', &address, 1, '\r', answer_, &elapsedMs_), -5);
   EXPECT_STREQ(answer_, "ab");
   EXPECT_TRUE(capture_.Has("VoroBSL", "BSLCommand got unexpected response (-5) from VCommRead"));
 }

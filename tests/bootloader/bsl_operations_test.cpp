@@ -23,8 +23,7 @@ namespace {
 
 using testing::FakeLine;
 using testing::LogCapture;
-using testing::ScopedFakeLine;
-using testing::ScopedVirtualClock;
+using testing::VirtualClock;
 
 struct Frame {
   char letter;
@@ -135,11 +134,12 @@ class BSLOperationsTest : public ::testing::Test {
     return found;
   }
 
-  ScopedVirtualClock clock_;
-  ScopedFakeLine line_;
+  VirtualClock clock_;
+  FakeLine line_{clock_};
+  EngineContext context_{line_.Seams()};
   ScriptedBootloader bootloader_{line_};
   LogCapture capture_;
-  VoroBSLHost host_{capture_.Log()};
+  VoroBSLHost host_{capture_.Log(), context_};
   std::vector<Report> reports_;
   bool keepGoing_ = true;
 };
@@ -328,9 +328,9 @@ TEST_F(BSLOperationsTest, EachCommandIsRetriedUntilAccepted) {
 TEST_F(BSLOperationsTest, ASilentBootloaderLeavesTheVectorsUnwritten) {
   Connect();
   bootloader_.answer = [](const Frame&) { return std::string(); };
-  const uint32_t start = clock_->Milliseconds();
+  const uint32_t start = clock_.Milliseconds();
   EXPECT_EQ(BSLSendVectors(&host_), kNoAnswer);
-  const uint32_t waited = clock_->Milliseconds() - start - 50;
+  const uint32_t waited = clock_.Milliseconds() - start - 50;
   EXPECT_EQ(bootloader_.Frames('V').size(), 3u);
   EXPECT_GT(waited, 3000u);
   EXPECT_TRUE(capture_.Has(

@@ -21,8 +21,8 @@ namespace vorobsl {
 namespace {
 
 using testing::LogCapture;
-using testing::ScopedVirtualClock;
 using testing::TempDir;
+using testing::VirtualClock;
 
 std::string Fixture(const std::string& name) {
   return std::string(VOROBSL_SOURCE_DIR) + "/tests/bootloader/fixtures/" + name;
@@ -46,9 +46,10 @@ std::vector<uint32_t> VectorTable(std::initializer_list<std::pair<int, uint32_t>
 
 class TiTxtReaderTest : public ::testing::Test {
  protected:
-  ScopedVirtualClock clock_;
+  VirtualClock clock_;
+  EngineContext context_{{&clock_, {}}};
   LogCapture capture_;
-  VoroBSLHost host_{capture_.Log()};
+  VoroBSLHost host_{capture_.Log(), context_};
 };
 
 TEST_F(TiTxtReaderTest, SampleFileIsTheBuiltInImage) {
@@ -194,15 +195,16 @@ TEST_F(TiTxtReaderTest, TitleModelAndVersionComeFromTheFileName) {
 // A file refused is a milestone of the load, not an error: a log that keeps
 // only errors does not get it.
 TEST(TiTxtReaderLogTest, ARefusedFileIsLoggedAtLevel10) {
-  ScopedVirtualClock clock;
+  VirtualClock clock;
+  EngineContext context({&clock, {}});
   const std::string path = Fixture("missing_q.txt");
   const std::string line = "BSLLoadTIFile: file " + path + " is not a valid TI-Text file (0 ms)";
   LogCapture milestones(VoroLog::kMilestones);
-  VoroBSLHost host(milestones.Log());
+  VoroBSLHost host(milestones.Log(), context);
   EXPECT_EQ(BSLLoadTIFile(&host, path.c_str()), kNotTiText);
   EXPECT_TRUE(milestones.Has("VoroBSL", line));
   LogCapture errors(VoroLog::kErrors);
-  VoroBSLHost quiet(errors.Log());
+  VoroBSLHost quiet(errors.Log(), context);
   EXPECT_EQ(BSLLoadTIFile(&quiet, path.c_str()), kNotTiText);
   EXPECT_EQ(errors.Text(), "");
 }

@@ -20,8 +20,8 @@ namespace {
 
 using testing::LogCapture;
 using testing::Memory;
-using testing::ScopedVirtualClock;
 using testing::TempDir;
+using testing::VirtualClock;
 
 std::string Image(const VoroBSLHost& host) {
   return std::string(host.image.get(), host.imageLength);
@@ -29,9 +29,10 @@ std::string Image(const VoroBSLHost& host) {
 
 class SrecCatCrossCheckTest : public ::testing::Test {
  protected:
-  ScopedVirtualClock clock_;
+  VirtualClock clock_;
+  EngineContext context_{{&clock_, {}}};
   LogCapture capture_;
-  VoroBSLHost host_{capture_.Log()};
+  VoroBSLHost host_{capture_.Log(), context_};
 };
 
 // Random TI-TXT files against what srecord's srec_cat reads from them.

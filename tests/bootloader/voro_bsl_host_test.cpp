@@ -16,13 +16,14 @@
 namespace vorobsl {
 namespace {
 
+using testing::FakeLine;
 using testing::LogCapture;
-using testing::ScopedFakeLine;
-using testing::ScopedVirtualClock;
+using testing::VirtualClock;
 
 TEST(VoroBSLHostTest, StartsWithTheBuiltInImage) {
   LogCapture capture;
-  VoroBSLHost host(capture.Log());
+  EngineContext context;
+  VoroBSLHost host(capture.Log(), context);
   EXPECT_EQ(host.constructorError, 0);
   EXPECT_STREQ(host.title, "Tz3k 2.04");
   EXPECT_EQ(host.modelIndex, kModelTz3k);
@@ -37,6 +38,7 @@ TEST(VoroBSLHostTest, StartsWithTheBuiltInImage) {
   EXPECT_NE(host.dataBuffer, nullptr);
   EXPECT_EQ(&host.log, &capture.Log());
   EXPECT_EQ(&host.port.log, &capture.Log());
+  EXPECT_EQ(&host.port.context, &context);
 }
 
 TEST(VoroBSLHostTest, ADamagedBuiltInImageIsReported) {
@@ -49,17 +51,19 @@ TEST(VoroBSLHostTest, ADamagedBuiltInImageIsReported) {
   text[1000] = text[1000] == 'A' ? 'B' : 'A';
   BuiltinFirmware edited = kBuiltinFirmware;
   edited.text = text.c_str();
+  EngineContext context;
   for (const BuiltinFirmware* damaged : {&shortened, &altered, &edited}) {
-    VoroBSLHost host(SilentLog(), *damaged);
+    VoroBSLHost host(SilentLog(), context, *damaged);
     EXPECT_EQ(host.constructorError, kImageCorrupt);
   }
 }
 
 TEST(VoroBSLHostTest, DisconnectClosesOnlyAConnectedPort) {
-  ScopedVirtualClock clock;
-  ScopedFakeLine line;
+  VirtualClock clock;
+  FakeLine line(clock);
+  EngineContext context(line.Seams());
   {
-    VoroBSLHost host(SilentLog());
+    VoroBSLHost host(SilentLog(), context);
     EXPECT_EQ(BSLDisconnect(&host), 0);
 
     ASSERT_EQ(VSOpen(&host.port, "ttyUSB0", 9600), 1);

@@ -26,15 +26,15 @@ class InfoCommandTest : public ::testing::Test {
   // on the simulated line.
   int Info(std::unique_ptr<sim::Instrument> instrument, bool json = false) {
     instrument_ = std::move(instrument);
-    sim::ScopedSimLine line(instrument_.get(), sim::testing::kPortName);
+    sim::SimLine line(instrument_.get(), sim::testing::kPortName, clock_);
     Options options;
     options.port = sim::testing::kPortName;
     options.dataDir = dir_.Path().string();
     options.json = json;
-    return RunInfo(options, ports_, out_, err_);
+    return RunInfo(options, ports_, out_, err_, line.Seams());
   }
 
-  vorobsl::testing::ScopedVirtualClock clock_;
+  vorobsl::testing::VirtualClock clock_;
   vorobsl::testing::TempDir dir_;
   vorobsl::testing::ScriptedPortSource ports_;
   std::unique_ptr<sim::Instrument> instrument_;
@@ -140,7 +140,7 @@ TEST_F(InfoCommandTest, AnInstrumentInItsBootloaderCanStillBeUpdated) {
 
 // info says what vorobsl update --yes would do, as the recovery decides it.
 TEST_F(InfoCommandTest, SaysWhatTheRecoveryWouldDoWithAnInstrumentInItsBootloader) {
-  const std::time_t now = HostCalendarTime();
+  const std::time_t now = clock_.CalendarTime();
   const auto entry = [&](const char* serial, const char* port, std::time_t startedAt) {
     JournalEntry e;
     e.modelIndex = kModelTz3k;

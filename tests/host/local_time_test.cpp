@@ -5,15 +5,11 @@
 #include <ctime>
 
 #include "tests/support/scoped_time_zone.h"
-#include "tests/support/virtual_clock.h"
 
 namespace vorobsl {
 namespace {
 
-using testing::ScopedVirtualClock;
-
 TEST(HostUtcOffsetTest, FollowsTheZoneAndDaylightSaving) {
-  ScopedVirtualClock clock;
   testing::ScopedTimeZone zone("UTC");
   struct Case {
     const char* zone;
@@ -28,8 +24,7 @@ TEST(HostUtcOffsetTest, FollowsTheZoneAndDaylightSaving) {
   };
   for (const Case& c : cases) {
     zone.Set(c.zone);
-    clock->SetCalendarTime(c.when);
-    EXPECT_EQ(HostUtcOffset(), c.offset) << c.zone;
+    EXPECT_EQ(HostUtcOffset(c.when), c.offset) << c.zone;
   }
 }
 

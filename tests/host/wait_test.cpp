@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
+#include <algorithm>
 #include <vector>
 
 #include "host/clock.h"
@@ -11,79 +11,52 @@
 namespace vorobsl {
 namespace {
 
-using testing::ScopedVirtualClock;
+using testing::VirtualClock;
 
-class ScopedPump {
+// A clock whose sleeps end early, as a sleep cut short by the system does:
+// each passes at most 30 ms.
+class ShortSleeps final : public HostClock {
  public:
-  explicit ScopedPump(HostPump pump) { HostSetPump(std::move(pump)); }
-  ~ScopedPump() { HostSetPump(nullptr); }
+  uint32_t Milliseconds() override { return now_; }
+  bool Precise() override { return true; }
+  void Sleep(uint32_t ms) override {
+    now_ += std::min<uint32_t>(ms, 30);
+    ++sleeps_;
+  }
+  std::time_t CalendarTime() override { return 0; }
+  int sleeps_ = 0;
+
+ private:
+  uint32_t now_ = 1000;
 };
 
-TEST(HostWaitTest, ShortWaitsSleepWithoutPumping) {
-  ScopedVirtualClock clock;
-  int pumps = 0;
-  ScopedPump pump([&](uint32_t) { ++pumps; });
-  HostWait(150);
-  EXPECT_EQ(pumps, 0);
-  EXPECT_EQ(clock->SleptMs(), 150u);
+TEST(HostWaitTest, ShortWaitsAreOneSleep) {
+  VirtualClock clock;
+  clock.RecordSleeps();
+  HostWait(clock, 150);
+  EXPECT_EQ(clock.Sleeps(), std::vector<uint32_t>{150});
 }
 
-TEST(HostWaitTest, LongWaitsPumpUntilTheFullTimeHasPassed) {
-  ScopedVirtualClock clock;
-  int pumps = 0;
-  // Events keep arriving: every pump returns after 30 ms, long before it was allowed to wait.
-  ScopedPump pump([&](uint32_t maxWaitMs) {
-    ++pumps;
-    EXPECT_LE(maxWaitMs, 1000u);
-    clock->Advance(30);
-  });
-  const uint32_t start = clock->Milliseconds();
-  HostWait(1000);
-  EXPECT_GE(clock->Milliseconds() - start, 1000u);
-  EXPECT_EQ(pumps, 34);
+TEST(HostWaitTest, LongWaitsSleepUntilTheFullTimeHasPassed) {
+  ShortSleeps clock;
+  const uint32_t start = clock.Milliseconds();
+  HostWait(clock, 1000);
+  EXPECT_GE(clock.Milliseconds() - start, 1000u);
+  EXPECT_EQ(clock.sleeps_, 34);
 }
 
-TEST(HostWaitTest, WithoutAPumpALongWaitIsOneSleep) {
-  ScopedVirtualClock clock;
-  clock->RecordSleeps();
-  HostWait(1000);
-  EXPECT_EQ(clock->Sleeps(), std::vector<uint32_t>{1000});
-}
-
-// Updates side by side each run on a thread of their own: each one's log
-// line must count only its own pauses, and a plain wait is no pause.
-TEST(HostWaitTest, PausesAddUpPerThreadAndPlainWaitsDoNotCount) {
-  const uint64_t before = HostPausedMs();
-  HostPause(3);
-  HostWait(2);
-  std::thread other([] {
-    HostPause(5);
-    EXPECT_EQ(HostPausedMs(), 5u);
-  });
-  other.join();
-  EXPECT_EQ(HostPausedMs() - before, 3u);
-}
-
-// A pump dispatches its own thread's window events: a wait on another thread
-// (the window's update) never runs it.
-TEST(HostWaitTest, APumpServesOnlyTheThreadThatInstalledIt) {
-  ScopedVirtualClock clock;
-  int pumps = 0;
-  ScopedPump pump([&](uint32_t maxWaitMs) {
-    ++pumps;
-    clock->Advance(maxWaitMs);
-  });
-  std::thread other([] { HostWait(1000); });
-  other.join();
-  EXPECT_EQ(pumps, 0);
-  HostWait(1000);
-  EXPECT_EQ(pumps, 1);
+TEST(HostWaitTest, ALongWaitOnAClockThatKeepsTimeIsOneSleep) {
+  VirtualClock clock;
+  clock.RecordSleeps();
+  HostWait(clock, 1000);
+  EXPECT_EQ(clock.Sleeps(), std::vector<uint32_t>{1000});
 }
 
 TEST(HostWaitTest, SystemClockNeverReturnsEarly) {
-  const uint32_t start = HostMilliseconds();
-  HostWait(210);
-  EXPECT_GE(HostMilliseconds() - start, 210u);
+  HostClock& clock = HostSystemClock();
+  const uint32_t start = clock.Milliseconds();
+  HostWait(clock, 210);
+  EXPECT_GE(clock.Milliseconds() - start, 210u);
 }
 
 }  // namespace

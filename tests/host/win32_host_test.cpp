@@ -42,7 +42,7 @@ TEST(Win32HostTest, LocalTimeBreaksDownTheCalendar) {
   std::tm local{};
   EXPECT_TRUE(HostLocalTime(1796036703, &local));
   EXPECT_GE(local.tm_year, 126);
-  const long offset = HostUtcOffset();
+  const long offset = HostUtcOffset(1796036703);
   EXPECT_GE(offset, -14 * 3600);
   EXPECT_LE(offset, 14 * 3600);
 }

@@ -15,8 +15,8 @@ namespace {
 
 using testing::ReadFileBytes;
 using testing::ScopedTimeZone;
-using testing::ScopedVirtualClock;
 using testing::TempDir;
+using testing::VirtualClock;
 using testing::WriteFileBytes;
 
 // Local time is what the stamp shows; pin the zone so the test means the same everywhere.
@@ -24,7 +24,7 @@ class VoroLogTest : public ::testing::Test {
  protected:
   ScopedTimeZone zone_{"UTC"};
   TempDir dir_;
-  ScopedVirtualClock clock_;
+  VirtualClock clock_;
 };
 
 TEST_F(VoroLogTest, WritesOnlyMessagesAtOrBelowItsLevel) {
@@ -63,9 +63,9 @@ TEST_F(VoroLogTest, LineHasUnpaddedDayAndHourAndEndsInCrLf) {
   when.tm_hour = 9;
   when.tm_min = 5;
   when.tm_sec = 3;
-  clock_->SetCalendarTime(std::mktime(&when));  // the zone is UTC here
+  clock_.SetCalendarTime(std::mktime(&when));  // the zone is UTC here
   const std::string path = dir_.File("stamp.txt");
-  VoroLog log(path.c_str(), VoroLog::kMilestones, false);
+  VoroLog log(path.c_str(), VoroLog::kMilestones, false, clock_);
 
   const std::string expected =
       "7 Dec 2026 9:05:03 - VoroBSL: BSLSendVectors successful (412 ms)\r\n";

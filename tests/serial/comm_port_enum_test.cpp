@@ -113,7 +113,8 @@ TEST(CommPortEnumTest, ArgumentsAndSourceFailures) {
   EXPECT_EQ(CommPortEnum(nullptr, list, nullptr, false, source), kMissingArgument);
 
   LogCapture capture;
-  VoroSerial record(capture.Log());
+  EngineContext recordContext;
+  VoroSerial record(capture.Log(), recordContext);
   source.listResult = -13;
   count = 2;
   EXPECT_EQ(CommPortEnum(&record, list, &count, false, source), -1);

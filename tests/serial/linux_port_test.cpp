@@ -100,7 +100,7 @@ class LinuxPortTest : public ::testing::Test {
   // path opens while only its own peer holds it, is in use while a terminal
   // program holds it with a plain open, and is free again once that ends.
   void ExpectInUseOnlyWhileAnotherHolds(const std::string& path) {
-    VoroSerial port(capture_.Log());
+    VoroSerial port(capture_.Log(), context_);
     ASSERT_EQ(VSOpen(&port, path.c_str(), 9600), 1) << path;
     VSClose(&port);
     ChildProcess holder("/bin/sh", {"-c", "exec sleep 30 <>" + path});
@@ -113,10 +113,11 @@ class LinuxPortTest : public ::testing::Test {
 
   PtyPair pty_;
   LogCapture capture_;
+  EngineContext context_;  // the system's clock and ports
 };
 
 TEST_F(LinuxPortTest, RoundTripOverAPseudoTerminal) {
-  VoroSerial port(capture_.Log());
+  VoroSerial port(capture_.Log(), context_);
   ASSERT_EQ(VSOpen(&port, pty_.Path().c_str(), 9600), 1);
   size_t written = 0;
   EXPECT_EQ(VSWrite(&port, "get -ver\r", 9, &written), 9);
@@ -129,7 +130,7 @@ TEST_F(LinuxPortTest, RoundTripOverAPseudoTerminal) {
 }
 
 TEST_F(LinuxPortTest, MissingDevicesAreRefused) {
-  VoroSerial port(capture_.Log());
+  VoroSerial port(capture_.Log(), context_);
   EXPECT_EQ(VSOpen(&port, "/dev/vorobsl-no-such-port", 9600), kPortNotFound);
   EXPECT_EQ(VSClose(&port), 0);
   EXPECT_EQ(VSOpen(&port, "ttyVOROBSL99", 9600), kPortNotFound);
@@ -145,7 +146,7 @@ TEST_F(LinuxPortTest, LinksWithLongNamesOpen) {
     const std::string link = stem + std::string(length - stem.size(), 'x');
     ASSERT_EQ(link.size(), length);
     std::filesystem::create_symlink(pty_.Path(), link);
-    VoroSerial port(capture_.Log());
+    VoroSerial port(capture_.Log(), context_);
     EXPECT_EQ(VSOpen(&port, link.c_str(), 9600), 1) << length;
     EXPECT_EQ(VSClose(&port), 1);
     std::filesystem::remove(link);
@@ -169,7 +170,7 @@ TEST_F(LinuxPortTest, WhatIsNoSerialPortSaysSo) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    VoroSerial port(capture_.Log());
+    VoroSerial port(capture_.Log(), context_);
     EXPECT_EQ(VSOpen(&port, c.path.c_str(), 9600), kNotSerialPort);
     EXPECT_TRUE(capture_.Has(
         c.path, "VSOpen failed to open comm port (error " + std::to_string(c.error) + ")"));
@@ -182,11 +183,11 @@ TEST_F(LinuxPortTest, PortHeldElsewhereIsInUse) {
   const int holder = open(pty_.Path().c_str(), O_RDWR | O_NOCTTY);
   ASSERT_GE(holder, 0);
   ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
-  VoroSerial port(capture_.Log());
+  VoroSerial port(capture_.Log(), context_);
   EXPECT_EQ(VSOpen(&port, pty_.Path().c_str(), 9600), kPortInUse);
   close(holder);
 
-  VoroSerial first(capture_.Log());
+  VoroSerial first(capture_.Log(), context_);
   ASSERT_EQ(VSOpen(&first, pty_.Path().c_str(), 9600), 1);
   EXPECT_EQ(VSOpen(&port, pty_.Path().c_str(), 9600), kPortInUse);
 }
@@ -214,8 +215,8 @@ TEST_F(LinuxPortTest, BothEndsOfASocatPairAreFree) {
   ChildProcess socat(kSocat, {"pty,raw,echo=0,link=" + a, "pty,raw,echo=0,link=" + b});
   ASSERT_TRUE(socat.Started());
   ASSERT_TRUE(AwaitHolding(socat.Pid(), a) && AwaitHolding(socat.Pid(), b));
-  VoroSerial endA(capture_.Log());
-  VoroSerial endB(capture_.Log());
+  VoroSerial endA(capture_.Log(), context_);
+  VoroSerial endB(capture_.Log(), context_);
   ASSERT_EQ(VSOpen(&endA, a.c_str(), 9600), 1);
   ASSERT_EQ(VSOpen(&endB, b.c_str(), 9600), 1);
   ASSERT_EQ(VSWrite(&endA, "across>", 7, nullptr), 7);
@@ -280,7 +281,7 @@ TEST_F(LinuxPortTest, AnAdaptersLatencyTimerIsShortWhileOpen) {
 }
 
 TEST_F(LinuxPortTest, ClosedPortCanBeOpenedAgain) {
-  VoroSerial port(capture_.Log());
+  VoroSerial port(capture_.Log(), context_);
   ASSERT_EQ(VSOpen(&port, pty_.Path().c_str(), 9600), 1);
   ASSERT_EQ(VSClose(&port), 1);
   ASSERT_EQ(VSOpen(&port, pty_.Path().c_str(), 9600), 1);
@@ -290,14 +291,14 @@ TEST_F(LinuxPortTest, ClosedPortCanBeOpenedAgain) {
 }
 
 TEST_F(LinuxPortTest, SilenceReadsNothingAfterTheFirstByteWait) {
-  VoroSerial port(capture_.Log());
+  VoroSerial port(capture_.Log(), context_);
   ASSERT_EQ(VSOpen(&port, pty_.Path().c_str(), 9600), 1);
   EXPECT_EQ(VSWait(&port, 150, '>'), 0);
   EXPECT_EQ(Read(&port, 16), "");
 }
 
 TEST_F(LinuxPortTest, FarEndHangingUpEndsTheWaitWithAClosedPort) {
-  VoroSerial port(capture_.Log());
+  VoroSerial port(capture_.Log(), context_);
   ASSERT_EQ(VSOpen(&port, pty_.Path().c_str(), 9600), 1);
   std::thread hangUp([this] {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -190,7 +190,8 @@ TEST(NetworkPortTest, WhatCannotBeReachedReadsAsAMissingPort) {
   };
   for (const Case& c : cases) {
     LogCapture capture;
-    VoroSerial record(capture.Log());
+    EngineContext recordContext;
+    VoroSerial record(capture.Log(), recordContext);
     EXPECT_EQ(VSOpen(&record, c.name.c_str(), 9600), c.result) << c.name;
     EXPECT_TRUE(capture.Contains(c.name + ": VSOpen failed to open comm port (error ")) << c.name;
     EXPECT_EQ(VSClose(&record), 0);
@@ -204,7 +205,8 @@ TEST(NetworkPortTest, RawConnectionCarriesBytesUntilTheServerHangsUp) {
     s.Hangup();
   });
   LogCapture capture;
-  VoroSerial record(capture.Log());
+  EngineContext recordContext;
+  VoroSerial record(capture.Log(), recordContext);
   ASSERT_EQ(VSOpen(&record, server.Url("socket").c_str(), 9600), 1);
   EXPECT_EQ(Exchange(&record, Bytes({'g', 0xFF, '\r'})), Bytes({'o', 'k', 0xFF, '>'}));
   EXPECT_EQ(VSWrite(&record, "bye", 3, nullptr), 3);
@@ -222,7 +224,8 @@ TEST(NetworkPortTest, Rfc2217SetsTheLineEscapesDataAndPurgesTheServer) {
     s.Expect("end");
   });
   LogCapture capture;
-  VoroSerial record(capture.Log());
+  EngineContext recordContext;
+  VoroSerial record(capture.Log(), recordContext);
   ASSERT_EQ(VSOpen(&record, server.Url("rfc2217").c_str(), 9600), 1);
   VSPurge(&record, 1);
   EXPECT_EQ(Exchange(&record, Bytes({'w', 0xFF, '\r'})), Bytes({'o', 0xFF, '>'}));
@@ -236,14 +239,16 @@ TEST(NetworkPortTest, Rfc2217SetsTheLineEscapesDataAndPurgesTheServer) {
 TEST(NetworkPortTest, Rfc2217ServerServingAnotherClientIsAPortInUse) {
   LoopbackServer server([](LoopbackServer& s) { s.Hangup(); });
   LogCapture capture;
-  VoroSerial record(capture.Log());
+  EngineContext recordContext;
+  VoroSerial record(capture.Log(), recordContext);
   EXPECT_EQ(VSOpen(&record, server.Url("rfc2217").c_str(), 9600), kPortInUse);
 }
 
 TEST(NetworkPortTest, Rfc2217ServerThatKeepsItsOwnSpeedIsNamed) {
   LoopbackServer server([](LoopbackServer& s) { AgreeToTheLine(s, 115200); });
   LogCapture capture;
-  VoroSerial record(capture.Log());
+  EngineContext recordContext;
+  VoroSerial record(capture.Log(), recordContext);
   EXPECT_EQ(VSOpen(&record, server.Url("rfc2217").c_str(), 9600), kServerKeepsItsLine);
   EXPECT_TRUE(capture.Has(record.name,
                           "VSOpen: the device server keeps its own line settings (115200 baud; 0: "
@@ -265,7 +270,8 @@ TEST(NetworkPortTest, Rfc2217PurgeWaitsForItsAnswerOnce) {
       s.Expect("end");
     });
     LogCapture capture;
-    VoroSerial record(capture.Log());
+    EngineContext recordContext;
+    VoroSerial record(capture.Log(), recordContext);
     ASSERT_EQ(VSOpen(&record, server.Url("rfc2217").c_str(), 9600), 1);
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 5; ++i)

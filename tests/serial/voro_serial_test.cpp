@@ -14,13 +14,13 @@
 namespace vorobsl {
 namespace {
 
+using testing::FakeLine;
 using testing::LogCapture;
-using testing::ScopedFakeLine;
-using testing::ScopedVirtualClock;
+using testing::VirtualClock;
 
 class VoroSerialTest : public ::testing::Test {
  protected:
-  VoroSerialTest() : port_(capture_.Log()) {}
+  VoroSerialTest() : port_(capture_.Log(), context_) {}
 
   void Open() { ASSERT_EQ(VSOpen(&port_, "COM3", 0), 1); }
   std::string Read(size_t capacity, int* result = nullptr) {
@@ -36,8 +36,9 @@ class VoroSerialTest : public ::testing::Test {
     return VSWrite(&port_, bytes.data(), bytes.size(), &written);
   }
 
-  ScopedVirtualClock clock_;
-  ScopedFakeLine line_;
+  VirtualClock clock_;
+  FakeLine line_{clock_};
+  EngineContext context_{line_.Seams()};
   LogCapture capture_;
   VoroSerial port_;
 };
@@ -126,17 +127,17 @@ TEST_F(VoroSerialTest, AnswerInTwoPiecesIsReadWithoutTouchingThePortAgain) {
   EXPECT_EQ(Send("get\r"), 4);
   EXPECT_EQ(VSWait(&port_, 1000, '\r'), '\r');
   EXPECT_TRUE(capture_.Contains("VSWait found '\r' in 150 ms"));
-  const uint32_t before = clock_->Milliseconds();
+  const uint32_t before = clock_.Milliseconds();
   EXPECT_EQ(Read(20), "abc\r");
-  EXPECT_EQ(clock_->Milliseconds(), before);
+  EXPECT_EQ(clock_.Milliseconds(), before);
   EXPECT_TRUE(capture_.Has("COM3", "VSRead read 4 bytes from gReadBuffer"));
 }
 
 TEST_F(VoroSerialTest, SilentLineTimesOutWithZeroAndNothingToRead) {
   Open();
-  const uint32_t start = clock_->Milliseconds();
+  const uint32_t start = clock_.Milliseconds();
   EXPECT_EQ(VSWait(&port_, 1000, '>'), 0);
-  const uint32_t waited = clock_->Milliseconds() - start;
+  const uint32_t waited = clock_.Milliseconds() - start;
   EXPECT_GT(waited, 1000u);
   EXPECT_LE(waited, 1100u);
   EXPECT_TRUE(capture_.Contains("VSWait read 0 bytes, but never found '>' in 1100 ms"));
@@ -173,16 +174,16 @@ TEST_F(VoroSerialTest, TerminatorFromAnEarlierAnswerIsNotFoundAgain) {
 
 TEST_F(VoroSerialTest, LongWaitsBackOffAfterSevenQuickPasses) {
   Open();
-  clock_->RecordSleeps();
+  clock_.RecordSleeps();
   EXPECT_EQ(VSWait(&port_, 1000, '>'), 0);
   const std::vector<uint32_t> quick(11, 100);
-  EXPECT_EQ(clock_->Sleeps(), quick);
+  EXPECT_EQ(clock_.Sleeps(), quick);
 
-  clock_->RecordSleeps();
-  const size_t before = clock_->Sleeps().size();
+  clock_.RecordSleeps();
+  const size_t before = clock_.Sleeps().size();
   EXPECT_EQ(VSWait(&port_, 1500, '>'), 0);
-  const std::vector<uint32_t> paced(clock_->Sleeps().begin() + static_cast<long>(before),
-                                    clock_->Sleeps().end());
+  const std::vector<uint32_t> paced(clock_.Sleeps().begin() + static_cast<long>(before),
+                                    clock_.Sleeps().end());
   const std::vector<uint32_t> expected = {100, 100, 100, 100, 100, 100, 100,
                                           200, 100, 200, 100, 200, 100};
   EXPECT_EQ(paced, expected);
@@ -191,10 +192,10 @@ TEST_F(VoroSerialTest, LongWaitsBackOffAfterSevenQuickPasses) {
 TEST_F(VoroSerialTest, WithoutAPreciseClockWaitFallsBackToAPlainWait) {
   Open();
   port_.answerComplete = true;
-  clock_->SetPrecise(false);
-  const uint32_t start = clock_->Milliseconds();
+  clock_.SetPrecise(false);
+  const uint32_t start = clock_.Milliseconds();
   EXPECT_EQ(VSWait(&port_, 700, '>'), 0);
-  EXPECT_EQ(clock_->Milliseconds() - start, 700u);
+  EXPECT_EQ(clock_.Milliseconds() - start, 700u);
   EXPECT_FALSE(port_.answerComplete);
   EXPECT_TRUE(capture_.Has("COM3", "VSWait forced to wait msTimeout (700 ms)"));
 }

@@ -45,7 +45,8 @@ TEST(Win32PortTest, MapsSystemErrors) {
 
 TEST(Win32PortTest, AMissingPortIsNotFoundAndLogged) {
   LogCapture log;
-  VoroSerial port(log.Log());
+  EngineContext portContext;
+  VoroSerial port(log.Log(), portContext);
   EXPECT_EQ(VSOpen(&port, "COM199", 9600), kPortNotFound);
   EXPECT_FALSE(VSIsOpen(&port));
   EXPECT_TRUE(log.Has("COM199", "VSOpen failed to open comm port (error 2)"));
@@ -54,7 +55,8 @@ TEST(Win32PortTest, AMissingPortIsNotFoundAndLogged) {
 
 TEST(Win32PortTest, ADeviceWithoutLineSettingsIsNoSerialPort) {
   LogCapture log;
-  VoroSerial port(log.Log());
+  EngineContext portContext;
+  VoroSerial port(log.Log(), portContext);
   EXPECT_EQ(VSOpen(&port, "NUL", 9600), kNotSerialPort);
   EXPECT_FALSE(VSIsOpen(&port));
   EXPECT_TRUE(log.Contains("NUL: VSOpen failed to open comm port (error "));

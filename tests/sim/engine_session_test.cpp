@@ -71,14 +71,14 @@ struct NewFirmware {
   std::string selfCheck;
 };
 
-NewFirmware CheckNewFirmware(const std::string& port) {
-  HostWait(kTz3kRestartDelayMs);
+NewFirmware CheckNewFirmware(EngineContext& context, const std::string& port) {
+  HostWait(context.clock, kTz3kRestartDelayMs);
   NewFirmware found;
-  Solum_Protocol link(SilentLog());
+  Solum_Protocol link(SilentLog(), context);
   for (int attempt = 0; attempt < 3; ++attempt) {
     found.connect = Connect(&link, port);
     if (found.connect > 0) break;
-    HostWait(1000);
+    HostWait(context.clock, 1000);
   }
   if (found.connect <= 0) return found;
   found.identification = link.settings.versionText;
@@ -141,6 +141,7 @@ FlashMemory FlashInStateFile(const std::string& path) {
 }
 
 TEST(EngineOverPtyTest, EveryModelIsIdentifiedByTheInstrumentLayer) {
+  EngineContext context;  // the system's clock and ports
   struct Case {
     const char* model;
     int modelIndex;
@@ -161,7 +162,7 @@ TEST(EngineOverPtyTest, EveryModelIsIdentifiedByTheInstrumentLayer) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.model);
     ServedInstrument served(MakeInstrument(c.model, {}, SimMode::kApp, QuickTiming()));
-    Voro_protocol protocol(SilentLog());
+    Voro_protocol protocol(SilentLog(), context);
     InstrumentModel model{};
     // 1 also says that the models with a service login accepted it.
     ASSERT_EQ(protocol.VPConnect(served.Path().c_str(), 2, 3, &model), 1);
@@ -174,7 +175,7 @@ TEST(EngineOverPtyTest, EveryModelIsIdentifiedByTheInstrumentLayer) {
   // The older Tz3: "get -ver" is an error, its identity comes from "show",
   // whose version is no identification line: the updater cannot update it.
   ServedInstrument served(MakeInstrument("Tz3", {}, SimMode::kApp, QuickTiming()));
-  Solum_Protocol link(SilentLog());
+  Solum_Protocol link(SilentLog(), context);
   ASSERT_EQ(Connect(&link, served.Path()), 1);
   EXPECT_EQ(link.settings.model, kLoggerTz3);
   EXPECT_EQ(link.settings.newFirmware, 0);
@@ -182,7 +183,7 @@ TEST(EngineOverPtyTest, EveryModelIsIdentifiedByTheInstrumentLayer) {
   EXPECT_EQ(link.settings.version, 152);
   EXPECT_STREQ(link.settings.deviceName, "OLDTZ3");
   DisconnectDevice(&link);
-  Voro_protocol protocol(SilentLog());
+  Voro_protocol protocol(SilentLog(), context);
   InstrumentModel model{};
   EXPECT_EQ(protocol.VPConnect(served.Path().c_str(), 2, 3, &model), kFirmwareTooOld);
 }
@@ -215,22 +216,23 @@ void PrintTo(const FaultCase& c, std::ostream* out) {
 class EngineFaultTest : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(EngineFaultTest, GivesTheCodeOfTheLayerThatMeetsIt) {
+  EngineContext context;  // the system's clock and ports
   const FaultCase& c = GetParam();
   ServedInstrument served(
       MakeInstrument("Tz3k", Faults(c.faults), c.mode, QuickTiming(), c.battery));
   ASSERT_TRUE(served.Ok());
   const char* port = served.Path().c_str();
   if (c.step == Step::kLogin) {
-    Solum_Protocol link(SilentLog());
+    Solum_Protocol link(SilentLog(), context);
     EXPECT_EQ(Connect(&link, port), c.code);
     return;
   }
   if (c.step == Step::kLoadFirmware) {
-    VoroBSLHost host(SilentLog());
+    VoroBSLHost host(SilentLog(), context);
     EXPECT_EQ(LoadFirmware(&host, port), c.code);
     return;
   }
-  Voro_protocol protocol(SilentLog());
+  Voro_protocol protocol(SilentLog(), context);
   InstrumentModel model{};
   const int connected = protocol.VPConnect(port, 2, 3, &model);
   if (c.step == Step::kConnect) {
@@ -288,6 +290,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, EngineFaultTest, ::testing::ValuesIn(FaultCases
                          [](const auto& param) { return std::string(param.param.name); });
 
 TEST(EngineOverPtyTest, DamagedFirmwareFailsTheSelfCheck) {
+  EngineContext context;  // the system's clock and ports
   // Code that differs from what its identity block covers.
   InstrumentState state = MakeInstrumentState(*FindSimModel("Tz3k"), "2.03", SimMode::kApp, false);
   testing::TestImage image = MakeTestImage("TZ3K 2.04", 0x4000, 0x400);
@@ -296,7 +299,7 @@ TEST(EngineOverPtyTest, DamagedFirmwareFailsTheSelfCheck) {
   state.flash.Load(0xFE00, image.flash.data() + 0xFE00, kIdentityBlockSize);
   ServedInstrument served(
       std::make_unique<Instrument>(std::move(state), FaultSet{}, QuickTiming()));
-  Voro_protocol protocol(SilentLog());
+  Voro_protocol protocol(SilentLog(), context);
   InstrumentModel model{};
   ASSERT_EQ(protocol.VPConnect(served.Path().c_str(), 2, 3, &model), 1);
   EXPECT_EQ(protocol.VPCheckFirmware(model.postInit), kNotSupported);
@@ -304,20 +307,21 @@ TEST(EngineOverPtyTest, DamagedFirmwareFailsTheSelfCheck) {
 }
 
 TEST(EngineOverPtyTest, CompleteSessionWithTheProgramLeavesTheImageInFlash) {
+  EngineContext context;  // the system's clock and ports
   TempDir dir;
   const std::string state = dir.File("tz3k.state");
   SimProcess sim({"--model", "Tz3k", "--state-file", state, "--fault", "corrupt=7", "--trace"});
   const std::string port = sim.FirstLine();
   {
-    Solum_Protocol link(SilentLog());
+    Solum_Protocol link(SilentLog(), context);
     ASSERT_EQ(Connect(&link, port), 1);
     EXPECT_STREQ(link.settings.versionText, "TZ3K 2.03");
     DisconnectDevice(&link);
   }
-  VoroBSLHost host(SilentLog());
+  VoroBSLHost host(SilentLog(), context);
   ASSERT_EQ(host.constructorError, 0);
   ASSERT_EQ(LoadFirmware(&host, port), 1);
-  const NewFirmware found = CheckNewFirmware(port);
+  const NewFirmware found = CheckNewFirmware(context, port);
   EXPECT_EQ(found.connect, 1);
   EXPECT_EQ(found.identification, "TZ3K 2.04");
   EXPECT_EQ(found.selfCheck, "\rCode Good!\r>");
@@ -328,9 +332,10 @@ TEST(EngineOverPtyTest, CompleteSessionWithTheProgramLeavesTheImageInFlash) {
 }
 
 TEST(EngineOverPtyTest, InterruptedUpdateIsFinishedByASecondRun) {
+  EngineContext context;  // the system's clock and ports
   TempDir dir;
   const std::string state = dir.File("tz3k.state");
-  VoroBSLHost host(SilentLog());
+  VoroBSLHost host(SilentLog(), context);
   {
     SimProcess sim({"--model", "Tz3k", "--state-file", state, "--fault", "drop=program"});
     const std::string port = sim.FirstLine();
@@ -339,10 +344,10 @@ TEST(EngineOverPtyTest, InterruptedUpdateIsFinishedByASecondRun) {
   }
   SimProcess sim({"--model", "Tz3k", "--state-file", state});
   const std::string port = sim.FirstLine();
-  Solum_Protocol link(SilentLog());
+  Solum_Protocol link(SilentLog(), context);
   EXPECT_EQ(Connect(&link, port), kBootloaderActive);
   ASSERT_EQ(LoadFirmware(&host, port), 1);
-  const NewFirmware found = CheckNewFirmware(port);
+  const NewFirmware found = CheckNewFirmware(context, port);
   EXPECT_EQ(found.identification, "TZ3K 2.04");
   EXPECT_EQ(found.selfCheck, "\rCode Good!\r>");
   ASSERT_EQ(sim.Stop(), 0);
@@ -352,23 +357,24 @@ TEST(EngineOverPtyTest, InterruptedUpdateIsFinishedByASecondRun) {
 // In-process under a virtual clock: a whole update with 9600-baud timing,
 // interrupted after 100 frames and finished after the port was opened again.
 TEST(EngineInProcessTest, InterruptedUpdateAtWireSpeedRunsInVirtualTime) {
-  vorobsl::testing::ScopedVirtualClock clock;
+  vorobsl::testing::VirtualClock clock;
   auto instrument = MakeInstrument("Tz3k", Faults({"drop=100"}), SimMode::kApp, WireTiming());
-  ScopedSimLine line(instrument.get(), "ttyS3");
-  VoroBSLHost host(SilentLog());
-  const uint32_t start = clock->Milliseconds();
+  SimLine line(instrument.get(), "ttyS3", clock);
+  EngineContext context(line.Seams());
+  VoroBSLHost host(SilentLog(), context);
+  const uint32_t start = clock.Milliseconds();
   EXPECT_EQ(LoadFirmware(&host, "ttyS3"), kNoAnswer);
   {
-    Solum_Protocol link(SilentLog());
+    Solum_Protocol link(SilentLog(), context);
     EXPECT_EQ(Connect(&link, "ttyS3"), kBootloaderActive);
   }
   ASSERT_EQ(LoadFirmware(&host, "ttyS3"), 1);
-  const NewFirmware found = CheckNewFirmware("ttyS3");
+  const NewFirmware found = CheckNewFirmware(context, "ttyS3");
   EXPECT_EQ(found.identification, "TZ3K 2.04");
   EXPECT_EQ(found.selfCheck, "\rCode Good!\r>");
   ExpectFlash(instrument->State().flash, ExpectedFlash(host));
   // 20 KiB of image text and 238 erase frames at 9600 baud take their time.
-  EXPECT_GT(clock->Milliseconds() - start, 30000u);
+  EXPECT_GT(clock.Milliseconds() - start, 30000u);
 }
 
 // Whole updates of every model through the instrument layer, in-process and
@@ -396,13 +402,14 @@ TEST(EngineInProcessTest, EveryModelIsUpdatedWithItsSettingsKept) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.model);
-    vorobsl::testing::ScopedVirtualClock clock;
+    vorobsl::testing::VirtualClock clock;
     TempDir dir;
     const std::string file = dir.File("settings.txt");
     auto instrument = MakeInstrument(c.model);
     const SimSettings initial = instrument->State().settings;
-    ScopedSimLine line(instrument.get(), "ttyS5");
-    Voro_protocol protocol(SilentLog());
+    SimLine line(instrument.get(), "ttyS5", clock);
+    EngineContext context(line.Seams());
+    Voro_protocol protocol(SilentLog(), context);
     InstrumentModel model{};
     ASSERT_EQ(protocol.VPConnect("ttyS5", 2, 3, &model), 1);
     int32_t percent = 0;
@@ -416,9 +423,9 @@ TEST(EngineInProcessTest, EveryModelIsUpdatedWithItsSettingsKept) {
     testing::TestImage image = MakeTestImage(c.newFirmware ? c.newFirmware : "", 0x4000, 0x800);
     if (c.newFirmware == nullptr) image.sections.pop_back();
     const HostFirmware firmware(image);
-    VoroBSLHost host(SilentLog(), firmware.Firmware());
+    VoroBSLHost host(SilentLog(), context, firmware.Firmware());
     ASSERT_EQ(LoadFirmware(&host, "ttyS5"), 1);
-    HostWait(model.restartDelayMs);
+    HostWait(context.clock, model.restartDelayMs);
 
     InstrumentModel renewed{};
     ASSERT_EQ(protocol.VPConnect("ttyS5", 2, 3, &renewed), 1);

@@ -46,7 +46,7 @@ class InstrumentTest : public SimTest {
     ASSERT_EQ(Ask(Frame('V', WordsOf(image.flash.data() + 0xFFE0, 32)), '+'), "+\r");
   }
   // Waits out the restart of the given model.
-  void WaitForRestart(const char* model) { clock_->Advance(FindSimModel(model)->restartMs + 1); }
+  void WaitForRestart(const char* model) { clock_.Advance(FindSimModel(model)->restartMs + 1); }
 };
 
 TEST_F(InstrumentTest, EveryModelIdentifiesItself) {
@@ -224,29 +224,29 @@ TEST_F(InstrumentTest, SelfCheckFollowsWhatWasProgrammed) {
 TEST_F(InstrumentTest, WireTimingPacesEveryAnswer) {
   Start(MakeInstrument("Tz3k"));
   const SimTiming timing = WireTiming();
-  uint32_t start = clock_->Milliseconds();
+  uint32_t start = clock_.Milliseconds();
   ASSERT_EQ(Ask("get -ver\r"), "\rTZ3K 2.03\r>");
   // The command on the line, the firmware's answer delay, the answer on the line.
-  EXPECT_EQ(clock_->Milliseconds() - start,
+  EXPECT_EQ(clock_.Milliseconds() - start,
             LineMs(timing, 9) + timing.answerMs + LineMs(timing, 12));
 
   // Handed over in pieces at once (as a device server passes data on), the
   // command still crosses the line one byte after another; each piece's time
   // is rounded up to the millisecond.
-  start = clock_->Milliseconds();
+  start = clock_.Milliseconds();
   VSPurge(&port_, 1);
   ASSERT_EQ(VSWrite(&port_, "get -", 5, nullptr), 5);
   ASSERT_EQ(VSWrite(&port_, "ver\r", 4, nullptr), 4);
   ASSERT_EQ(VSWait(&port_, 1000, '>'), '>');
-  EXPECT_EQ(clock_->Milliseconds() - start,
+  EXPECT_EQ(clock_.Milliseconds() - start,
             LineMs(timing, 5) + LineMs(timing, 4) + timing.answerMs + LineMs(timing, 12));
 
   TearDown();
   Start(MakeInstrument("Tz3k", {}, SimMode::kActiveBootloader));
-  start = clock_->Milliseconds();
+  start = clock_.Milliseconds();
   ASSERT_EQ(Ask(Frame('X', "1100"), '\r'), "+\r");
   // An application segment, and the top segment with it.
-  EXPECT_EQ(clock_->Milliseconds() - start,
+  EXPECT_EQ(clock_.Milliseconds() - start,
             LineMs(timing, 11) + timing.frameMs + 2 * timing.eraseSegmentMs + LineMs(timing, 2));
 }
 

@@ -30,7 +30,8 @@ using vorobsl::testing::TempDir;
 
 // One exchange on a port opened by path through the termios backend.
 std::string AskAt(const std::string& path, const std::string& command, char terminator) {
-  VoroSerial port(SilentLog());
+  EngineContext portContext;
+  VoroSerial port(SilentLog(), portContext);
   if (VSOpen(&port, path.c_str(), 9600) != 1) return "(not opened)";
   const std::string answer = Exchange(&port, command, terminator);
   VSClose(&port);
@@ -59,7 +60,8 @@ TEST(SimProgramTest, StateFileCarriesAnInterruptedUpdateToTheNextRun) {
   {
     SimProcess sim({"--model", "Tz3k", "--state-file", state});
     const std::string path = sim.FirstLine();
-    VoroSerial port(SilentLog());
+    EngineContext portContext;
+    VoroSerial port(SilentLog(), portContext);
     ASSERT_EQ(VSOpen(&port, path.c_str(), 9600), 1);
     EXPECT_EQ(Exchange(&port, "boot ZUPH\r", '\r'), "\rStarting VoroBSL\r");
     EXPECT_EQ(Exchange(&port, "\r", '$'), "$");
@@ -87,7 +89,8 @@ TEST(SimProgramTest, RefusesBadOptionsWithAPointerToTheHelp) {
 TEST(PtyServerTest, SeesThePortClosedAndOpenedAgain) {
   ServedInstrument served(
       MakeInstrument("Tz3k", Faults({"drop=1"}), SimMode::kActiveBootloader, QuickTiming()));
-  VoroSerial port(SilentLog());
+  EngineContext portContext;
+  VoroSerial port(SilentLog(), portContext);
   ASSERT_EQ(VSOpen(&port, served.Path().c_str(), 9600), 1);
   EXPECT_EQ(Exchange(&port, Frame('g', ""), '\r'), "+3+\r");
   EXPECT_EQ(Exchange(&port, Frame('g', ""), '\r'), "") << "dropped";
@@ -102,7 +105,8 @@ TEST(PtyServerTest, SeesThePortClosedAndOpenedAgain) {
 TEST(PtyServerTest, WireSpeedPacesTheAnswer) {
   ServedInstrument served(MakeInstrument("Tz3k", {}, SimMode::kApp, WireTiming()));
   const SimTiming timing = WireTiming();
-  VoroSerial port(SilentLog());
+  EngineContext portContext;
+  VoroSerial port(SilentLog(), portContext);
   ASSERT_EQ(VSOpen(&port, served.Path().c_str(), 9600), 1);
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(Exchange(&port, "get -ver\r", '>'), "\rTZ3K 2.03\r>");

@@ -136,7 +136,7 @@ class SimTest : public ::testing::Test {
  protected:
   void Start(std::unique_ptr<Instrument> instrument) {
     instrument_ = std::move(instrument);
-    line_ = std::make_unique<ScopedSimLine>(instrument_.get(), kPortName);
+    line_ = std::make_unique<SimLine>(instrument_.get(), kPortName, clock_);
     ASSERT_EQ(VSOpen(&port_, kPortName, 9600), 1);
   }
   void TearDown() override {
@@ -151,10 +151,12 @@ class SimTest : public ::testing::Test {
     ASSERT_EQ(VSOpen(&port_, kPortName, 9600), 1);
   }
 
-  vorobsl::testing::ScopedVirtualClock clock_;
+  vorobsl::testing::VirtualClock clock_;
   std::unique_ptr<Instrument> instrument_;
-  std::unique_ptr<ScopedSimLine> line_;
-  VoroSerial port_{SilentLog()};
+  std::unique_ptr<SimLine> line_;
+  // Opens whichever line the test started last.
+  EngineContext context_{{&clock_, [this] { return line_->MakeDevice(); }}};
+  VoroSerial port_{SilentLog(), context_};
 };
 
 }  // namespace vorobsl::sim::testing

@@ -4,8 +4,6 @@
 
 #include <cstring>
 
-#include "host/clock.h"
-
 namespace vorobsl::testing {
 
 class FakeLine::Device final : public PortDevice {
@@ -51,7 +49,7 @@ class FakeLine::Device final : public PortDevice {
   FakeLine* line_;
 };
 
-FakeLine::FakeLine() = default;
+FakeLine::FakeLine(HostClock& clock) : clock_(clock), inbox_(clock) {}
 FakeLine::~FakeLine() = default;
 
 FakeLine::Step& FakeLine::LastStep() {
@@ -92,12 +90,12 @@ FakeLine& FakeLine::FailRead(int code) {
 }
 
 void FakeLine::Feed(std::string bytes, uint32_t afterMs) {
-  inbox_.Push(HostMilliseconds() + afterMs, std::move(bytes));
+  inbox_.Push(clock_.Milliseconds() + afterMs, std::move(bytes));
 }
 
 int FakeLine::TakeWrite(const std::string& bytes) {
   writes_.push_back(bytes);
-  writeTimes_.push_back(HostMilliseconds());
+  writeTimes_.push_back(clock_.Milliseconds());
   if (steps_.empty()) {
     if (responder_) {
       responder_(bytes, *this);
@@ -113,7 +111,7 @@ int FakeLine::TakeWrite(const std::string& bytes) {
                   << "\"";
   }
   if (step.writeError != 0) return step.writeError;
-  const uint32_t now = HostMilliseconds();
+  const uint32_t now = clock_.Milliseconds();
   for (auto& [afterMs, reply] : step.replies)
     inbox_.Push(now + afterMs, std::move(reply));
   pendingReadError_ = step.readError;
@@ -124,12 +122,8 @@ std::unique_ptr<PortDevice> FakeLine::MakeDevice() {
   return std::make_unique<Device>(this);
 }
 
-ScopedFakeLine::ScopedFakeLine() {
-  VSSetDeviceFactory([this] { return MakeDevice(); });
-}
-
-ScopedFakeLine::~ScopedFakeLine() {
-  VSSetDeviceFactory(nullptr);
+EngineSeams FakeLine::Seams() {
+  return {&clock_, [this] { return MakeDevice(); }};
 }
 
 }  // namespace vorobsl::testing

@@ -6,8 +6,8 @@
 //   line.Expect("get -sn\r");                                // silence
 //   line.Expect("post\r").FailRead(kPortClosed);             // the line dies
 // Writes that differ from the script, or come after it, fail the test unless a
-// responder (OnWrite) takes them. Time runs on the host clock, so tests pair
-// this with a ScopedVirtualClock.
+// responder (OnWrite) takes them. Time runs on the clock the line is given
+// (a VirtualClock), which the context made from its Seams() shares.
 #pragma once
 
 #include <deque>
@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "serial/engine_context.h"
 #include "serial/port_device.h"
 #include "serial/timed_inbox.h"
 
@@ -25,7 +26,7 @@ class FakeLine {
  public:
   using Responder = std::function<void(const std::string& written, FakeLine& line)>;
 
-  FakeLine();
+  explicit FakeLine(HostClock& clock);  // not owned
   ~FakeLine();
   FakeLine(const FakeLine&) = delete;
   FakeLine& operator=(const FakeLine&) = delete;
@@ -53,11 +54,13 @@ class FakeLine {
     configureStep_ = step;
   }
 
-  // Makes a device on this line; install it with VSSetDeviceFactory (or use ScopedFakeLine).
+  // Makes a device on this line.
   std::unique_ptr<PortDevice> MakeDevice();
+  // The line's clock, and its devices for every port a context opens.
+  EngineSeams Seams();
 
   const std::vector<std::string>& Writes() const { return writes_; }
-  // When each write came, on the host clock.
+  // When each write came, on the line's clock.
   const std::vector<uint32_t>& WriteTimes() const { return writeTimes_; }
   // True when every scripted step has been written.
   bool ScriptDone() const { return steps_.empty(); }
@@ -80,6 +83,7 @@ class FakeLine {
   int TakeWrite(const std::string& bytes);
   Step& LastStep();
 
+  HostClock& clock_;
   std::deque<Step> steps_;
   Responder responder_;
   TimedInbox inbox_;
@@ -95,13 +99,6 @@ class FakeLine {
   int closes_ = 0;
   int purges_ = 0;
   uint32_t baud_ = 0;
-};
-
-// A FakeLine that every VSOpen of the scope opens.
-class ScopedFakeLine : public FakeLine {
- public:
-  ScopedFakeLine();
-  ~ScopedFakeLine();
 };
 
 }  // namespace vorobsl::testing

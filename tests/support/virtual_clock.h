@@ -1,5 +1,6 @@
 // A clock for tests: sleeping advances time at once, so the protocol's waits of
-// seconds cost nothing, and "now" is whatever the test says.
+// seconds cost nothing, and "now" is whatever the test says. Handed to what
+// it times (an engine's context, a line, a log).
 #pragma once
 
 #include <cstdint>
@@ -37,20 +38,6 @@ class VirtualClock final : public HostClock {
   bool recordSleeps_ = false;
   std::vector<uint32_t> sleeps_;
   std::time_t calendarBase_ = 1796036703;  // 2026-11-30 11:05:03 UTC
-};
-
-// Installs a virtual clock for the life of the scope.
-class ScopedVirtualClock {
- public:
-  ScopedVirtualClock() { HostSetClock(&clock_); }
-  ~ScopedVirtualClock() { HostSetClock(nullptr); }
-  ScopedVirtualClock(const ScopedVirtualClock&) = delete;
-  ScopedVirtualClock& operator=(const ScopedVirtualClock&) = delete;
-  VirtualClock& operator*() { return clock_; }
-  VirtualClock* operator->() { return &clock_; }
-
- private:
-  VirtualClock clock_;
 };
 
 }  // namespace vorobsl::testing

@@ -64,8 +64,8 @@ class FrmMainTest : public ::testing::Test {
   }
 
   void Open(std::vector<std::string> arguments = {}) {
-    window_ = std::make_unique<ScriptedFrmMain>(
-        testing::WindowSetup(std::move(arguments), dir_.File("data"), &ports_, &settings_));
+    window_ = std::make_unique<ScriptedFrmMain>(testing::WindowSetup(
+        std::move(arguments), dir_.File("data"), &ports_, &settings_, engine_));
     window_->show();
   }
 
@@ -77,6 +77,7 @@ class FrmMainTest : public ::testing::Test {
   testing::TempDir dir_;
   testing::ScriptedPortSource ports_;
   QtSettingsStore settings_;
+  EngineSeams engine_;  // the system's clock and ports unless a test's instrument is plugged in
   std::unique_ptr<ScriptedFrmMain> window_;
 };
 
@@ -220,9 +221,10 @@ TEST_F(FrmMainTest, SettingsLiveInAnIniFileUnderTheOrganizationsName) {
 
 // Closing is refused while the update runs, and done once it has ended, as asked.
 TEST_F(FrmMainTest, AWholeUpdateThroughTheWindowRefusesToCloseThenClosesAsAsked) {
-  testing::ScopedVirtualClock clock;
+  testing::VirtualClock clock;
   const auto instrument = sim::testing::MakeInstrument("Tz3k");
-  const sim::ScopedSimLine line(instrument.get(), sim::testing::kPortName);
+  sim::SimLine line(instrument.get(), sim::testing::kPortName, clock);
+  engine_ = line.Seams();
   ports_.Add(sim::testing::kPortName, "USB Serial Port", true);
   Open();
   ASSERT_TRUE(WaitFor([&] { return !window_->notices.empty(); }));
@@ -261,9 +263,10 @@ TEST_F(FrmMainTest, AWholeUpdateThroughTheWindowRefusesToCloseThenClosesAsAsked)
 // A port the list cannot offer is typed into the box, and Enter starts the
 // update on it.
 TEST_F(FrmMainTest, AnUpdateRunsOnAPortNameTypedIntoTheBox) {
-  testing::ScopedVirtualClock clock;
+  testing::VirtualClock clock;
   const auto instrument = sim::testing::MakeInstrument("Tz3k");
-  const sim::ScopedSimLine line(instrument.get(), sim::testing::kPortName);
+  sim::SimLine line(instrument.get(), sim::testing::kPortName, clock);
+  engine_ = line.Seams();
   Open({"-rep"});  // the list offers nothing
   auto* list = Get<QComboBox>(C::kCbCommPort);
   EXPECT_FALSE(window_->Widget(C::kBtnStart)->isEnabled());
@@ -282,7 +285,7 @@ TEST_F(FrmMainTest, AnUpdateRunsOnAPortNameTypedIntoTheBox) {
 // Enter presses the button that has the focus, and the default button
 // (Start, then Close after an update) when no button has it.
 TEST_F(FrmMainTest, EnterPressesTheFocusedButtonElseTheDefaultOne) {
-  const testing::SimulatedTz3k tz3k(ports_);
+  const testing::SimulatedTz3k tz3k(ports_, engine_);
   const sim::SimLine& line = tz3k.line;
   const auto updated = [&] { return window_->Widget(C::kBtnStart)->isEnabled(); };
   for (const testing::EnterCase& c : testing::kEnterCases) {
@@ -352,7 +355,7 @@ TEST_F(FrmMainTest, EscapeLeavesTheMenuBar) {
 }
 
 TEST_F(FrmMainTest, HelpLeftOpenMidUploadLetsTheFramesFlow) {
-  const testing::SimulatedTz3k tz3k(ports_);
+  const testing::SimulatedTz3k tz3k(ports_, engine_);
   sim::Instrument& instrument = *tz3k.instrument;
   testing::FrameGate gate(instrument, 10);
   Open({"-rep"});

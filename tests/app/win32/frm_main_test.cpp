@@ -74,8 +74,8 @@ class Win32WindowTest : public ::testing::Test {
  protected:
   void Open(std::vector<std::string> arguments = {"-rep"}) {
     window_ = std::make_unique<ScriptedFrmMain>(
-        GetModuleHandleA(nullptr),
-        testing::WindowSetup(std::move(arguments), dir_.File("data"), &ports_, &settings_));
+        GetModuleHandleA(nullptr), testing::WindowSetup(std::move(arguments), dir_.File("data"),
+                                                        &ports_, &settings_, engine_));
     window_->Show(SW_SHOWNORMAL);
   }
 
@@ -117,6 +117,7 @@ class Win32WindowTest : public ::testing::Test {
   testing::TempDir dir_;
   testing::ScriptedPortSource ports_;
   testing::MemorySettings settings_;
+  EngineSeams engine_;  // the system's clock and ports unless a test's instrument is plugged in
   std::unique_ptr<ScriptedFrmMain> window_;
 };
 
@@ -174,7 +175,7 @@ TEST_F(Win32WindowTest, TheWindowIsBuiltAtTheMonitorsScaleWithStartFocusedFirst)
 // Enter presses the button that has the focus, and the default button (Start,
 // then Close after an update) when no button has it.
 TEST_F(Win32WindowTest, EnterPressesTheFocusedButtonElseTheDefaultOne) {
-  const testing::SimulatedTz3k tz3k(ports_);
+  const testing::SimulatedTz3k tz3k(ports_, engine_);
   const sim::SimLine& line = tz3k.line;
   for (const testing::EnterCase& c : testing::kEnterCases) {
     const std::string which = c.Name();
@@ -222,7 +223,7 @@ TEST_F(Win32WindowTest, EnterPressesTheFocusedButtonElseTheDefaultOne) {
 // update on it.
 TEST_F(Win32WindowTest, AnUpdateRunsOnAPortNameTypedIntoTheBox) {
   testing::ScriptedPortSource unlisted;
-  const testing::SimulatedTz3k tz3k(unlisted);
+  const testing::SimulatedTz3k tz3k(unlisted, engine_);
   Open();  // the list offers nothing
   EXPECT_FALSE(IsWindowEnabled(Widget(C::kBtnStart)));
   bool typedEnablesStart = false;
@@ -298,7 +299,7 @@ TEST_F(Win32WindowTest, ShortcutsRunOnlyWhatTheMenuOffers) {
 // Help left open mid-update: its own loop runs, the instrument goes on
 // hearing frames, and the box keeps within the monitor's work area.
 TEST_F(Win32WindowTest, HelpLeftOpenMidUploadLetsTheFramesFlow) {
-  const testing::SimulatedTz3k tz3k(ports_);
+  const testing::SimulatedTz3k tz3k(ports_, engine_);
   sim::Instrument& instrument = *tz3k.instrument;
   testing::FrameGate gate(instrument, 10);
   Open();

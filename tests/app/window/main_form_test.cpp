@@ -42,6 +42,7 @@ class MainFormTest : public ::testing::Test {
     setup.settings = &settings_;
     setup.version = {true, "1.6.0.24"};
     setup.firmware = &firmware;
+    setup.engine = engine_;
     form_ = std::make_unique<MainForm>(&toolkit_, std::move(setup));
     toolkit_.form = form_.get();
     form_->FormShow();
@@ -68,7 +69,8 @@ class MainFormTest : public ::testing::Test {
     return titles;
   }
 
-  testing::ScopedVirtualClock clock_;
+  testing::VirtualClock clock_;
+  EngineSeams engine_{&clock_, {}};  // the system's ports unless a test plugs a line in
   testing::TempDir dir_;
   testing::ScriptedPortSource ports_;
   MemorySettings settings_;
@@ -394,13 +396,16 @@ TEST_F(MainFormTest, ReplaceSerialNumberShowsItsBoxAndTakesTheFocus) {
 // update's own thread; the test's thread is the window's.
 class FormUpdateTest : public MainFormTest {
  protected:
-  void SetUp() override { ports_.Add(sim::testing::kPortName, "USB Serial Port", true); }
+  void SetUp() override {
+    ports_.Add(sim::testing::kPortName, "USB Serial Port", true);
+    engine_.devices = [this] { return line_ ? line_->MakeDevice() : MakeSystemPortDevice(); };
+  }
 
   void Connect(std::unique_ptr<sim::Instrument> instrument,
                const std::string& port = sim::testing::kPortName) {
     line_.reset();
     instrument_ = std::move(instrument);
-    line_ = std::make_unique<sim::ScopedSimLine>(instrument_.get(), port);
+    line_ = std::make_unique<sim::SimLine>(instrument_.get(), port, clock_);
   }
 
   // Presses a control, then lets the start timer start the update.
@@ -422,7 +427,7 @@ class FormUpdateTest : public MainFormTest {
 
   testing::ScopedTimeZone zone_{"UTC"};
   std::unique_ptr<sim::Instrument> instrument_;
-  std::unique_ptr<sim::ScopedSimLine> line_;
+  std::unique_ptr<sim::SimLine> line_;
 };
 
 // A port the list cannot offer (a network port, say) is typed into the box.

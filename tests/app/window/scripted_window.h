@@ -16,8 +16,10 @@ namespace vorobsl::testing {
 
 // What the bindings' tests start a window with.
 inline FormSetup WindowSetup(std::vector<std::string> arguments, const std::string& dataFolder,
-                             PortSource* ports, SettingsStore* settings) {
+                             PortSource* ports, SettingsStore* settings,
+                             const EngineSeams& engine) {
   FormSetup setup;
+  setup.engine = engine;
   setup.arguments = std::move(arguments);
   setup.dataFolder = dataFolder;
   setup.ports = ports;

@@ -11,13 +11,15 @@
 namespace vorobsl::testing {
 
 struct SimulatedTz3k {
-  explicit SimulatedTz3k(ScriptedPortSource& ports) {
+  // engine: the window's, which takes the line's clock and ports.
+  SimulatedTz3k(ScriptedPortSource& ports, EngineSeams& engine) {
     ports.Add(sim::testing::kPortName, "USB Serial Port", true);
+    engine = line.Seams();
   }
 
-  ScopedVirtualClock clock;
+  VirtualClock clock;
   const std::unique_ptr<sim::Instrument> instrument = sim::testing::MakeInstrument("Tz3k");
-  const sim::ScopedSimLine line{instrument.get(), sim::testing::kPortName};
+  sim::SimLine line{instrument.get(), sim::testing::kPortName, clock};
 };
 
 }  // namespace vorobsl::testing

@@ -119,17 +119,17 @@ TEST_F(InstrumentChecksTest, TheIsothermVxCountsLocalSecondsFrom2000) {
   testing::ScopedTimeZone zone("EST5");  // local time is UTC - 5 h
   Connect("ISVX 1.00");
   // 2000-01-01 00:00:10 local time.
-  clock_->SetCalendarTime(946684800 + 5 * 3600 + 10);
+  clock_.SetCalendarTime(946684800 + 5 * 3600 + 10);
   line_.Expect("set -sec 10\r").Reply("\rOK\r>");
   EXPECT_EQ(protocol_.VPSetTime(), 5);  // the transaction's result
   EXPECT_TRUE(Logged("VPSetTime set the time to: 10"));
 
-  clock_->SetCalendarTime(946684800 + 5 * 3600 + 20);
+  clock_.SetCalendarTime(946684800 + 5 * 3600 + 20);
   line_.Expect("set -sec 20\r").Reply("\rhuh\r>");
   EXPECT_EQ(protocol_.VPSetTime(), 6);
   EXPECT_TRUE(Logged("VPSetTime got error -30 (0 ms)"));
 
-  clock_->SetCalendarTime(-1);
+  clock_.SetCalendarTime(-1);
   EXPECT_EQ(protocol_.VPSetTime(), kNotUnderstood);
   EXPECT_TRUE(capture_.Contains("VPSetTime failed to get system time with error"));
   EXPECT_TRUE(line_.ScriptDone());
@@ -138,7 +138,7 @@ TEST_F(InstrumentChecksTest, TheIsothermVxCountsLocalSecondsFrom2000) {
 TEST_F(InstrumentChecksTest, LoggersSetTheirClockWithDateAndTime) {
   testing::ScopedTimeZone zone("UTC0");
   Connect("TZ3K 2.04");
-  clock_->SetCalendarTime(946684800 + 3 * 86400 + 3600 + 2 * 60 + 3);  // 2000-01-04 01:02:03
+  clock_.SetCalendarTime(946684800 + 3 * 86400 + 3600 + 2 * 60 + 3);  // 2000-01-04 01:02:03
   Play({{"set -t 1:2:3\r", "\rOK\r>"}, {"set -d 2000-1-4\r", "\rOK\r>"}});
   EXPECT_EQ(protocol_.VPSetTime(), 1);
   EXPECT_TRUE(line_.ScriptDone());

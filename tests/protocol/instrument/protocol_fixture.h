@@ -20,7 +20,7 @@ using Script = std::vector<std::pair<std::string, std::string>>;  // command, an
 
 class ProtocolTest : public ::testing::Test {
  protected:
-  ProtocolTest() : protocol_(capture_.Log()) {}
+  ProtocolTest() : protocol_(capture_.Log(), context_) {}
 
   // Connects protocol to an instrument that identifies itself with
   // identification; the models that need it get their service login answered.
@@ -41,8 +41,9 @@ class ProtocolTest : public ::testing::Test {
   bool Logged(const std::string& message) const { return capture_.Has(kProtocolModule, message); }
   std::string SettingsPath() const { return dir_.File("Tz3k.settings.txt"); }
 
-  testing::ScopedVirtualClock clock_;
-  testing::ScopedFakeLine line_;
+  testing::VirtualClock clock_;
+  testing::FakeLine line_{clock_};
+  EngineContext context_{line_.Seams()};
   testing::LogCapture capture_;
   testing::TempDir dir_;
   Voro_protocol protocol_;

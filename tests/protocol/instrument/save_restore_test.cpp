@@ -26,7 +26,7 @@ std::string Line(const std::string& value) {
 
 class SaveRestoreTest : public ProtocolTest {
  protected:
-  SaveRestoreTest() : fresh_(capture_.Log()) {}
+  SaveRestoreTest() : fresh_(capture_.Log(), context_) {}
 
   // Reads the settings from the old firmware through protocol_ and saves them.
   void Save(const std::string& identification, const Script& reads) {

@@ -91,9 +91,10 @@ TEST_F(VoroProtocolTest, ConnectDecidesOnTheFirstFailure) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::ScopedFakeLine line;
+    testing::FakeLine line(clock_);
+    EngineContext context(line.Seams());
     testing::LogCapture capture;
-    Voro_protocol protocol(capture.Log());
+    Voro_protocol protocol(capture.Log(), context);
     c.script(line);
     InstrumentModel model{};
     EXPECT_EQ(protocol.VPConnect("COM3", 2, 3, &model), c.expected);
@@ -117,9 +118,10 @@ TEST_F(VoroProtocolTest, TheServiceLoginDecidesTheResult) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::ScopedFakeLine line;
+    testing::FakeLine line(clock_);
+    EngineContext context(line.Seams());
     testing::LogCapture capture;
-    Voro_protocol protocol(capture.Log());
+    Voro_protocol protocol(capture.Log(), context);
     line.Expect("get -ver\r").Reply("\rHYGRL 1.18\r>");
     line.Expect("login *4827\r");
     if (c.answer != nullptr) {

@@ -65,7 +65,7 @@ TEST_F(ConnectionTest, NothingListeningClosesThePortAgain) {
   ConnectParams params = SerialRequest();
   for (int i = 0; i < 3; ++i)
     line_.Expect("get -ver\r");
-  clock_->RecordSleeps();
+  clock_.RecordSleeps();
   EXPECT_EQ(ConnectDevice(&link_, &params), kNotListening);
   EXPECT_TRUE(line_.ScriptDone());
   // One transaction of three attempts: each waits its 500 ms (the port reads in
@@ -76,7 +76,7 @@ TEST_F(ConnectionTest, NothingListeningClosesThePortAgain) {
     EXPECT_GE(at[i] - at[i - 1], 550u) << i;
     EXPECT_LE(at[i] - at[i - 1], 750u) << i;
   }
-  EXPECT_EQ(std::count(clock_->Sleeps().begin(), clock_->Sleeps().end(), 50u), 3);
+  EXPECT_EQ(std::count(clock_.Sleeps().begin(), clock_.Sleeps().end(), 50u), 3);
   EXPECT_TRUE(Logged("DeviceLogin: nothing is listening over the serial port"));
   EXPECT_FALSE(line_.IsOpen());
   EXPECT_EQ(link_.params.kind, kLinkNotConnected);
@@ -180,7 +180,7 @@ TEST_F(ConnectionTest, AHostThatCannotChangeBaudFailsTheLogin) {
 
 TEST_F(ConnectionTest, DestroyingAConnectedLinkClosesItsPort) {
   {
-    Solum_Protocol link(capture_.Log());
+    Solum_Protocol link(capture_.Log(), context_);
     ConnectParams params = SerialRequest();
     line_.Expect("get -ver\r").Reply("\rTZ3K 2.04\r>");
     ASSERT_EQ(ConnectDevice(&link, &params), 1);
@@ -188,7 +188,7 @@ TEST_F(ConnectionTest, DestroyingAConnectedLinkClosesItsPort) {
   }
   EXPECT_FALSE(line_.IsOpen());
   EXPECT_TRUE(Logged("DisconnectDevice successful"));
-  { Solum_Protocol never(capture_.Log()); }
+  { Solum_Protocol never(capture_.Log(), context_); }
   EXPECT_EQ(line_.Opens(), 1);
   EXPECT_EQ(line_.Closes(), 1);
 }
@@ -216,7 +216,8 @@ TEST(ConnectionPtyTest, IdentifiesATz3kOverAPseudoTerminal) {
   });
 
   testing::LogCapture capture;
-  Solum_Protocol link(capture.Log());
+  EngineContext context;  // the system's clock and ports
+  Solum_Protocol link(capture.Log(), context);
   const int connected = ConnectDevice(&link, &params);
   const int disconnected = DisconnectDevice(&link);
   done = true;
@@ -228,7 +229,7 @@ TEST(ConnectionPtyTest, IdentifiesATz3kOverAPseudoTerminal) {
   EXPECT_EQ(disconnected, 1);
   EXPECT_FALSE(VSIsOpen(&link));
   // The port was really let go: another record may open it now.
-  VoroSerial other(SilentLog());
+  VoroSerial other(SilentLog(), context);
   EXPECT_EQ(VSOpen(&other, pty.Path().c_str(), 9600), 1);
 }
 

@@ -72,11 +72,11 @@ TEST_F(DeviceCommandTest, RetriesErrorsAndSilenceAndKeepsTheLastAttemptsResult) 
 TEST_F(DeviceCommandTest, SilenceCostsThreeWaitsAndPauses) {
   for (int i = 0; i < 3; ++i)
     line_.Expect("get -ver\r");
-  clock_->RecordSleeps();
+  clock_.RecordSleeps();
   EXPECT_EQ(Send("get -ver\r"), kNoAnswer);
   EXPECT_GE(elapsed_, 3u * (500 + 50));
   int pauses = 0;
-  for (uint32_t ms : clock_->Sleeps())
+  for (uint32_t ms : clock_.Sleeps())
     pauses += ms == 50 ? 1 : 0;
   EXPECT_EQ(pauses, 3);
 }
@@ -142,7 +142,8 @@ TEST(ConfigureLinkTest, RefusesOutOfRangeValuesAndLeavesTheLinkAlone) {
       {"trace mode", {0, 3, 5, 0, 4, 0}},     {"negative trace mode", {0, 3, 5, 0, -1, 0}},
       {"extra wait", {0, 3, 5, 0, 0, 30001}},
   };
-  Solum_Protocol link(SilentLog());
+  EngineContext context;
+  Solum_Protocol link(SilentLog(), context);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     LinkConfig config = c.config;
@@ -154,7 +155,8 @@ TEST(ConfigureLinkTest, RefusesOutOfRangeValuesAndLeavesTheLinkAlone) {
 }
 
 TEST(ConfigureLinkTest, ZeroTriesBecomeTheDefaultsInTheCallersBlockToo) {
-  Solum_Protocol link(SilentLog());
+  EngineContext context;
+  Solum_Protocol link(SilentLog(), context);
   LinkConfig config{0, 0, 0, 0, 3, 30000};
   ASSERT_EQ(ConfigureLink(&link, &config, 1), 1);
   EXPECT_EQ(config.serialTries, 3u);
@@ -171,7 +173,8 @@ TEST(ConfigureLinkTest, ZeroTriesBecomeTheDefaultsInTheCallersBlockToo) {
 }
 
 TEST(SolumProtocolTest, StartsClosedWithItsOwnBuffers) {
-  Solum_Protocol link(SilentLog());
+  EngineContext context;
+  Solum_Protocol link(SilentLog(), context);
   EXPECT_EQ(link.status, 1);
   EXPECT_NE(link.readBuffer, nullptr);
   EXPECT_EQ(link.answerBuffer[0], '\0');

@@ -17,7 +17,7 @@ constexpr std::time_t kNow = 1772636767;
 class DeviceTimeTest : public LinkTest {
  protected:
   void SetUp() override {
-    clock_->SetCalendarTime(kNow);
+    clock_.SetCalendarTime(kNow);
     OpenPort();
     Identified(kLoggerTz3k, 204, 0x70BE);
   }

@@ -15,7 +15,7 @@ namespace vorobsl {
 
 class LinkTest : public ::testing::Test {
  protected:
-  LinkTest() : link_(capture_.Log()) {}
+  LinkTest() : link_(capture_.Log(), context_) {}
 
   // The port open at 9600 baud, as after a connect.
   void OpenPort() { ASSERT_EQ(VSOpen(&link_, "COM3", 9600), 1); }
@@ -30,8 +30,9 @@ class LinkTest : public ::testing::Test {
 
   bool Logged(const std::string& message) const { return capture_.Has("COM3", message); }
 
-  testing::ScopedVirtualClock clock_;
-  testing::ScopedFakeLine line_;
+  testing::VirtualClock clock_;
+  testing::FakeLine line_{clock_};
+  EngineContext context_{line_.Seams()};
   testing::LogCapture capture_;
   Solum_Protocol link_;
 };
