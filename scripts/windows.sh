@@ -75,7 +75,7 @@ step=$(seconds)
 # The window's tests run two at a time, each on a virtual display and in a
 # Wine prefix of its own (a copy made once, reused): on one display two
 # windows would take each other's keyboard focus.
-displays=tests/app/win32/displays.json
+displays="$root/tests/app/win32/displays.json"
 second_prefix="$root/build/windows/wine-display-1"
 [ -d "$second_prefix" ] || WINEPREFIX="$second_prefix" wineboot -i >/dev/null 2>&1
 Xvfb -displayfd 3 -screen 0 1024x768x24 3>"$work/display" >/dev/null 2>&1 &
