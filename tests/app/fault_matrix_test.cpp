@@ -96,8 +96,6 @@ const Cell kCells[] = {
     {"restore", "garbled", "Tz3k", {"garble=set -w"}, nullptr, 1, "Settings Error"},
     {"restore", "refused", "Tz3k", {"error=set -w"}, nullptr, 1, "Settings Error"},
     {"restore", "line dies", "Tz3k", {"cut=restore"}, nullptr, 1, "Settings Error"},
-    // Its data still to be erased, a Tz30 gone mid-restore ends the run there.
-    {"restore", "line dies", "Tz30", {"cut=restore"}, nullptr, kNoAnswer, "Settings Error"},
     // A logger's clock is set by time ("set -t") and date; "set -sec" is another kind's.
     {"clock", "silence", "Tz3k", {"mute=set -t "}, nullptr, 1, nullptr},
     {"clock", "garbled", "Tz3k", {"garble=set -t "}, nullptr, 1, nullptr},
@@ -180,10 +178,8 @@ TEST_P(FaultMatrixTest, EndsWithOneMessageLosesNothingAndTheNextRunFinishes) {
   } else {
     ASSERT_EQ(Titles(), std::vector<std::string>{cell.title});
   }
-  // A run that goes on past a message must not be called a success (exit status 3);
-  // a restore that failed is said to have failed.
-  EXPECT_EQ(updater_.State().settingsIncomplete,
-            cell.title != nullptr && (cell.result > 0 || std::string(cell.phase) == "restore"));
+  // A run that goes on past a message must not be called a success (exit status 3).
+  EXPECT_EQ(updater_.State().settingsIncomplete, cell.result > 0 && cell.title != nullptr);
   ExpectPortLetGo(session_);
   if (cell.onLine != nullptr) {
     Connect(MakeInstrument(cell.model));  // the right one is plugged in

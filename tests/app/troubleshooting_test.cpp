@@ -140,6 +140,19 @@ TEST_F(TroubleshootingTest, DataThatCannotBeErasedIsSaid) {
   }
 }
 
+// A Tz30 lost mid-restore: its data still to be erased, the run ends there
+// with one message and the restore's code, its settings said not restored.
+TEST_F(TroubleshootingTest, AnInstrumentLostMidRestoreIsOneFailure) {
+  LoadImage("Tz30-1-14.txt", "TZ30 1.14");
+  Connect(MakeInstrument("Tz30", Faults({"cut=restore"})));
+  EXPECT_EQ(updater_.StartUpdate(), kNoAnswer);
+  EXPECT_TRUE(updater_.State().settingsIncomplete);
+  EXPECT_EQ(updater_.State().settingsError, kNoAnswer);
+  ASSERT_EQ(Titles(), std::vector<std::string>{"Settings Error"});
+  EXPECT_TRUE(Says(Row("restore-failed"), view_.notices[0], "Tz30")) << view_.notices[0].text;
+  EXPECT_FALSE(Heard("yes"));
+}
+
 // Program faults and a program that cannot start: their messages as the table has them.
 TEST(TroubleshootingRowsTest, ProgramFaultsAreSaidAsTheTableSays) {
   EXPECT_TRUE(Says(Row("program-fault"), ProgramFault("ttyUSB0", "std::bad_alloc")));
