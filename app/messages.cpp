@@ -123,6 +123,10 @@ Message ConnectionError(const std::string& caption, const std::string& model,
            "\" can't be opened: you don't have permission to use it.\n" +
            "Please ask your administrator to add you to the dialout group " +
            "(sudo adduser $USER dialout), then log in again.";
+  } else if (r == kOutOfMemory) {
+    // Out of memory, or of the files a process (or the system) may hold open.
+    text = "Comm Port \"" + portText + "\" can't be opened: this computer has run out of " +
+           "memory or of open files.\nPlease close other programs, then try again.";
   } else if (r == kNotSerialPort) {
     text = "Comm Port \"" + portText + "\" is not a usable serial port.\n" +
            "Please choose a new Comm Port to use.";

@@ -140,9 +140,10 @@ PortUpdateResult RunPortUpdate(const PortUpdate& update, SideBySide& shared, Por
   request.savedSettingsFile = session.dataFolder + "/" + updater.State().targetModelName + "." +
                               FileNamePart(port) + ".settings.txt";
   updater.SetRequest(request);
-  // No update starts with a firmware file that cannot be loaded: no result then.
+  // No update starts with a firmware file that cannot be loaded: its code is the result.
   if (fileError) {
     record.Notice(*fileError);
+    result.result = updater.State().fileError;
   } else {
     result.result = updater.StartUpdate();
     record.End(*result.result);

@@ -51,8 +51,10 @@ struct PortUpdate {
 };
 
 struct PortUpdateResult {
-  std::optional<int> result;  // StartUpdate's; none when no update started
-  int exitStatus = 1;         // as `vorobsl update` of this port alone would end
+  // StartUpdate's, or the code of the firmware file refused; none when no
+  // update started.
+  std::optional<int> result;
+  int exitStatus = 1;  // as `vorobsl update` of this port alone would end
   InstrumentSeen instrument;
   UpdateState state;  // as the update left it
   uint32_t durationMs = 0;

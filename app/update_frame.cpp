@@ -16,6 +16,8 @@
 #include "bootloader/bsl_operations.h"
 #include "bootloader/ti_txt_reader.h"
 #include "host/files.h"
+#include "host/result_codes.h"
+#include "host/wait.h"
 
 namespace vorobsl {
 
@@ -47,23 +49,30 @@ void Updater::TakeImage() {
 std::optional<Message> Updater::LoadFirmwareFile(
     const std::string& path, const SignaturePolicy& policy,
     const std::function<bool(const Message&)>& loadUnsigned) {
+  const auto refused = [this](const Message& message, int code) {
+    state_.fileError = code;
+    return message;
+  };
   std::error_code error;
-  if (std::filesystem::is_directory(path, error)) return FolderNotFirmware(path);
+  if (std::filesystem::is_directory(path, error))
+    return refused(FolderNotFirmware(path), kNotTiText);
   VoroBSLHost& host = engine_.host;
   // The bytes checked are the bytes loaded: a file replaced in between is not.
   std::string text;
   if (const int r = BSLReadTIFile(&host, path.c_str(), &text); r < 0) {
-    return FileError(state_.caption, r, path);
+    return refused(FileError(state_.caption, r, path), r);
   }
   std::vector<SigningKey> keys;
   std::string problem;
-  if (LoadTrustedKeys(policy, &keys, &problem) < 0) return KeyFileError(problem);
+  if (LoadTrustedKeys(policy, &keys, &problem) < 0) {
+    return refused(KeyFileError(problem), kBadKeyFile);
+  }
   const SignatureCheck check = CheckFileSignature(text, path, keys);
   const int verdict = SignatureResult(check, policy.requireSigned);
   if (verdict < 0) {
     engine_.log.Write(VoroLog::kErrors, "VoroBSL Host", "Firmware file %s refused: signature %s",
                       path.c_str(), SignatureLine(check).c_str());
-    return SignatureMessage(path, check, verdict);
+    return refused(SignatureMessage(path, check, verdict), verdict);
   }
   if (verdict == 0 && loadUnsigned && !loadUnsigned(UnsignedQuestion(path))) return std::nullopt;
   // A refused file has already reset the vector table: the image that stays
@@ -73,10 +82,11 @@ std::optional<Message> Updater::LoadFirmwareFile(
   const int r = BSLLoadTIText(&host, text, path.c_str());
   if (r < 0) {
     std::copy(std::begin(vectors), std::end(vectors), host.vectors);
-    return FileError(state_.caption, r, path);
+    return refused(FileError(state_.caption, r, path), r);
   }
   TakeImage();
   state_.signature = check;
+  state_.fileError = 0;
   engine_.log.Write(VoroLog::kMilestones, "VoroBSL Host", "Firmware file %s signature %s",
                     path.c_str(), SignatureLine(check).c_str());
   return std::nullopt;
@@ -101,6 +111,7 @@ int Updater::StartUpdate() {
   state_.model = InstrumentModel{};
   state_.settingsNotSaved = false;
   state_.settingsIncomplete = false;
+  state_.settingsError = 0;
   state_.settingsReadBack = false;
   state_.settingDifferences.clear();
   state_.recordsIncomplete = false;
@@ -187,6 +198,13 @@ void Updater::Interrupt() {
 }
 
 bool Updater::ProgressCallback(char kind) {
+  if (kind == kBslBootRequestNext) {
+    // The last moment a Ctrl-C cancels: the instrument still runs its firmware.
+    view_.Pump();
+    const bool goOn = KeepGoing();
+    state_.pastNoReturn = goOn;
+    return goOn;
+  }
   if (kind == 'X') {
     Advance(state_.eraseStep);
   } else if (kind == 'W') {

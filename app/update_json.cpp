@@ -99,15 +99,22 @@ nlohmann::json UpdateJson(const EngineSession& session, const Updater& updater,
     steps.push_back({{"status", step.status}, {"code", step.code}});
   document["steps"] = steps;
   document["settings"] = settings;
-  // The settings went back into the instrument; null when none were kept.
-  document["settingsRestored"] = settings.empty() || !reconnected
+  // The settings went back into the instrument; null when none were kept or
+  // the run ended before their restore.
+  const bool restoreTried = reconnected || state.settingsError != 0;
+  document["settingsRestored"] = settings.empty() || !restoreTried
                                      ? nlohmann::json(nullptr)
                                      : nlohmann::json(!state.settingsIncomplete);
   document["differences"] =
       DifferencesJson(state, reconnected ? request.newSerial : "", seen.serial);
   document["messages"] = MessagesJson(record.messages);
   document["summary"] = TextOrNull(record.summary);
-  document["result"] = r ? nlohmann::json(*r) : nlohmann::json(nullptr);
+  // An updated instrument whose settings did not all come back (exit status
+  // 3) names the restore's code, as the command line's last line does.
+  const bool updatedWithout = reconnected && state.settingsIncomplete;
+  document["result"] = updatedWithout ? nlohmann::json(state.settingsError)
+                       : r            ? nlohmann::json(*r)
+                                      : nlohmann::json(nullptr);
   document["exitStatus"] = exitStatus;
   return document;
 }

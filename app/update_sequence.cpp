@@ -46,15 +46,27 @@ bool Updater::Ask(const std::string& text, const std::string& title) {
   return view_.Confirm({title, text, NoticeKind::kQuestion});
 }
 
-// The run ends with the port's own code where the port was the trouble (it
-// is missing, forbidden, busy or no serial port), so scripts see the cause;
-// any other failure to connect is kNotListening.
+// The run ends with the code of the cause its message names: the port's own
+// (missing, forbidden, busy, no serial port, out of the system's resources,
+// a device server keeping its line) or an instrument that named a firmware
+// version too old to update, so scripts see the cause; any other failure to
+// connect is kNotListening, as its message says "unable to connect".
 int Updater::ConnectFailed(int r) {
   view_.Notice(ConnectionError(state_.caption, state_.targetModelName, request_.portText, r,
                                state_.model.version));
-  const bool portTrouble = r == kPortNotFound || r == kPortNoPermission || r == kPortInUse ||
-                           r == kNotSerialPort || r == kOutOfRange || r == kServerKeepsItsLine;
-  return portTrouble ? r : kNotListening;
+  switch (r) {
+    case kPortNotFound:
+    case kPortNoPermission:
+    case kPortInUse:
+    case kNotSerialPort:
+    case kOutOfMemory:
+    case kServerKeepsItsLine:
+      return r;
+    case kFirmwareTooOld:
+      return state_.model.version != 0 ? r : kNotListening;
+    default:
+      return kNotListening;
+  }
 }
 
 // Stopped before the instrument left its firmware: nothing was changed.
@@ -153,8 +165,8 @@ int Updater::RunUpdate() {
     if (!entry_) RecordFailed(BeginJournal());
   }
 
-  // 8. Leave the firmware: the last moment the update may be cancelled, so a
-  // Ctrl-C pressed while the settings were saved is heard now.
+  // 8. Leave the firmware: a Ctrl-C pressed while the settings were saved is
+  // heard now.
   view_.Pump();
   if (!KeepGoing()) return Cancelled();
   if (state_.recordsError != 0) {
@@ -162,13 +174,14 @@ int Updater::RunUpdate() {
     view_.Notice(JournalError(caption, m, engine_.dataFolder, state_.recordsError));
     return kSettingsFileDenied;
   }
-  state_.pastNoReturn = true;
   protocol.VPDisconnect();
   SetProgress(6);
 
-  // 9. Start the bootloader.
+  // 9. Start the bootloader. Until its boot request goes out the instrument
+  // runs its firmware and the update may still be cancelled (ProgressCallback).
   Status("Starting the firmware loader...");
   r = BSLConnect(&host, port, true, kConnectAttempts);
+  if (r == kCancelled) return Cancelled();
   if (r < 0) {
     if (r == kNoBootloader) {
       view_.Notice(NoWorkingLoader(m));
@@ -257,8 +270,13 @@ int Updater::RunUpdate() {
   // 16.-18. Settings back, clock, old data.
   Advance(2);
   Status("Restoring settings...");
-  RestoreSettings();
-  if (model.setClock != 0) protocol.VPSetTime();
+  // An instrument that stopped answering during the restore (its power or its
+  // line lost) is not talked to again: one message says so. Where the update
+  // still owes it the erase of its data, the run ends with that code.
+  const int restored = RestoreSettings();
+  const bool gone = restored == kNoAnswer || restored == kNotListening;
+  if (gone && model.eraseData != 0 && !request_.dontEraseData) return restored;
+  if (!gone && model.setClock != 0) protocol.VPSetTime();
   Advance(2);
   r = EraseStoredData();
   if (r < 0) return r;
@@ -329,7 +347,7 @@ int Updater::SaveSettings() {
   return 1;
 }
 
-void Updater::RestoreSettings() {
+int Updater::RestoreSettings() {
   const std::string& caption = state_.caption;
   const std::string& m = state_.targetModelName;
   Voro_protocol& protocol = engine_.protocol;
@@ -339,19 +357,21 @@ void Updater::RestoreSettings() {
     state_.settingsNotSaved = false;
     protocol.KeepOnlySerialNumber();
   }
-  if (state_.model.saveSettings == 0 || state_.settingsNotSaved) return;
+  if (state_.model.saveSettings == 0 || state_.settingsNotSaved) return 1;
 
   const int r = protocol.VPRestoreInfo(state_.settingsFileName.c_str(),
                                        newSerialGiven ? request_.newSerial.c_str() : nullptr);
   if (r >= 0) {
     VerifySettings();
-    return;
+    return 1;
   }
   state_.settingsIncomplete = true;
+  state_.settingsError = r;
   // Which settings are missing, and what the instrument holds instead: read
   // back, as after a restore that went through (nothing to read without a file).
   if (protocol.haveSettings != 0) protocol.VPVerifyInfo(&state_.settingDifferences);
   view_.Notice(RestoreFailed(caption, m, r, state_.settingDifferences));
+  return r;
 }
 
 // A restore counts once the instrument is seen to hold what was written.
@@ -361,6 +381,7 @@ void Updater::VerifySettings() {
   state_.settingsReadBack = r > 0 || r == kPartlyDone;
   if (r > 0 || r == kUnsupportedKind) return;
   state_.settingsIncomplete = true;
+  state_.settingsError = r < 0 ? r : kPartlyDone;
   view_.Notice(SettingsNotHeld(state_.caption, state_.targetModelName, differences, r));
 }
 

@@ -45,6 +45,8 @@ struct UpdateState {
   // The firmware was updated but its settings did not all come back: the
   // settings file stays for another try.
   bool settingsIncomplete = false;
+  // ... and the code of what failed: the restore's, or the reading back's.
+  int settingsError = 0;
   // The restored settings were read back from the instrument: it holds all
   // of them but those in settingDifferences.
   bool settingsReadBack = false;
@@ -54,11 +56,14 @@ struct UpdateState {
   // after the instrument was changed: no plain success.
   bool recordsIncomplete = false;
   int recordsError = 0;  // the first such failure's negated system error
-  // From leaving the firmware on, the update must be seen to its end.
+  // From the boot request on, the update must be seen to its end.
   bool pastNoReturn = false;
   bool quitRefused = false;  // "Don't Quit Now!" was shown in this run
   // Why the run left the instrument as it found it (StartUpdate gave 0).
   LeftAlone leftAlone = LeftAlone::kNo;
+  // The code of the firmware file last refused (the message says why); 0
+  // once one is loaded.
+  int fileError = 0;
   float uploadProgress = 0;
   int progress = 0;         // the bar's position
   InstrumentModel model{};  // the instrument as found
@@ -107,9 +112,9 @@ class Updater {
   // request goes through the session's context.
   void Stop();
 
-  // The user asks to quit a running update (Ctrl-C): before the instrument
-  // leaves its firmware the update stops cleanly (kCancelled); from then on
-  // it goes on, and "Don't Quit Now!" is shown once.
+  // The user asks to quit a running update (Ctrl-C): until the boot request
+  // goes out the instrument runs its firmware and the update stops cleanly
+  // (kCancelled); from then on it goes on, and "Don't Quit Now!" is shown once.
   void Interrupt();
 
   // One whole update with its frame: 1 when the instrument was updated, 0
@@ -129,7 +134,8 @@ class Updater {
   int ConnectFailed(int r);
   int Cancelled();
   int LoaderFailed(int r, const std::string& title);
-  void RestoreSettings();
+  // 1, or the restore's code after its message.
+  int RestoreSettings();
   void VerifySettings();
   int EraseStoredData();
   int SaveSettings();

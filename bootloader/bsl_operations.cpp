@@ -104,6 +104,11 @@ int BSLConnect(VoroBSLHost* host, const char* portName, bool showProgress, uint3
   }
   host->connected = true;
   EnginePause(host->port.context, 1000);
+  if (showProgress && !Report(host, 0, 0, 1, kBslBootRequestNext)) {
+    BSLDisconnect(host);
+    log.Write(VoroLog::kMilestones, kBslModule, "BSLConnect cancelled before the boot request");
+    return kCancelled;
+  }
 
   int result = 1;
   char answer[kBslAnswerSize];

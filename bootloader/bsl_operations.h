@@ -15,8 +15,9 @@ struct VoroBSLHost;
 
 // Opens portName at 9600 baud, starts the bootloader (BSLInvocation) and asks
 // for its version: the version (positive) when connected; 1 when no attempt
-// yielded a version and none failed; kMissingArgument for no port name; the
-// failing step's code, the port closed again.
+// yielded a version and none failed; kMissingArgument for no port name;
+// kCancelled when the progress function, asked before the boot request, said
+// stop; the failing step's code, the port closed again.
 int BSLConnect(VoroBSLHost* host, const char* portName, bool showProgress, uint32_t retries);
 
 // Asks the instrument's firmware to start the bootloader, then opens a

@@ -25,8 +25,12 @@ inline constexpr size_t kImageTitleSize = 65;  // 64 characters and the terminat
 
 // The application's progress function: total and done in the operation's own
 // units, phase 1 while working and 2 once at the end, kind 'X' (erase) or 'W'
-// (write). False during phase 1 stops the operation with kCancelled.
+// (write), or kBslBootRequestNext (0 of 0, phase 1). False during phase 1
+// stops the operation with kCancelled.
 using BSLProgress = std::function<bool(uint32_t total, uint32_t done, int phase, char kind)>;
+// Reported by BSLConnect just before its first boot request: the last moment
+// the instrument still runs its own firmware.
+inline constexpr char kBslBootRequestNext = 'B';
 
 struct VoroBSLHost {
   VoroSerial port;

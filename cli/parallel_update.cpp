@@ -38,7 +38,10 @@ std::string Outcome(const PortUpdateResult& update) {
   if (!update.result) return "not started";
   const int r = *update.result;
   if (r < 0) return "failed (error " + std::to_string(r) + ")";
-  if (update.state.settingsIncomplete) return "updated, settings not all restored";
+  if (update.state.settingsIncomplete) {
+    return "updated, settings not all restored (error " +
+           std::to_string(update.state.settingsError) + ")";
+  }
   return update.exitStatus == kSettingsNotRestored ? "updated, not all recorded" : "updated";
 }
 

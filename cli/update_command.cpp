@@ -60,7 +60,7 @@ int RunUpdateCommand(const Options& options, const TerminalView::Setup& terminal
       RequestFor(options, options.port, CommPortDisplayName(options.port, ports));
   updater.SetRequest(request);
 
-  // No update starts with a firmware file that cannot be loaded: no result then.
+  // No update starts with a firmware file that cannot be loaded: its code is the result.
   std::optional<int> r;
   const uint32_t start = session.context.clock.Milliseconds();
   std::optional<Message> fileError;
@@ -69,6 +69,7 @@ int RunUpdateCommand(const Options& options, const TerminalView::Setup& terminal
   }
   if (fileError) {
     record.Notice(*fileError);
+    r = updater.State().fileError;
   } else {
     if (auto warning = UnsignedWarning(options.firmware, updater.State().signature)) {
       record.Notice(*warning);
@@ -88,8 +89,8 @@ int RunUpdateCommand(const Options& options, const TerminalView::Setup& terminal
   if (r && *r < 0) {
     *terminal.err << "Update failed (error " << *r << ")\n";
   } else if (status == kSettingsNotRestored && updater.State().settingsIncomplete) {
-    *terminal.err << "Updated, but the settings were not all restored; the settings file "
-                     "is kept\n";
+    *terminal.err << "Updated, but the settings were not all restored (error "
+                  << updater.State().settingsError << "); the settings file is kept\n";
   } else if (status == kSettingsNotRestored) {
     *terminal.err << "Updated, but the data folder could not record it\n";
   }

@@ -11,8 +11,9 @@
 namespace vorobsl {
 
 // The whole file as one zero-terminated text in *text. 1;
-// kSettingsFileNotFound, kSettingsFileDenied, kSettingsFileBadHandle or the
-// negated system error when it cannot be opened or read; kOutOfMemory.
+// kSettingsFileNotFound, kSettingsFileDenied, kSettingsFileBadHandle (also a
+// folder in its place) or the negated system error when it cannot be opened
+// or read; kOutOfMemory.
 int LoadWholeFile(const char* path, std::unique_ptr<char[]>* text);
 
 // Creates path as a new, empty file unless something already has that name,

@@ -81,7 +81,8 @@ int LoadWholeFile(const char* path, std::unique_ptr<char[]>* text) {
         const ssize_t n = read(fd, text->get() + done, size - done);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-          result = -errno;
+          // A folder in a file's place: -EISDIR would read as -21, "no answer".
+          result = errno == EISDIR ? kSettingsFileBadHandle : -errno;
           break;
         }
         if (n == 0) break;  // shorter than it was a moment ago

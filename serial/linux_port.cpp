@@ -23,9 +23,9 @@ namespace {
 
 constexpr int kFirstByteWaitMs = 100;
 
-// The system's errors keep apart the three the user can act on; any other
-// (a directory, a name too long for the system...) says only that this is
-// no port to use, and never a number that means something else here.
+// The system's errors keep apart those the user can act on; any other (a
+// directory...) says only that this is no port to use, and never a number
+// that means something else here.
 int OpenError(int error) {
   switch (error) {
     case ENOENT:
@@ -33,7 +33,12 @@ int OpenError(int error) {
     case ENXIO:
     case EIO:  // a ttyS port without hardware behind it
     case ENOTDIR:
+    case ENAMETOOLONG:  // no port has such a name
       return kPortNotFound;
+    case EMFILE:
+    case ENFILE:
+    case ENOMEM:
+      return kOutOfMemory;
     case EBUSY:
     case EWOULDBLOCK:
       return kPortInUse;

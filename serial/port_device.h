@@ -30,9 +30,10 @@ class PortDevice {
  public:
   virtual ~PortDevice() = default;
 
-  // Opens the named port for exclusive use: 1, kPortNotFound, kPortInUse,
-  // kPortNoPermission, kOutOfRange (a name too long), or kNotSerialPort for
-  // a refusal with no code of its own.
+  // Opens the named port for exclusive use: 1, kPortNotFound (also a name
+  // too long to be any port's), kPortInUse, kPortNoPermission, kOutOfMemory
+  // (the system is out of memory or of open files), or kNotSerialPort for a
+  // refusal with no code of its own.
   virtual int Open(const char* name) = 0;
   // Asks the driver for input and output queues of bytes each: 1, or a
   // negative code that the caller logs and lives with (the driver keeps its

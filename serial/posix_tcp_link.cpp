@@ -86,6 +86,10 @@ long Send(PortId socket, const uint8_t* source, size_t count) {
   return send(static_cast<int>(socket), source, count, MSG_NOSIGNAL);
 }
 
+bool OutOfResources(int error) {
+  return error == EMFILE || error == ENFILE || error == ENOMEM || error == ENOBUFS;
+}
+
 int LastError() {
   return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? 0 : errno;
 }

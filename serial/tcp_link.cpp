@@ -7,6 +7,8 @@ namespace vorobsl {
 
 namespace {
 
+constexpr size_t kLongestHostName = 253;
+
 tcp::Deadline After(int ms) {
   return std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
 }
@@ -17,8 +19,12 @@ int TcpLink::Connect(const std::string& host, const std::string& port, int timeo
   Close();
   error_ = 0;
   int error = 0;
+  // A name longer than DNS allows names no host, whatever the resolver says.
+  if (host.size() > kLongestHostName) return Fail(0, kPortNotFound);
   const PortId s = tcp::Connect(host, port, After(timeoutMs), &error);
-  if (s == kNoPortId) return Fail(error, kPortNotFound);
+  if (s == kNoPortId) {
+    return Fail(error, tcp::OutOfResources(error) ? kOutOfMemory : kPortNotFound);
+  }
   socket_ = s;
   return 1;
 }

@@ -3,7 +3,8 @@
 // system's sockets lie below it (serial/tcp_socket.h).
 //
 // A connection that cannot be made is kPortNotFound, as a port that is not
-// there; one the far end closed or reset is kPortClosed, as a pulled cable.
+// there (kOutOfMemory when the system is out of descriptors or buffers); one
+// the far end closed or reset is kPortClosed, as a pulled cable.
 // SystemError() keeps the system's number behind a failure for the log.
 #pragma once
 
@@ -23,7 +24,7 @@ class TcpLink {
   TcpLink& operator=(const TcpLink&) = delete;
 
   // 1 once connected to host (a name or an address) and port, trying each
-  // address the name has within timeoutMs in all; kPortNotFound.
+  // address the name has within timeoutMs in all; kPortNotFound; kOutOfMemory.
   int Connect(const std::string& host, const std::string& port, int timeoutMs);
   // Bytes received, waiting up to waitMs for the first; 0 when none came; kPortClosed.
   int Receive(uint8_t* destination, size_t capacity, int waitMs);

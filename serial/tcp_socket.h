@@ -34,5 +34,7 @@ int Wait(PortId socket, bool forWrite, Deadline deadline);
 void Close(PortId socket);
 // What a connection the far end closed is logged as.
 extern const int kClosedByPeer;
+// Whether error says the system ran out of descriptors or buffers.
+bool OutOfResources(int error);
 
 }  // namespace vorobsl::tcp

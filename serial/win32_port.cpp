@@ -22,7 +22,13 @@ int Win32OpenError(uint32_t error) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
+    case ERROR_FILENAME_EXCED_RANGE:  // no port has such a name
       return kPortNotFound;
+    case ERROR_TOO_MANY_OPEN_FILES:
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+    case ERROR_NO_SYSTEM_RESOURCES:
+      return kOutOfMemory;
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
       return kPortInUse;

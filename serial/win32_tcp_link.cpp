@@ -104,6 +104,10 @@ long Send(PortId socket, const uint8_t* source, size_t count) {
   return send(AsSocket(socket), reinterpret_cast<const char*>(source), static_cast<int>(count), 0);
 }
 
+bool OutOfResources(int error) {
+  return error == WSAEMFILE || error == WSAENOBUFS;
+}
+
 int LastError() {
   const int error = WSAGetLastError();
   return error == WSAEWOULDBLOCK ? 0 : error;

@@ -33,6 +33,9 @@ TEST(MessagesTest, ConnectionErrorsNameThePortAndTheWayOut) {
       {kNotSerialPort, 0,
        "Comm Port \"ttyUSB0 FTDI\" is not a usable serial port.\nPlease choose a new Comm Port "
        "to use."},
+      {kOutOfMemory, 0,
+       "Comm Port \"ttyUSB0 FTDI\" can't be opened: this computer has run out of memory or of "
+       "open files.\nPlease close other programs, then try again."},
       {kNotListening, 0, unable},
       {kFirmwareTooOld, 102,
        "The Tz3k Firmware Updater does not support your Tz3k\n running version 102."},

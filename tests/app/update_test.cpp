@@ -562,35 +562,47 @@ TEST_F(UpdateTest, StoppedFromTheWindowTheUploadEndsAndTheNextRunGoesAgain) {
   ExpectSettings({{"i", "FIELD01"}, {"sn", "TK-040117"}, {"ports", "1 3 5 7 9"}});
 }
 
-// Ctrl-C: before the instrument leaves its firmware the update stops
-// cleanly; from then on it goes on, and the user is told so once.
-TEST_F(UpdateTest, QuittingCancelsOnlyBeforeTheFirmwareIsLeft) {
-  Connect(MakeInstrument("Tz3k"));
+// Ctrl-C: until the boot request the instrument runs its firmware and the
+// update stops cleanly; from then on it goes on, and the user is told so once.
+TEST_F(UpdateTest, QuittingCancelsUntilTheBootRequest) {
   // Ctrl-C reaches the update when the front end next pumps, as the
-  // terminal's does: pressed while the settings are saved, it still cancels.
-  bool pressed = false;
-  view_.onStatus = [&](const std::string& status) {
-    if (status == "Saving settings for this Tz3k...") pressed = true;
+  // terminal's does: pressed as a step shows, it is heard at the step's
+  // next pump. The loader's step waits a second with the port open before
+  // the boot request: a press then still cancels.
+  const struct {
+    const char* pressedAt;
+    int result;
+    const char* title;
+  } cases[] = {
+      {"Saving settings for this Tz3k...", kCancelled, "Update Cancelled"},
+      {"Starting the firmware loader...", kCancelled, "Update Cancelled"},
+      {"Erasing firmware memory...", 1, "Don't Quit Now!"},
   };
-  view_.onPump = [&] {
-    if (std::exchange(pressed, false)) updater_.Interrupt();
-  };
-  EXPECT_EQ(updater_.StartUpdate(), kCancelled);
-  EXPECT_EQ(Titles(), std::vector<std::string>{"Update Cancelled"});
-  EXPECT_FALSE(Heard("boot ZUPH"));
-  EXPECT_EQ(instrument_->State().mode, SimMode::kApp);
-  // Nothing to finish: the entry it began is closed, the settings it saved kept.
-  EXPECT_TRUE(UpdateJournal(dir_.Path().string()).OpenEntries().empty());
-  EXPECT_TRUE(std::filesystem::exists(SettingsFile()));
-
-  view_.onStatus = nullptr;
-  view_.notices.clear();
-  view_.onPump = [this] {
-    if (updater_.State().progress > 30) updater_.Interrupt();
-  };
-  EXPECT_EQ(updater_.StartUpdate(), 1) << LogText();
-  EXPECT_EQ(Titles(), std::vector<std::string>{"Don't Quit Now!"});
-  EXPECT_EQ(instrument_->Firmware().identification, "TZ3K 2.04");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pressedAt);
+    Connect(MakeInstrument("Tz3k"));
+    heard_.clear();
+    view_.notices.clear();
+    bool pressed = false;
+    view_.onStatus = [&](const std::string& status) {
+      if (status == c.pressedAt) pressed = true;
+    };
+    view_.onPump = [&] {
+      if (std::exchange(pressed, false)) updater_.Interrupt();
+    };
+    EXPECT_EQ(updater_.StartUpdate(), c.result) << LogText();
+    EXPECT_EQ(Titles(), std::vector<std::string>{c.title});
+    if (c.result != kCancelled) {
+      EXPECT_EQ(instrument_->Firmware().identification, "TZ3K 2.04");
+      continue;
+    }
+    EXPECT_FALSE(Heard("boot ZUPH"));
+    EXPECT_EQ(instrument_->State().mode, SimMode::kApp);
+    EXPECT_FALSE(updater_.State().pastNoReturn);
+    // Nothing to finish: the entry it began is closed, the settings it saved kept.
+    EXPECT_TRUE(UpdateJournal(dir_.Path().string()).OpenEntries().empty());
+    EXPECT_TRUE(std::filesystem::exists(SettingsFile()));
+  }
 }
 
 TEST_F(UpdateTest, AFileThatIsNoFirmwareLeavesTheImageAsItWas) {

@@ -123,7 +123,7 @@ with tempfile.TemporaryDirectory() as folder:
           "failed update: its message")
     missing = run("update", "--port", "ttyS99", "--rep", "--firmware",
                   os.path.join(folder, "none.txt"), "--json", status=1)
-    check(missing.get("result") is None and missing.get("steps") == [], "no firmware file")
+    check(missing.get("result") == -2 and missing.get("steps") == [], "no firmware file")
 
 # A new serial number given on purpose, and a setting the instrument
 # acknowledges but does not keep: both are differences, the second one leaves
@@ -132,7 +132,7 @@ with tempfile.TemporaryDirectory() as folder:
     with Simulator(folder, "--model", "Tz3k", "--fault", "forget=set -w") as port:
         kept = run("update", "--port", port, "--factory", "--new-serial", "TK-100200",
                    "--data-dir", os.path.join(folder, "data"), "--yes", "--json", status=3)
-    check(kept.get("result") == 1 and kept.get("settingsRestored") is False,
+    check(kept.get("result") == -35 and kept.get("settingsRestored") is False,
           "settings not all restored: result")
     check(kept.get("differences") == [
         {"setting": "sn", "saved": "TK-040117", "restored": "TK-100200", "readBack": "TK-100200"},

@@ -91,14 +91,15 @@ def main():
         state_file = path("state")
         instrument = Simulator(path("port"), state_file)
         before = read_state(state_file)
-        for case, more, title in (("changed", [], "Bad Signature"),
-                                  ("other", [], "Unknown Signer"),
-                                  ("unsigned", ["--require-signed"], "Unsigned Firmware")):
+        for case, more, title, result in (("changed", [], "Bad Signature", -103),
+                                          ("other", [], "Unknown Signer", -104),
+                                          ("unsigned", ["--require-signed"],
+                                           "Unsigned Firmware", -107)):
             code, refused = vorobsl_json("update", "--port", path("port"), "--rep", "--yes",
                                          "--data-dir", data, "--firmware", files[case],
                                          *trusted, *more)
             check((code, refused.get("result"), refused.get("steps"), titles(refused))
-                  == (1, None, [], [title]), f"update {case} refused: {refused}")
+                  == (1, result, [], [title]), f"update {case} refused: {refused}")
         check(read_state(state_file) == before, "a refused file changed the instrument")
         code, done = vorobsl_json("update", "--port", path("port"), "--rep", "--yes",
                                   "--data-dir", data, "--firmware", files["good"],

@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -176,6 +177,30 @@ TEST_F(LinuxPortTest, WhatIsNoSerialPortSaysSo) {
         c.path, "VSOpen failed to open comm port (error " + std::to_string(c.error) + ")"));
     EXPECT_EQ(VSClose(&port), 0);
   }
+}
+
+// Names no port can have, and a process out of descriptors: each is said as
+// what it is, never as "no serial port".
+TEST_F(LinuxPortTest, ANameTooLongIsNoPortAndNoDescriptorLeftIsOutOfResources) {
+  VoroSerial port(capture_.Log());
+  EXPECT_EQ(VSOpen(&port, ("/dev/" + std::string(300, 'a')).c_str(), 9600), kPortNotFound);
+  EXPECT_EQ(VSOpen(&port, ("socket://" + std::string(300, 'a') + ":4000").c_str(), 9600),
+            kPortNotFound);
+
+  // Every descriptor below the limit is taken: the lowest free one is the limit.
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  const int lowestFree = open("/dev/null", O_RDONLY);
+  ASSERT_GE(lowestFree, 0);
+  close(lowestFree);
+  rlimit full = saved;
+  full.rlim_cur = static_cast<rlim_t>(lowestFree);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &full), 0);
+  const int device = VSOpen(&port, pty_.Path().c_str(), 9600);
+  const int network = VSOpen(&port, "socket://127.0.0.1:4000", 9600);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+  EXPECT_EQ(device, kOutOfMemory);
+  EXPECT_EQ(network, kOutOfMemory);
 }
 
 TEST_F(LinuxPortTest, PortHeldElsewhereIsInUse) {

@@ -28,6 +28,9 @@ TEST(Win32PortTest, MapsSystemErrors) {
   const Case cases[] = {
       {ERROR_FILE_NOT_FOUND, kPortNotFound, -ERROR_FILE_NOT_FOUND},
       {ERROR_PATH_NOT_FOUND, kPortNotFound, -ERROR_PATH_NOT_FOUND},
+      {ERROR_FILENAME_EXCED_RANGE, kPortNotFound, -ERROR_FILENAME_EXCED_RANGE},
+      {ERROR_TOO_MANY_OPEN_FILES, kOutOfMemory, -ERROR_TOO_MANY_OPEN_FILES},
+      {ERROR_NOT_ENOUGH_MEMORY, kOutOfMemory, -ERROR_NOT_ENOUGH_MEMORY},
       {ERROR_ACCESS_DENIED, kPortInUse, kPortClosed},
       {ERROR_SHARING_VIOLATION, kPortInUse, -ERROR_SHARING_VIOLATION},
       {ERROR_INVALID_HANDLE, kNotSerialPort, kPortClosed},
