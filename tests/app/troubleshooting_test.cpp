@@ -83,10 +83,11 @@ TEST_F(TroubleshootingTest, APortTheSystemWillNotOpenSaysWhy) {
     int open;
   } cases[] = {{"port-out-of-resources", kOutOfMemory}, {"server-keeps-line", kServerKeepsItsLine}};
   for (const auto& c : cases) {
-    testing::ScopedFakeLine line;
+    testing::FakeLine line(clock_);
     line.FailOpen(c.open);
-    view_.notices.clear();
-    ExpectRow(c.row, updater_.StartUpdate());
+    NextRun run(dir_.Path().string(), line.Seams());
+    run.updater.SetRequest(updater_.Request());
+    ExpectRow(c.row, run.updater.StartUpdate(), run.view, run.updater.State());
   }
 }
 

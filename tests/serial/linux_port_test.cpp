@@ -182,7 +182,7 @@ TEST_F(LinuxPortTest, WhatIsNoSerialPortSaysSo) {
 // Names no port can have, and a process out of descriptors: each is said as
 // what it is, never as "no serial port".
 TEST_F(LinuxPortTest, ANameTooLongIsNoPortAndNoDescriptorLeftIsOutOfResources) {
-  VoroSerial port(capture_.Log());
+  VoroSerial port(capture_.Log(), context_);
   EXPECT_EQ(VSOpen(&port, ("/dev/" + std::string(300, 'a')).c_str(), 9600), kPortNotFound);
   EXPECT_EQ(VSOpen(&port, ("socket://" + std::string(300, 'a') + ":4000").c_str(), 9600),
             kPortNotFound);
