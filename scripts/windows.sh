@@ -105,23 +105,23 @@ serve() {
 # Most tests need no display, and Wine starts quicker without one.
 (unset DISPLAY && serve_one && ctest --preset windows -j2 -LE display)
 # The windows' own tests on the virtual displays, at 96 DPI, then those of
-# their scale again at 144 (as a monitor at 150 % is): the windows and their
-# notices must be drawn at the monitor's scale. The keyboard's tests do not
-# depend on it. The prefix's Wine started without a display; its windows need
-# one that has.
+# their scale again at 144 (as a monitor at 150 % is) on the first display
+# alone: the windows and their notices must be drawn at the monitor's scale.
+# The keyboard's tests do not depend on it. The prefix's Wine started without
+# a display; its windows need one that has.
 desktop='HKCU\Control Panel\Desktop'
 serve
 ctest --preset windows -L display -j2 --resource-spec-file "$displays"
-in_both wine reg add "$desktop" /v LogPixels /t REG_DWORD /d 144 /f >/dev/null
-serve
-status=0
-VOROBSL_TEST_DPI=144 ctest --preset windows -L display -R 'Scale|KeepToTheScreen' -j2 \
-  --resource-spec-file "$displays" || status=$?
-in_both wine reg delete "$desktop" /v LogPixels /f >/dev/null
-# What follows starts Wine's server as it needs it (and lets it end).
 in_both wineserver -k 2>/dev/null || true
 stop_processes $xvfb_pid
 xvfb_pid=""
+wine reg add "$desktop" /v LogPixels /t REG_DWORD /d 144 /f >/dev/null
+serve_one
+status=0
+VOROBSL_TEST_DPI=144 ctest --preset windows -L display -R 'Scale|KeepToTheScreen' || status=$?
+wine reg delete "$desktop" /v LogPixels /f >/dev/null
+# What follows starts Wine's server as it needs it (and lets it end).
+wineserver -k 2>/dev/null || true
 [ "$status" -eq 0 ]
 echo "windows.sh: tests under Wine in $(($(seconds) - step)) s"
 
