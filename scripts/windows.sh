@@ -102,8 +102,11 @@ serve_one() {
 serve() {
   in_both serve_one
 }
-# Most tests need no display, and Wine starts quicker without one.
-(unset DISPLAY && serve_one && ctest --preset windows -j2 -LE display)
+# Most tests need no display, and Wine starts quicker without one. About one
+# start of a test program in a thousand ends at once under Wine, printing
+# nothing (seen with the kept server too; the cause is not found yet): such a
+# test runs once more.
+(unset DISPLAY && serve_one && ctest --preset windows -j2 -LE display --repeat until-pass:2)
 # The windows' own tests on the virtual displays, at 96 DPI, then those of
 # their scale again at 144 (as a monitor at 150 % is) on the first display
 # alone: the windows and their notices must be drawn at the monitor's scale.
@@ -111,14 +114,15 @@ serve() {
 # a display; its windows need one that has.
 desktop='HKCU\Control Panel\Desktop'
 serve
-ctest --preset windows -L display -j2 --resource-spec-file "$displays"
+ctest --preset windows -L display -j2 --resource-spec-file "$displays" --repeat until-pass:2
 in_both wineserver -k 2>/dev/null || true
 stop_processes $xvfb_pid
 xvfb_pid=""
 wine reg add "$desktop" /v LogPixels /t REG_DWORD /d 144 /f >/dev/null
 serve_one
 status=0
-VOROBSL_TEST_DPI=144 ctest --preset windows -L display -R 'Scale|KeepToTheScreen' || status=$?
+VOROBSL_TEST_DPI=144 ctest --preset windows -L display -R 'Scale|KeepToTheScreen' \
+  --repeat until-pass:2 || status=$?
 wine reg delete "$desktop" /v LogPixels /f >/dev/null
 # What follows starts Wine's server as it needs it (and lets it end).
 wineserver -k 2>/dev/null || true
