@@ -11,7 +11,7 @@ namespace vorobsl {
 
 enum class UpdateVerdict {
   kUpdatable,
-  kWrongModel,  // the image is for another model
+  kOtherModel,  // the image is for another model
   kTooOld,      // the firmware found is too old to be updated
   kNewer,       // the firmware found is newer than the image: only when the user agrees
 };

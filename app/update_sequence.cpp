@@ -119,7 +119,7 @@ int Updater::RunUpdate() {
     const UpdateVerdict verdict = CheckInstrument(model, host.modelIndex, state_.imageVersion);
     // An instrument left as it is is named in the records all the same: who
     // it is is read, never written.
-    if (state_.leftAlone != LeftAlone::kNo || verdict == UpdateVerdict::kWrongModel ||
+    if (state_.leftAlone != LeftAlone::kNo || verdict == UpdateVerdict::kOtherModel ||
         verdict == UpdateVerdict::kTooOld) {
       protocol.VPReadIdentity();
     }
@@ -127,7 +127,7 @@ int Updater::RunUpdate() {
     if (state_.leftAlone != LeftAlone::kNo) return 0;
     // 3.-4. Model and version.
     switch (verdict) {
-      case UpdateVerdict::kWrongModel: {
+      case UpdateVerdict::kOtherModel: {
         view_.Notice(WrongDevice(caption, m, model.modelName));
         return kWrongModel;
       }

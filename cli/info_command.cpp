@@ -33,7 +33,7 @@ struct Verdict {
 Verdict Judge(const InstrumentModel& model, const VoroBSLHost& host) {
   const std::string image = std::string(InstrumentModelAt(host.modelIndex).name) + " image";
   switch (CheckInstrument(model, host.modelIndex, static_cast<uint32_t>(host.version))) {
-    case UpdateVerdict::kWrongModel:
+    case UpdateVerdict::kOtherModel:
       return {"wrongModel", "no: the " + image + " is for another model"};
     case UpdateVerdict::kTooOld:
       return {"tooOld", "no: its firmware is too old to be updated"};

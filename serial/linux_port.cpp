@@ -21,8 +21,6 @@ namespace vorobsl {
 
 namespace {
 
-constexpr int kFirstByteWaitMs = 100;
-
 // The system's errors keep apart those the user can act on; any other (a
 // directory...) says only that this is no port to use, and never a number
 // that means something else here.

@@ -14,7 +14,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* kRawScheme = "socket://";
 constexpr const char* kTelnetScheme = "rfc2217://";
-constexpr int kFirstByteWaitMs = 100;
 constexpr int kWriteMs = 100;  // and 10 ms a byte, as a serial port's write
 // A purge's answer comes within a round trip; a server slower than this is
 // not waited for again.

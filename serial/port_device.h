@@ -24,6 +24,10 @@ inline constexpr PortId kNoPortId = -1;
 inline constexpr size_t kPortNameLimit = 60;
 
 // Which part of configuring a port failed; each has its own log line.
+// How long a read waits for the first byte when nothing has arrived: every
+// port device, local or across a network, keeps the same pace.
+constexpr int kFirstByteWaitMs = 100;
+
 enum class ConfigureStep { kReadSettings, kApplySettings, kSetTimeouts, kServerLine };
 
 class PortDevice {
@@ -43,8 +47,8 @@ class PortDevice {
   // write time-outs below, line errors cleared. 1 or a negative code with the
   // step that failed.
   virtual int Configure(uint32_t baud, ConfigureStep* failedStep) = 0;
-  // Returns what has arrived at once; when nothing has, waits up to 100 ms for
-  // the first byte. Bytes read (0 after a silent 100 ms) or a negative code;
+  // Returns what has arrived at once; when nothing has, waits up to
+  // kFirstByteWaitMs for the first byte. Bytes read (0 after a silent wait) or a negative code;
   // the far end hanging up is kPortClosed, never an endless run of zeros.
   virtual int Read(uint8_t* destination, size_t capacity) = 0;
   // Writes everything (100 ms plus 10 ms a byte at most): bytes written or negative.

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <utility>
 
+#include "serial/port_device.h"
+
 namespace vorobsl {
 
 namespace {
-
-constexpr uint32_t kFirstByteWaitMs = 100;
 
 // Unsigned clock readings compare by their signed difference, across a wrap.
 bool Arrived(uint32_t arrivalMs, uint32_t now) {

@@ -123,12 +123,12 @@ int Win32Port::Configure(uint32_t baud, ConfigureStep* failedStep) {
     *failedStep = ConfigureStep::kApplySettings;
     return LastIoError();
   }
-  // A read returns what has arrived at once, or waits up to 100 ms for the
+  // A read returns what has arrived at once, or waits kFirstByteWaitMs for the
   // first byte when nothing has; a write may take 100 ms plus 10 ms a byte.
   COMMTIMEOUTS timeouts{};
   timeouts.ReadIntervalTimeout = MAXDWORD;
   timeouts.ReadTotalTimeoutMultiplier = MAXDWORD;
-  timeouts.ReadTotalTimeoutConstant = 100;
+  timeouts.ReadTotalTimeoutConstant = kFirstByteWaitMs;
   timeouts.WriteTotalTimeoutMultiplier = 10;
   timeouts.WriteTotalTimeoutConstant = 100;
   if (!SetCommTimeouts(handle, &timeouts)) {

@@ -17,20 +17,15 @@
 
 #include "host/result_codes.h"
 #include "serial/voro_serial.h"
+#include "tests/support/byte_string.h"
 #include "tests/support/log_capture.h"
 
 namespace vorobsl {
 namespace {
 
 using namespace telnet;
+using testing::Bytes;
 using testing::LogCapture;
-
-std::string Bytes(std::initializer_list<int> values) {
-  std::string out;
-  for (const int v : values)
-    out.push_back(static_cast<char>(v));
-  return out;
-}
 
 // One transaction as the layers above make it: the whole command written,
 // the answer up to its '>' collected and read.

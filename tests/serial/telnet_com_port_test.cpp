@@ -5,17 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/byte_string.h"
+
 namespace vorobsl {
 namespace {
 
 using namespace telnet;
-
-std::string Bytes(std::initializer_list<int> values) {
-  std::string out;
-  for (const int v : values)
-    out.push_back(static_cast<char>(v));
-  return out;
-}
+using testing::Bytes;
 
 const uint8_t* Raw(const std::string& text) {
   return reinterpret_cast<const uint8_t*>(text.data());
