@@ -37,6 +37,12 @@ std::string PortChangedHands(const JournalEntry& entry, const RecoveryQuery& que
   return "";
 }
 
+size_t ThisPortFirst(const std::string& port, std::vector<RecoveryCandidate>* candidates) {
+  const auto onThisPort = [&](const RecoveryCandidate& c) { return c.entry && c.port == port; };
+  const auto others = std::stable_partition(candidates->begin(), candidates->end(), onThisPort);
+  return static_cast<size_t>(others - candidates->begin());
+}
+
 RecoveryVerdict DecideRecovery(const RecoveryQuery& query,
                                const std::vector<RecoveryCandidate>& known) {
   const bool inBootloader = query.modelIndex == kModelUnknown;
@@ -58,13 +64,7 @@ RecoveryVerdict DecideRecovery(const RecoveryQuery& query,
         inBootloader && query.assumeYes ? RecoveryOutcome::kStopNoRecord : RecoveryOutcome::kNone,
         {}};
   }
-  // This port's first: that is where the instrument was when its update stopped.
-  const auto onThisPort = [&](const RecoveryCandidate& c) {
-    return c.entry && c.port == query.port;
-  };
-  std::stable_partition(candidates.begin(), candidates.end(), onThisPort);
-  const auto here =
-      static_cast<size_t>(std::count_if(candidates.begin(), candidates.end(), onThisPort));
+  const size_t here = ThisPortFirst(query.port, &candidates);
   if (!query.assumeYes) return {RecoveryOutcome::kOffer, candidates};
 
   const bool named = query.settingsNamed || !query.recoverSerial.empty();

@@ -10,6 +10,7 @@
 // user, stops and names the option that chooses.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <optional>
@@ -89,6 +90,11 @@ bool MayRunItsNewFirmware(const JournalEntry& entry);
 // another instrument answered there, a later run used it, or it was left
 // longer than kPortHeldSeconds); empty when it cannot have.
 std::string PortChangedHands(const JournalEntry& entry, const RecoveryQuery& query);
+
+// Puts the candidates of open entries recorded on port (as SystemPortIdentity
+// names it) first, each part in its order: that is where the instrument was
+// when its update stopped. Returns how many are.
+size_t ThisPortFirst(const std::string& port, std::vector<RecoveryCandidate>* candidates);
 
 // known: every open entry, the file the user named, or the one an earlier
 // version left (each with its problem looked up). An instrument in its

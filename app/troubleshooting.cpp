@@ -379,7 +379,7 @@ std::string CodesText(const TroubleRow& row) {
   return text;
 }
 
-std::string ShownText(const TroubleRow& row) {
+std::string MessageOf(const TroubleRow& row) {
   return row.shown.title + (row.shown.text == kAny ? "" : ": " + row.shown.text);
 }
 
@@ -437,7 +437,7 @@ std::string TroubleshootingMarkdown() {
       "|---|---|---|---|---|\n";
   for (const TroubleRow& row : TroubleshootingRows()) {
     page += "| " + CodesText(row) + " | " + std::to_string(row.exitStatus) + " | " +
-            Cell(ShownText(row)) + " | " + Cell(row.cause) + " | " + Cell(row.remedy) + " |\n";
+            Cell(MessageOf(row)) + " | " + Cell(row.cause) + " | " + Cell(row.remedy) + " |\n";
   }
   return page;
 }
@@ -451,7 +451,7 @@ std::string TroubleshootingManSection() {
       "to run), the cause and what to do.\n";
   for (const TroubleRow& row : TroubleshootingRows()) {
     section += ".TP\n.B " + Roff(CodesText(row) == "—" ? "no code" : CodesText(row)) +
-               " (exit status " + std::to_string(row.exitStatus) + ")\n" + Roff(ShownText(row)) +
+               " (exit status " + std::to_string(row.exitStatus) + ")\n" + Roff(MessageOf(row)) +
                "\n.br\n" + Roff("Cause: " + row.cause) + ".\n.br\n" +
                Roff("What to do: " + row.remedy) + ".\n";
   }

@@ -1,5 +1,5 @@
-// What became of the updates the journal knows (`vorobsl history`), and the
-// words for an instrument's outcome that the station's report shares with it.
+// The updates the journal knows (`vorobsl history`): when each began, how
+// long it took, newest first (what became of each: app/update_outcome.h).
 #pragma once
 
 #include <cstdint>
@@ -12,33 +12,6 @@
 
 namespace vorobsl {
 
-enum class Outcome {
-  kUpdated,         // the new firmware runs, with its settings back
-  kNotAllRestored,  // the new firmware runs, but not every setting came back
-  kFailed,          // stopped with an error
-  kUpToDate,        // left as it was: it ran the image's version already
-  kLeftAlone,       // left as it was: a model not asked for
-  kUnfinished,      // an open entry: an update cut off, or running now
-  kSuperseded,      // a later update found it running and took its place
-};
-
-// "updated", "settings not restored", "failed", "up to date", "left alone",
-// "unfinished", "superseded".
-const char* OutcomeWord(Outcome outcome);
-
-// How an outcome looks: its colour on a terminal and in the window.
-enum class Tone {
-  kWorking,  // not over yet
-  kGood,     // updated
-  kBad,      // failed: the one to look at
-  kWarning,  // settings not restored
-  kQuiet,    // left as it was
-};
-Tone ToneOf(Outcome outcome);
-
-// An update as its journal entry ends now: the next run finishing an entry
-// changes its outcome.
-Outcome OutcomeOf(const JournalEntry& entry);
 // When the update began (entries of earlier versions: when its settings were saved).
 std::time_t StartOf(const JournalEntry& entry);
 // From its start to the last phase it passed.

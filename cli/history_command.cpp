@@ -3,10 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "app/csv_text.h"
+#include "app/history_document.h"
 #include "app/json_report.h"
-#include "app/messages.h"
-#include "app/shown_text.h"
 #include "app/update_history.h"
 #include "cli/text_table.h"
 #include "host/data_folder.h"
@@ -15,61 +13,13 @@ namespace vorobsl::cli {
 
 namespace {
 
-// The version it ended on: entries of earlier versions say so only by finishing.
-uint32_t VersionAfter(const JournalEntry& e) {
-  if (e.versionAfter != 0) return e.versionAfter;
-  return OutcomeOf(e) == Outcome::kUpdated ? e.imageVersion : 0;
-}
-
-std::string VersionCell(uint32_t version) {
-  return version != 0 ? VersionText(version) : "";
-}
-
-// The code a failed update stopped with; 0 for none.
-int ErrorOf(const JournalEntry& e) {
-  return OutcomeOf(e) == Outcome::kFailed ? e.error : 0;
-}
-
-nlohmann::json UpdateJson(const JournalEntry& e) {
-  const int error = ErrorOf(e);
-  return {{"time", IsoUtcText(StartOf(e))},
-          {"port", ShownText(e.port)},
-          {"model", ShownText(e.model)},
-          {"serial", ShownOrNull(e.serial)},
-          {"name", ShownOrNull(e.name)},
-          {"versionBefore", VersionJson(e.firmwareVersion)},
-          {"versionAfter", VersionJson(VersionAfter(e))},
-          {"outcome", OutcomeWord(OutcomeOf(e))},
-          {"errorCode", error != 0 ? nlohmann::json(error) : nlohmann::json(nullptr)},
-          {"seconds", SecondsOf(e)},
-          {"journal", e.id}};
-}
-
 Row UpdateRow(const JournalEntry& e) {
-  const int error = ErrorOf(e);
-  std::string outcome = OutcomeWord(OutcomeOf(e));
-  if (error != 0) outcome += " (error " + std::to_string(error) + ")";
-  return {IsoUtcText(StartOf(e)),
-          Cell(ShownText(e.port)),
-          Cell(ShownText(e.model)),
-          Cell(ShownText(e.serial)),
-          Cell(ShownText(e.name)),
-          Cell(VersionCell(e.firmwareVersion)),
-          Cell(VersionCell(VersionAfter(e))),
-          std::to_string(SecondsOf(e)),
+  const HistoryLine l = HistoryLineOf(e);
+  const std::string outcome =
+      l.errorCode.empty() ? l.outcome : l.outcome + " (error " + l.errorCode + ")";
+  return {l.time,       Cell(l.port),          Cell(l.model),        Cell(l.serial),
+          Cell(l.name), Cell(l.versionBefore), Cell(l.versionAfter), l.seconds,
           outcome};
-}
-
-void PrintCsv(const std::vector<JournalEntry>& entries, std::ostream& out) {
-  out << CsvRow({"time", "port", "model", "serial", "name", "versionBefore", "versionAfter",
-                 "seconds", "outcome", "errorCode"});
-  for (const JournalEntry& e : entries) {
-    const int error = ErrorOf(e);
-    out << CsvRow({IsoUtcText(StartOf(e)), ShownText(e.port), ShownText(e.model),
-                   ShownText(e.serial), ShownText(e.name), VersionCell(e.firmwareVersion),
-                   VersionCell(VersionAfter(e)), std::to_string(SecondsOf(e)),
-                   OutcomeWord(OutcomeOf(e)), error != 0 ? std::to_string(error) : ""});
-  }
 }
 
 }  // namespace
@@ -80,21 +30,13 @@ int RunHistory(const Options& options, std::ostream& out, std::ostream& err) {
   const std::vector<JournalEntry> entries =
       UpdateHistory(folder, options.serial, options.since, &unreadable);
   if (options.json) {
-    nlohmann::json updates = nlohmann::json::array();
-    for (const JournalEntry& e : entries)
-      updates.push_back(UpdateJson(e));
-    PrintJson({{"command", "history"},
-               {"dataFolder", folder},
-               {"updates", updates},
-               {"unreadableJournal", unreadable},
-               {"exitStatus", 0}},
-              out);
+    PrintJson(HistoryJson(folder, entries, unreadable), out);
     return 0;
   }
   for (const std::string& path : unreadable)
     err << "vorobsl: cannot read " << path << " (passed over)\n";
   if (options.csv) {
-    PrintCsv(entries, out);
+    out << HistoryCsv(entries);
   } else if (entries.empty()) {
     out << (options.serial.empty() && options.since == 0 ? "No update is recorded in "
                                                          : "No recorded update matches in ")

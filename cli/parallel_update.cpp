@@ -9,6 +9,7 @@
 #include "app/json_report.h"
 #include "app/port_update.h"
 #include "app/update_json.h"
+#include "app/update_outcome.h"
 #include "app/updater.h"
 #include "cli/status_board.h"
 #include "cli/terminal_view.h"
@@ -34,15 +35,21 @@ void UpdateOne(const Options& options, size_t row, const std::string& portText, 
   result->update = GuardedPortUpdate(RunPortUpdate, update, shared, line);
 }
 
-std::string Outcome(const PortUpdateResult& update) {
+// The summary's words, fuller than the report's: a terminal shows the codes.
+std::string SummaryText(const PortUpdateResult& update) {
   if (!update.result) return "not started";
-  const int r = *update.result;
-  if (r < 0) return "failed (error " + std::to_string(r) + ")";
-  if (update.state.settingsIncomplete) {
-    return "updated, settings not all restored (error " +
-           std::to_string(update.state.settingsError) + ")";
+  const Outcome outcome = OutcomeOf(update);
+  switch (outcome) {
+    case Outcome::kFailed:
+      return "failed (error " + std::to_string(*update.result) + ")";
+    case Outcome::kNotAllRestored:
+      return "updated, settings not all restored (error " +
+             std::to_string(update.state.settingsError) + ")";
+    case Outcome::kUpdated:
+      return update.exitStatus == kSettingsNotRestored ? "updated, not all recorded" : "updated";
+    default:
+      return OutcomeWord(outcome);
   }
-  return update.exitStatus == kSettingsNotRestored ? "updated, not all recorded" : "updated";
 }
 
 void PrintSummary(const std::vector<PortResult>& results, std::ostream& out) {
@@ -68,7 +75,7 @@ void PrintSummary(const std::vector<PortResult>& results, std::ostream& out) {
   for (const PortResult& r : results) {
     const InstrumentSeen& seen = r.update.instrument;
     row(r.port, seen.model.empty() ? "-" : seen.model, seen.serial.empty() ? "-" : seen.serial,
-        std::to_string(r.update.durationMs / 1000), Outcome(r.update));
+        std::to_string(r.update.durationMs / 1000), SummaryText(r.update));
   }
 }
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/port_update.h"
-#include "app/update_history.h"
+#include "app/update_outcome.h"
 
 namespace vorobsl::cli {
 

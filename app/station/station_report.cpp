@@ -53,15 +53,6 @@ bool DeclinedOlder(const StationRecord& record) {
 
 }  // namespace
 
-Outcome OutcomeOf(const PortUpdateResult& update) {
-  if (!update.result || *update.result < 0) return Outcome::kFailed;
-  if (*update.result == 0) {
-    return update.state.leftAlone == LeftAlone::kUpToDate ? Outcome::kUpToDate
-                                                          : Outcome::kLeftAlone;
-  }
-  return update.state.settingsIncomplete ? Outcome::kNotAllRestored : Outcome::kUpdated;
-}
-
 std::string WaitingText(int atOnce) {
   return "waiting its turn: " + std::to_string(atOnce) +
          (atOnce == 1 ? " instrument is" : " instruments are") + " being updated";

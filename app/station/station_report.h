@@ -9,7 +9,7 @@
 
 #include "app/port_update.h"
 #include "app/station/port_watch.h"
-#include "app/update_history.h"
+#include "app/update_outcome.h"
 
 namespace vorobsl {
 
@@ -22,8 +22,6 @@ struct StationRecord {
   PortUpdateResult update;
 };
 
-// How an update ended, in the report's words.
-Outcome OutcomeOf(const PortUpdateResult& update);
 // The report's line for a record (the schema's stationReportLine).
 nlohmann::json ReportLine(const StationRecord& record);
 // What became of the instrument, in words, with what to do next where

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/message.h"
-#include "app/update_history.h"
+#include "app/update_outcome.h"
 
 namespace vorobsl {
 

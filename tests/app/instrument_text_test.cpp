@@ -11,6 +11,7 @@
 #include "app/port_update.h"
 #include "app/update_history.h"
 #include "app/update_journal.h"
+#include "app/update_outcome.h"
 #include "tests/sim/sim_fixture.h"
 #include "tests/support/scoped_time_zone.h"
 #include "tests/support/temp_dir.h"

@@ -1,6 +1,6 @@
-// What the journal tells of the updates it knows: each entry's outcome, when
-// it began and how long it took, newest first; and whole updates in virtual
-// time leaving entries that say so.
+// What the journal tells of the updates it knows: when each began and how
+// long it took, newest first; and whole updates in virtual time leaving
+// entries that say so.
 #include "app/update_history.h"
 
 #include <gtest/gtest.h>
@@ -8,49 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "app/update_outcome.h"
 #include "tests/app/update_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace vorobsl {
 namespace {
-
-JournalEntry Entry(bool open, std::vector<std::string> phases, int error = 0) {
-  JournalEntry e;
-  e.open = open;
-  e.error = error;
-  std::time_t at = 1000;
-  for (std::string& phase : phases)
-    e.phases.emplace_back(std::move(phase), at += 10);
-  return e;
-}
-
-TEST(UpdateHistoryTest, AnEntrysOutcomeIsWhereItsUpdateEnded) {
-  struct Case {
-    JournalEntry entry;
-    Outcome outcome;
-  };
-  const Case cases[] = {
-      {Entry(false, {"settings saved", "loader started", "firmware checked", "finished"}),
-       Outcome::kUpdated},
-      {Entry(false, {"settings saved", "cancelled"}, kCancelled), Outcome::kFailed},
-      {Entry(false, {"settings saved", "superseded"}), Outcome::kSuperseded},
-      {Entry(true, {"settings saved", "restarted", "settings not all restored"}),
-       Outcome::kNotAllRestored},
-      {Entry(true, {"settings saved", "firmware checked", "not all recorded"}), Outcome::kUpdated},
-      {Entry(true, {"settings saved", "erased", "stopped with error -21"}, kNoAnswer),
-       Outcome::kFailed},
-      // Cut off (or running now): nothing says how it ended.
-      {Entry(true, {"settings saved", "erased"}), Outcome::kUnfinished},
-      // Finished by a later run after it had stopped.
-      {Entry(false, {"settings saved", "stopped with error -21", "recovery started", "finished"}),
-       Outcome::kUpdated},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(OutcomeOf(c.entry), c.outcome) << c.entry.phases.back().first;
-  }
-  EXPECT_STREQ(OutcomeWord(Outcome::kNotAllRestored), "settings not restored");
-  EXPECT_STREQ(OutcomeWord(Outcome::kUpToDate), "up to date");
-}
 
 TEST(UpdateHistoryTest, DatesAreReadInUtc) {
   struct Case {

@@ -187,6 +187,17 @@ TEST_F(InfoCommandTest, SaysWhatTheRecoveryWouldDoWithAnInstrumentInItsBootloade
     EXPECT_EQ(Info(MakeInstrument("Tz3k", {}, SimMode::kActiveBootloader)), 0);
     EXPECT_NE(out_.str().find(std::string("Update:   ") + c.says), std::string::npos) << out_.str();
   }
+  // Its port's unfinished update is listed first, as the recovery ranks it.
+  std::filesystem::remove_all(dir_.File("journal"));
+  UpdateJournal journal(dir_.Path().string());
+  for (JournalEntry e :
+       {entry("TK-9", "elsewhere", now - 60), entry("TK-1", sim::testing::kPortName, now)}) {
+    ASSERT_EQ(journal.Begin(&e), 1);
+    journal.LetGo(e);
+  }
+  out_.str("");
+  EXPECT_EQ(Info(MakeInstrument("Tz3k", {}, SimMode::kActiveBootloader)), 0);
+  EXPECT_NE(out_.str().find("Journal:  Tz3k TK-1"), std::string::npos) << out_.str();
 }
 
 TEST_F(InfoCommandTest, NoAnswerIsAConnectionError) {
