@@ -81,7 +81,7 @@ std::optional<PreflightFailure> Preflight(const std::string& caption, const std:
                                           const std::string& dataFolder, const VoroBSLHost& host,
                                           const UpdateRequest& request) {
   const std::string untouched = "\n\nNothing was changed in your " + model + ".";
-  if (const int r = CheckFolderWritable(dataFolder); r < 0) {
+  if (const int r = CheckFolderWritable(host.port.context.disk, dataFolder); r < 0) {
     return PreflightFailure{
         {"Data Folder Error",
          "The " + caption + " cannot keep the settings of your " + model +

@@ -21,7 +21,8 @@ struct PreflightFailure {
 // update erases, and its vectors start its own code. model: as in every message.
 std::optional<PreflightFailure> ImageFailure(const std::string& model, const VoroBSLHost& host);
 
-// caption and model as in every message; dataFolder: where the settings go.
+// caption and model as in every message; dataFolder: where the settings go
+// (tried on the disk of host's context).
 std::optional<PreflightFailure> Preflight(const std::string& caption, const std::string& model,
                                           const std::string& dataFolder, const VoroBSLHost& host,
                                           const UpdateRequest& request);

@@ -63,28 +63,29 @@ std::string UnsendableValue(const std::string& text) {
 
 }  // namespace
 
-int CopyToHistory(const std::string& folder, const std::string& from, const std::string& model,
-                  const std::string& serial, std::time_t savedAt, std::string* kept) {
+int CopyToHistory(const Disk& disk, const std::string& folder, const std::string& from,
+                  const std::string& model, const std::string& serial, std::time_t savedAt,
+                  std::string* kept) {
   int r = 0;
   const std::string text = ReadText(from, &r);
   if (r < 0) return r;
   const std::string path =
-      ClaimNewFile((fs::path(folder) / "history").string(),
+      ClaimNewFile(disk, (fs::path(folder) / "history").string(),
                    FileNamePart(model) + "-" + FileNamePart(serial) + "-" + UtcStamp(savedAt),
                    ".settings.txt", &r);
   if (r < 0) return r;
-  FileReplacement copy;
+  FileReplacement copy(disk);
   r = copy.Open(path.c_str());
   if (r >= 0) r = copy.Commit(text);
   if (r < 0) {
-    RemoveFile(path.c_str());
+    RemoveFile(disk, path.c_str());
     return r;
   }
   if (kept != nullptr) *kept = path;
   return 1;
 }
 
-int KeepEarlierSettings(const std::string& folder, const std::string& path) {
+int KeepEarlierSettings(const Disk& disk, const std::string& folder, const std::string& path) {
   int r = 0;
   const std::string text = ReadText(path, &r);
   if (r < 0 || text.empty()) return 1;  // nothing there to keep
@@ -96,7 +97,7 @@ int KeepEarlierSettings(const std::string& folder, const std::string& path) {
   }
   const std::optional<SettingsFileInfo> info = ReadSettingsFileInfo(path);
   const SettingsOwner owner = ReadSettingsOwner(text.c_str());
-  return CopyToHistory(folder, path, owner.type, owner.serial,
+  return CopyToHistory(disk, folder, path, owner.type, owner.serial,
                        info ? info->savedAt : std::time_t{0}, nullptr);
 }
 

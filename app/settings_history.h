@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "host/disk_steps.h"
+
 namespace vorobsl {
 
 // Copies the settings file at from to history/<model>-<serial>-<UTC savedAt>
@@ -16,14 +18,16 @@ namespace vorobsl {
 // claimed on disk: two instruments without a serial number (or of one serial
 // number) saved in the same second, by threads side by side or by two
 // programs, never share a copy. 1 with the copy's path in *kept (when given),
-// or the code of the read or the negated system error.
-int CopyToHistory(const std::string& folder, const std::string& from, const std::string& model,
-                  const std::string& serial, std::time_t savedAt, std::string* kept);
+// or the code of the read or the negated system error. Its steps are taken on
+// disk.
+int CopyToHistory(const Disk& disk, const std::string& folder, const std::string& from,
+                  const std::string& model, const std::string& serial, std::time_t savedAt,
+                  std::string* kept);
 
 // Before <model>.settings.txt at path is replaced: its settings, unless
 // history holds the same already, are copied there. 1 (also when there was
 // nothing to keep), or the copy's code.
-int KeepEarlierSettings(const std::string& folder, const std::string& path);
+int KeepEarlierSettings(const Disk& disk, const std::string& folder, const std::string& path);
 
 // Whose settings a file holds and when it was written; none when it cannot be
 // read or names no model.

@@ -22,7 +22,7 @@
 namespace vorobsl {
 
 Updater::Updater(EngineSession& engine, UpdateView& view)
-    : engine_(engine), view_(view), journal_(engine.dataFolder) {
+    : engine_(engine), view_(view), journal_(engine.dataFolder, engine.context.disk) {
   TakeImage();
   state_.caption = WindowCaption();
   engine_.host.progress = [this](uint32_t, uint32_t, int, char kind) {
@@ -148,7 +148,7 @@ int Updater::StartUpdate() {
     // copy in history stays); while the settings are not all back it is kept.
     // Gone before the entry closes: a cut between the two leaves an open
     // entry, which the next run finishes, never a file nobody owns.
-    RecordFailed(RemoveFile(ownFile_.c_str()));
+    RecordFailed(RemoveFile(engine_.context.disk, ownFile_.c_str()));
   }
   EndJournal(r);
   if (r > 0) ReportSuccess((engine_.context.clock.Milliseconds() - start) / 1000);

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <utility>
 
 #include "app/data_files.h"
 #include "app/shown_text.h"
@@ -219,8 +220,8 @@ std::string FileNamePart(const std::string& text) {
   return part;
 }
 
-UpdateJournal::UpdateJournal(const std::string& dataFolder)
-    : folder_((fs::path(dataFolder) / "journal").string()) {
+UpdateJournal::UpdateJournal(const std::string& dataFolder, Disk disk)
+    : folder_((fs::path(dataFolder) / "journal").string()), disk_(std::move(disk)) {
   // One spelling of each entry's path for what running updates have taken.
   std::error_code error;
   const fs::path absolute = fs::absolute(folder_, error);
@@ -236,7 +237,7 @@ int UpdateJournal::Begin(JournalEntry* entry) {
                            UtcStamp(entry->savedAt);
   // Two updates of one instrument within a second still get entries of their own.
   int r = 0;
-  const std::string path = ClaimNewFile(folder_, stem, ".json", &r);
+  const std::string path = ClaimNewFile(disk_, folder_, stem, ".json", &r);
   if (r < 0) return r;
   entry->id = fs::path(path).stem().string();
   entry->open = true;
@@ -245,7 +246,7 @@ int UpdateJournal::Begin(JournalEntry* entry) {
   r = Write(*entry);
   if (r < 0) {
     LetGo(*entry);
-    RemoveFile(path.c_str());
+    RemoveFile(disk_, path.c_str());
   }
   return r;
 }
@@ -276,7 +277,7 @@ int UpdateJournal::Write(const JournalEntry& entry) const {
   // The text first: nothing is on disk until there is all of it to write.
   const std::string text = ToJson(entry).dump(2) + "\n";
   const std::string path = PathOf(entry.id);
-  FileReplacement file;
+  FileReplacement file(disk_);
   const int r = file.Open(path.c_str());
   if (r < 0) return r;
   return file.Commit(text);

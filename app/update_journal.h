@@ -21,6 +21,8 @@
 #include <utility>
 #include <vector>
 
+#include "host/disk_steps.h"
+
 namespace vorobsl {
 
 // The phases that tell where an update left its instrument.
@@ -58,7 +60,9 @@ struct JournalEntry {
 
 class UpdateJournal {
  public:
-  explicit UpdateJournal(const std::string& dataFolder);
+  // Entries are written on disk: an update's is its context's; one that
+  // only reads may leave it to the system's.
+  explicit UpdateJournal(const std::string& dataFolder, Disk disk = Disk());
 
   // Makes entry's id from its model, serial and savedAt, the first such name
   // no other entry has (claimed on disk in one step, so two programs never
@@ -89,6 +93,7 @@ class UpdateJournal {
   int Write(const JournalEntry& entry) const;
 
   std::string folder_;
+  Disk disk_;
 };
 
 // The entry a journal file's text holds: none when it is no JSON object,

@@ -241,8 +241,9 @@ int Updater::FirmwareAlone(const std::string& situation) {
 
 int Updater::KeepOwnSave() {
   if (ownFile_.empty() || state_.settingsNotSaved) return 1;
-  const int r = CopyToHistory(engine_.dataFolder, ownFile_, state_.model.modelName,
-                              InstrumentSerial(), engine_.context.clock.CalendarTime(), nullptr);
+  const int r =
+      CopyToHistory(engine_.context.disk, engine_.dataFolder, ownFile_, state_.model.modelName,
+                    InstrumentSerial(), engine_.context.clock.CalendarTime(), nullptr);
   if (r < 0) {
     view_.Notice(JournalError(state_.caption, state_.targetModelName, engine_.dataFolder, r));
     return kSettingsFileDenied;
@@ -296,8 +297,8 @@ int Updater::BeginJournal() {
   entry.savedAt = engine_.context.clock.CalendarTime();
   entry.startedAt = startedAt_;
   if (model.saveSettings != 0 && !state_.settingsNotSaved) {
-    const int r = CopyToHistory(engine_.dataFolder, state_.settingsFileName, entry.model,
-                                entry.serial, entry.savedAt, &entry.settingsFile);
+    const int r = CopyToHistory(engine_.context.disk, engine_.dataFolder, state_.settingsFileName,
+                                entry.model, entry.serial, entry.savedAt, &entry.settingsFile);
     if (r < 0) return r;
   }
   // An earlier unfinished update of this very instrument is over: it was

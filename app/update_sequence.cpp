@@ -294,7 +294,7 @@ int Updater::SaveSettings() {
   if (state_.model.saveSettings == 0) return 1;
   Status("Saving settings for this " + m + "...");
   // Another instrument's settings in this file are not lost to this save.
-  if (KeepEarlierSettings(engine_.dataFolder, state_.settingsFileName) < 0) {
+  if (KeepEarlierSettings(engine_.context.disk, engine_.dataFolder, state_.settingsFileName) < 0) {
     engine_.log.Write(VoroLog::kErrors, "VoroBSL Host", "Could not keep %s in history",
                       state_.settingsFileName.c_str());
   }

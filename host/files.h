@@ -1,12 +1,15 @@
 // The engine's own files on disk: read whole, created, replaced atomically and
 // removed, each change synced to the disk (file and folder) before the call
 // returns, so that what a caller has been told is done survives a crash.
-// Every change passes HostDiskStep (host/disk_steps.h).
+// Every change is a step on the Disk the caller hands in (host/disk_steps.h).
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+
+#include "host/disk_steps.h"
 
 namespace vorobsl {
 
@@ -19,23 +22,23 @@ int LoadWholeFile(const char* path, std::unique_ptr<char[]>* text);
 // Creates path as a new, empty file unless something already has that name,
 // in one step: two programs never both create it. 1 created; 0 the name is
 // taken; or the negated system error.
-int CreateNewFile(const char* path);
+int CreateNewFile(const Disk& disk, const char* path);
 
 // Syncs the folder that holds path, so that a name made, renamed or removed
 // there outlives a crash: 1 or the negated system error.
-int SyncFolderOf(const char* path);
+int SyncFolderOf(const Disk& disk, const char* path);
 
 // Adds bytes at the end of the file at path (made when missing) and syncs
 // it: a line a log of records gains is on disk when the call returns. 1 or
 // the negated system error.
-int AppendToFile(const char* path, const std::string& bytes);
+int AppendToFile(const Disk& disk, const char* path, const std::string& bytes);
 
 // Removes the file at path: 1 removed, 0 there was none, or the negated system error.
-int RemoveFile(const char* path);
+int RemoveFile(const Disk& disk, const char* path);
 
 // Makes the folder at path and any missing folder above it: 1 (also when it
 // was there), or the negated system error.
-int MakeFolder(const char* path);
+int MakeFolder(const Disk& disk, const char* path);
 
 // A new version of a file, written beside it as path + ".tmp" and renamed over
 // it by Commit; dropped (the old file untouched) when Commit is never reached
@@ -43,7 +46,8 @@ int MakeFolder(const char* path);
 // place only once it is complete on disk.
 class FileReplacement {
  public:
-  FileReplacement() = default;
+  // Its steps are taken on disk.
+  explicit FileReplacement(Disk disk) : disk_(std::move(disk)) {}
   ~FileReplacement();
   FileReplacement(const FileReplacement&) = delete;
   FileReplacement& operator=(const FileReplacement&) = delete;
@@ -57,6 +61,7 @@ class FileReplacement {
  private:
   void Drop();
 
+  const Disk disk_;
   std::string path_;
   std::string temporary_;
   // The temporary file: a descriptor on POSIX, a HANDLE on Windows; -1 is none on both.

@@ -9,7 +9,6 @@
 #include <new>
 #include <string>
 
-#include "host/disk_steps.h"
 #include "host/files.h"
 #include "host/result_codes.h"
 
@@ -53,9 +52,9 @@ int WriteAll(int fd, const std::string& bytes) {
 
 // File systems that cannot sync a folder (EINVAL) keep their names in order
 // by themselves.
-int SyncFolderOf(const char* path) {
+int SyncFolderOf(const Disk& disk, const char* path) {
   const std::string folder = FolderOf(path);
-  if (!HostDiskStep(DiskStep::kSyncFolder, folder)) return -EIO;
+  if (!disk.Step(DiskStep::kSyncFolder, folder)) return -EIO;
   const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return -errno;
   const int error = fsync(fd) != 0 && errno != EINVAL ? errno : 0;
@@ -102,36 +101,36 @@ void FileReplacement::Drop() {
   if (file_ < 0) return;
   close(static_cast<int>(file_));
   file_ = -1;
-  if (HostDiskStep(DiskStep::kRemove, temporary_)) unlink(temporary_.c_str());
+  if (disk_.Step(DiskStep::kRemove, temporary_)) unlink(temporary_.c_str());
 }
 
-int CreateNewFile(const char* path) {
-  if (!HostDiskStep(DiskStep::kCreate, path)) return -EIO;
+int CreateNewFile(const Disk& disk, const char* path) {
+  if (!disk.Step(DiskStep::kCreate, path)) return -EIO;
   const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return errno == EEXIST ? 0 : -errno;
   close(fd);
-  return SyncFolderOf(path);
+  return SyncFolderOf(disk, path);
 }
 
-int AppendToFile(const char* path, const std::string& bytes) {
+int AppendToFile(const Disk& disk, const char* path, const std::string& bytes) {
   struct stat before {};
   const bool made = stat(path, &before) != 0;
-  if (!HostDiskStep(made ? DiskStep::kCreate : DiskStep::kWrite, path)) return -EIO;
+  if (!disk.Step(made ? DiskStep::kCreate : DiskStep::kWrite, path)) return -EIO;
   const int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return -errno;
   int error = WriteAll(fd, bytes);
-  if (error == 0 && !HostDiskStep(DiskStep::kSync, path)) error = EIO;
+  if (error == 0 && !disk.Step(DiskStep::kSync, path)) error = EIO;
   if (error == 0 && fsync(fd) != 0) error = errno;
   if (close(fd) != 0 && error == 0) error = errno;
   if (error != 0) return -error;
-  return made ? SyncFolderOf(path) : 1;
+  return made ? SyncFolderOf(disk, path) : 1;
 }
 
 int FileReplacement::Open(const char* path) {
   Drop();
   path_ = path;
   temporary_ = path_ + ".tmp";
-  if (!HostDiskStep(DiskStep::kCreate, temporary_)) return -EIO;
+  if (!disk_.Step(DiskStep::kCreate, temporary_)) return -EIO;
   file_ = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   return file_ < 0 ? -errno : 1;
 }
@@ -139,21 +138,21 @@ int FileReplacement::Open(const char* path) {
 int FileReplacement::Commit(const std::string& bytes) {
   if (file_ < 0) return -EBADF;
   const int fd = static_cast<int>(file_);
-  int error = HostDiskStep(DiskStep::kWrite, temporary_) ? WriteAll(fd, bytes) : EIO;
+  int error = disk_.Step(DiskStep::kWrite, temporary_) ? WriteAll(fd, bytes) : EIO;
   // On disk before it takes the old file's place, so no crash can leave a
   // half-written file under the file's name.
-  if (error == 0 && !HostDiskStep(DiskStep::kSync, temporary_)) error = EIO;
+  if (error == 0 && !disk_.Step(DiskStep::kSync, temporary_)) error = EIO;
   if (error == 0 && fsync(fd) != 0) error = errno;
   if (close(fd) != 0 && error == 0) error = errno;
   file_ = -1;
-  if (error == 0 && !HostDiskStep(DiskStep::kRename, path_, temporary_)) error = EIO;
+  if (error == 0 && !disk_.Step(DiskStep::kRename, path_, temporary_)) error = EIO;
   if (error == 0 && rename(temporary_.c_str(), path_.c_str()) != 0) error = errno;
   if (error != 0) {
-    if (HostDiskStep(DiskStep::kRemove, temporary_)) unlink(temporary_.c_str());
+    if (disk_.Step(DiskStep::kRemove, temporary_)) unlink(temporary_.c_str());
     return -error;
   }
   // The new name too is on disk before the caller goes on.
-  return SyncFolderOf(path_.c_str());
+  return SyncFolderOf(disk_, path_.c_str());
 }
 
 }  // namespace vorobsl

@@ -6,7 +6,6 @@
 #include <new>
 #include <string>
 
-#include "host/disk_steps.h"
 #include "host/files.h"
 #include "host/result_codes.h"
 
@@ -53,9 +52,9 @@ DWORD WriteAll(HANDLE file, const std::string& bytes) {
 // NTFS keeps its names in order through its own journal, and renames are made
 // with MOVEFILE_WRITE_THROUGH: there is nothing to sync, but the step is the
 // same as on other systems for whoever watches the steps.
-int SyncFolderOf(const char* path) {
+int SyncFolderOf(const Disk& disk, const char* path) {
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-  return HostDiskStep(DiskStep::kSyncFolder, folder.empty() ? "." : folder.string())
+  return disk.Step(DiskStep::kSyncFolder, folder.empty() ? "." : folder.string())
              ? 1
              : -ERROR_WRITE_FAULT;
 }
@@ -92,8 +91,8 @@ int LoadWholeFile(const char* path, std::unique_ptr<char[]>* text) {
   return result;
 }
 
-int CreateNewFile(const char* path) {
-  if (!HostDiskStep(DiskStep::kCreate, path)) return -ERROR_WRITE_FAULT;
+int CreateNewFile(const Disk& disk, const char* path) {
+  if (!disk.Step(DiskStep::kCreate, path)) return -ERROR_WRITE_FAULT;
   const HANDLE file =
       CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
@@ -102,21 +101,21 @@ int CreateNewFile(const char* path) {
                                                                        : -static_cast<int>(error);
   }
   CloseHandle(file);
-  return SyncFolderOf(path);
+  return SyncFolderOf(disk, path);
 }
 
-int AppendToFile(const char* path, const std::string& bytes) {
+int AppendToFile(const Disk& disk, const char* path, const std::string& bytes) {
   const bool made = GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES;
-  if (!HostDiskStep(made ? DiskStep::kCreate : DiskStep::kWrite, path)) return -ERROR_WRITE_FAULT;
+  if (!disk.Step(made ? DiskStep::kCreate : DiskStep::kWrite, path)) return -ERROR_WRITE_FAULT;
   const HANDLE file = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return LastError();
   DWORD error = WriteAll(file, bytes);
-  if (error == 0 && !HostDiskStep(DiskStep::kSync, path)) error = ERROR_WRITE_FAULT;
+  if (error == 0 && !disk.Step(DiskStep::kSync, path)) error = ERROR_WRITE_FAULT;
   if (error == 0 && !FlushFileBuffers(file)) error = GetLastError();
   if (!CloseHandle(file) && error == 0) error = GetLastError();
   if (error != 0) return -static_cast<int>(error);
-  return made ? SyncFolderOf(path) : 1;
+  return made ? SyncFolderOf(disk, path) : 1;
 }
 
 FileReplacement::~FileReplacement() {
@@ -127,14 +126,14 @@ void FileReplacement::Drop() {
   if (file_ == -1) return;
   CloseHandle(AsHandle(file_));
   file_ = -1;
-  if (HostDiskStep(DiskStep::kRemove, temporary_)) DeleteFileA(temporary_.c_str());
+  if (disk_.Step(DiskStep::kRemove, temporary_)) DeleteFileA(temporary_.c_str());
 }
 
 int FileReplacement::Open(const char* path) {
   Drop();
   path_ = path;
   temporary_ = path_ + ".tmp";
-  if (!HostDiskStep(DiskStep::kCreate, temporary_)) return -ERROR_WRITE_FAULT;
+  if (!disk_.Step(DiskStep::kCreate, temporary_)) return -ERROR_WRITE_FAULT;
   const HANDLE file = CreateFileA(temporary_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return LastError();
@@ -146,23 +145,23 @@ int FileReplacement::Commit(const std::string& bytes) {
   if (file_ == -1) return -ERROR_INVALID_HANDLE;
   const HANDLE file = AsHandle(file_);
   DWORD error =
-      HostDiskStep(DiskStep::kWrite, temporary_) ? WriteAll(file, bytes) : ERROR_WRITE_FAULT;
+      disk_.Step(DiskStep::kWrite, temporary_) ? WriteAll(file, bytes) : ERROR_WRITE_FAULT;
   // On disk before it takes the old file's place, so no crash can leave a
   // half-written file under the file's name.
-  if (error == 0 && !HostDiskStep(DiskStep::kSync, temporary_)) error = ERROR_WRITE_FAULT;
+  if (error == 0 && !disk_.Step(DiskStep::kSync, temporary_)) error = ERROR_WRITE_FAULT;
   if (error == 0 && !FlushFileBuffers(file)) error = GetLastError();
   if (!CloseHandle(file) && error == 0) error = GetLastError();
   file_ = -1;
-  if (error == 0 && !HostDiskStep(DiskStep::kRename, path_, temporary_)) error = ERROR_WRITE_FAULT;
+  if (error == 0 && !disk_.Step(DiskStep::kRename, path_, temporary_)) error = ERROR_WRITE_FAULT;
   if (error == 0 && !MoveFileExA(temporary_.c_str(), path_.c_str(),
                                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     error = GetLastError();
   }
   if (error != 0) {
-    if (HostDiskStep(DiskStep::kRemove, temporary_)) DeleteFileA(temporary_.c_str());
+    if (disk_.Step(DiskStep::kRemove, temporary_)) DeleteFileA(temporary_.c_str());
     return -static_cast<int>(error);
   }
-  return SyncFolderOf(path_.c_str());
+  return SyncFolderOf(disk_, path_.c_str());
 }
 
 }  // namespace vorobsl

@@ -5,7 +5,9 @@
 namespace vorobsl {
 
 EngineContext::EngineContext(const EngineSeams& seams)
-    : clock(seams.clock != nullptr ? *seams.clock : HostSystemClock()), devices(seams.devices) {}
+    : clock(seams.clock != nullptr ? *seams.clock : HostSystemClock()),
+      devices(seams.devices),
+      disk(seams.disk) {}
 
 void EnginePause(EngineContext& context, uint32_t ms) {
   context.pausedMs += ms;

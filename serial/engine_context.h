@@ -1,6 +1,7 @@
 // What one engine's work runs on, handed down rather than looked up: the
-// clock its timing and waits read, the devices its ports open, the request
-// to stop it and the pauses its own sequence ordered.
+// clock its timing and waits read, the devices its ports open, the disk its
+// files are changed on, the request to stop it and the pauses its own
+// sequence ordered.
 //
 // The session (app/engine_session.h) makes one and each of its port records
 // holds it, so every layer that reaches a port record reaches its context,
@@ -9,17 +10,25 @@
 
 #include <atomic>
 #include <cstdint>
+#include <utility>
 
 #include "host/clock.h"
+#include "host/disk_steps.h"
 #include "serial/port_device.h"
 
 namespace vorobsl {
 
-// What a context is made from: the system's clock and ports unless a test
-// (or a benchmark) hands in others.
+// What a context is made from: the system's clock, ports and disk unless a
+// test (or a benchmark) hands in others.
 struct EngineSeams {
-  HostClock* clock = nullptr;  // not owned; null: the system's
-  PortDeviceFactory devices;   // empty: the system's
+  // What is left out is the system's: a test names only what it hands in.
+  EngineSeams(HostClock* givenClock = nullptr, PortDeviceFactory givenDevices = {},
+              Disk givenDisk = Disk())
+      : clock(givenClock), devices(std::move(givenDevices)), disk(std::move(givenDisk)) {}
+
+  HostClock* clock;           // not owned; null: the system's
+  PortDeviceFactory devices;  // empty: the system's
+  Disk disk;                  // where its files' steps are taken (a test's watches them)
 };
 
 struct EngineContext {
@@ -29,6 +38,7 @@ struct EngineContext {
 
   HostClock& clock;
   const PortDeviceFactory devices;  // what VSOpen asks (VSMakeDevice)
+  const Disk disk;                  // what every file the work changes is written on
   // Set from any thread; the work stops at its next look (the update's
   // steps and the bootloader's progress reports).
   std::atomic<bool> stopRequested{false};

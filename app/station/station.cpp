@@ -42,7 +42,7 @@ std::optional<Message> PrepareStationImage(const StationSetup& setup, StationIma
 }
 
 int CheckReportFile(const std::string& path) {
-  return AppendToFile(path.c_str(), "");
+  return AppendToFile(Disk(), path.c_str(), "");
 }
 
 Station::Station(StationSetup setup, PortWatch& watch, PortSource& ports, StationView& view,
@@ -176,7 +176,8 @@ void Station::Serve(WatchedPort port, std::string adapterSerial, PortLine* line)
     // One line at a time, whole: updates end side by side.
     const std::lock_guard<std::mutex> hold(lock_);
     if (!setup_.reportFile.empty()) {
-      written = AppendToFile(setup_.reportFile.c_str(), JsonText(ReportLine(record), -1) + "\n");
+      written =
+          AppendToFile(Disk(), setup_.reportFile.c_str(), JsonText(ReportLine(record), -1) + "\n");
     }
     ++ended_;
     // A station whose day goes unrecorded stops: no further instrument starts.

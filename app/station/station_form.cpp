@@ -235,7 +235,7 @@ void StationForm::StartClick() {
 
 void StationForm::Start() {
   if (image_.eraseWarning && !toolkit_->Confirm(*image_.eraseWarning)) return;
-  MakeFolder((std::filesystem::path(dataFolder_) / "reports").string().c_str());
+  MakeFolder(Disk(), (std::filesystem::path(dataFolder_) / "reports").string().c_str());
   // Its day is recorded, or it does not start.
   if (const int r = CheckReportFile(TodaysReport()); r < 0) {
     toolkit_->Notice(Message{"Report Error", ReportFailedText(TodaysReport(), r)});
@@ -321,7 +321,7 @@ void StationForm::ReportClick() {
     std::string csv = CsvRow(header);
     for (const std::vector<std::string>& row : rows)
       csv += CsvRow(row);
-    FileReplacement file;
+    FileReplacement file{Disk()};
     int r = file.Open(path.c_str());
     if (r > 0) r = file.Commit(csv);
     if (r > 0) return std::nullopt;

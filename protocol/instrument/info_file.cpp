@@ -125,7 +125,7 @@ int Voro_protocol::WriteInfoFile(const char* path) {
   if (path == nullptr || path[0] == '\0') return kMissingArgument;
   const Family* family = KindFamily();
   if (FamilyOf(kind) == InstrumentFamily::kSensor && !sdi) return kOutOfMemory;
-  FileReplacement replacement;
+  FileReplacement replacement(disk);
   const int r = replacement.Open(path);
   if (r < 0) {
     log.Write(VoroLog::kErrors, kProtocolModule,

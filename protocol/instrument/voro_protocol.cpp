@@ -23,7 +23,7 @@ constexpr const char* kServiceLogin = "login *4827\r";
 }  // namespace
 
 Voro_protocol::Voro_protocol(const VoroLog& protocolLog, EngineContext& context)
-    : log(protocolLog) {
+    : log(protocolLog), disk(context.disk) {
   link.reset(new (std::nothrow) Solum_Protocol(log, context));
   sdi.reset(new (std::nothrow) VoroSDI12(log, link.get()));
 }

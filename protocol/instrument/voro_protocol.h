@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "host/disk_steps.h"
 #include "model/instrument_model.h"
 #include "protocol/instrument/instrument_info.h"
 #include "protocol/instrument/setting_difference.h"
@@ -114,7 +115,8 @@ class Voro_protocol {
   int SetInstInfo(uint32_t selection);
 
   // The settings file of the connected kind. Writing replaces the file only
-  // once the new one is complete. 1; kMissingArgument; or the negated errno.
+  // once the new one is complete, on the context's disk. 1; kMissingArgument;
+  // or the negated errno.
   int WriteInfoFile(const char* path);
   // 1; kMissingArgument; kSettingsFileNotFound, kSettingsFileDenied,
   // kSettingsFileBadHandle or the negated errno; kOutOfMemory;
@@ -139,6 +141,7 @@ class Voro_protocol {
   InstrumentModel model{};      // as found by the last successful connect
   uint8_t haveSettings = 0;     // settings and savedMask describe the instrument
   const VoroLog& log;
+  const Disk& disk;        // the context's, where the settings file is written
   uint32_t savedMask = 0;  // the settings last saved or read from the file
   // The settings the last VPSaveInfo asked for and did not get.
   uint32_t refusedMask = 0;

@@ -335,14 +335,15 @@ class CrashSweepTest : public ::testing::TestWithParam<SweepModel> {
     CutOff cut(cutAfter);
     if (counted != nullptr) cut.Record();
     testing::DurableDisk disk;
-    HostSetDiskObserver([&](const DiskChange& change) {
+    // Only the run that is cut off counts steps on disk.
+    seams_.disk = Disk([&](const DiskChange& change) {
       if (!cut.Step("disk", change.path)) return false;
       disk.Before(change);
       return true;
     });
     board.Watch(&cut);
     const std::optional<int> interrupted = Update(data, kPortA, true);
-    HostSetDiskObserver(nullptr);
+    seams_.disk = Disk();
     board.Watch(nullptr);
     if (counted != nullptr) *counted = cut;
     if (!interrupted && loseUnsynced) disk.LoseWhatIsNotDurable();

@@ -25,15 +25,15 @@ TEST(DataFilesTest, ANewFileClaimsTheFirstFreeName) {
   const std::string folder = dir.File("history");
   int r = 0;
   const auto in = [&](const char* name) { return (std::filesystem::path(folder) / name).string(); };
-  EXPECT_EQ(ClaimNewFile(folder, "Tz3k-none-1", ".settings.txt", &r),
+  EXPECT_EQ(ClaimNewFile(Disk(), folder, "Tz3k-none-1", ".settings.txt", &r),
             in("Tz3k-none-1.settings.txt"));
   EXPECT_EQ(r, 1);
   testing::WriteFileBytes(dir.File("history/Tz3k-none-1-2.settings.txt"), "kept");
-  EXPECT_EQ(ClaimNewFile(folder, "Tz3k-none-1", ".settings.txt", &r),
+  EXPECT_EQ(ClaimNewFile(Disk(), folder, "Tz3k-none-1", ".settings.txt", &r),
             in("Tz3k-none-1-3.settings.txt"));
   EXPECT_EQ(testing::ReadFileBytes(dir.File("history/Tz3k-none-1-2.settings.txt")), "kept");
   testing::WriteFileBytes(dir.File("file"), "");
-  EXPECT_EQ(ClaimNewFile(dir.File("file/sub"), "x", ".json", &r), "");
+  EXPECT_EQ(ClaimNewFile(Disk(), dir.File("file/sub"), "x", ".json", &r), "");
   EXPECT_LT(r, 0);
 }
 

@@ -69,7 +69,7 @@ TEST(NonRegularFilesTest, TheJournalAndTheHistoryPassOverWhatIsNoRegularFile) {
       [&] {
         open = journal.OpenEntries(&unreadable);
         history = UpdateHistory(folder, "", 0, &unreadable);
-        kept = KeepEarlierSettings(folder, settings);
+        kept = KeepEarlierSettings(Disk(), folder, settings);
       },
       fifos));
   ASSERT_EQ(open.size(), 1u);

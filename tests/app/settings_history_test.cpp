@@ -26,7 +26,7 @@ TEST(SettingsHistoryTest, EarlierSettingsAreKeptOnceEachWithoutOverwriting) {
     for (int again = 0; again < 2; ++again) {
       testing::WriteFileBytes(path, text);
       fs::last_write_time(path, sameSecond);
-      EXPECT_EQ(KeepEarlierSettings(folder, path), 1);
+      EXPECT_EQ(KeepEarlierSettings(Disk(), folder, path), 1);
     }
   }
   std::set<std::string> kept;

@@ -92,11 +92,12 @@ TEST_F(TroubleshootingTest, APortTheSystemWillNotOpenSaysWhy) {
 }
 
 TEST_F(TroubleshootingTest, AJournalThatCannotBeWrittenStopsBeforeTheFirmwareIsLeft) {
-  HostSetDiskObserver(
-      [](const DiskChange& change) { return change.path.find("journal") == std::string::npos; });
+  diskWatch_ = [](const DiskChange& change) {
+    return change.path.find("journal") == std::string::npos;
+  };
   Connect(MakeInstrument("Tz3k"));
   const int r = updater_.StartUpdate();
-  HostSetDiskObserver(nullptr);
+  diskWatch_ = nullptr;
   ExpectRow("journal-unwritable", r);
   EXPECT_FALSE(Heard("boot ZUPH"));
 }

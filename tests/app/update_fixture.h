@@ -17,6 +17,7 @@
 #include "app/update_journal.h"
 #include "app/updater.h"
 #include "bootloader/voro_bsl_host.h"
+#include "host/disk_steps.h"
 #include "host/result_codes.h"
 #include "tests/sim/sim_fixture.h"
 #include "tests/support/image_memory.h"
@@ -96,10 +97,11 @@ class UpdateTest : public ::testing::Test {
     line_ = std::make_unique<sim::SimLine>(instrument_.get(), port, clock_);
   }
 
-  // The virtual clock, and ports that open the line connected last (the
-  // system's while none is).
+  // The virtual clock, ports that open the line connected last (the
+  // system's while none is) and a disk whose steps diskWatch_ is asked about.
   EngineSeams Seams() {
-    return {&clock_, [this] { return line_ ? line_->MakeDevice() : MakeSystemPortDevice(); }};
+    return {&clock_, [this] { return line_ ? line_->MakeDevice() : MakeSystemPortDevice(); },
+            Disk([this](const DiskChange& change) { return !diskWatch_ || diskWatch_(change); })};
   }
 
   // Loads a firmware file for model (its code, e.g. "TZ30") made of test code
@@ -189,7 +191,8 @@ class UpdateTest : public ::testing::Test {
   testing::VirtualClock clock_;
   testing::ScopedTimeZone zone_{"UTC"};
   testing::TempDir dir_;
-  EngineSession session_;  // with a verbose log
+  DiskObserver diskWatch_;  // set while a test watches the sessions' disk steps; none takes all
+  EngineSession session_;   // with a verbose log
   VoroBSLHost& host_;
   RecordingView view_;
   Updater updater_;

@@ -186,15 +186,14 @@ TEST(UpdateJournalTest, TextsOfAnyBytesComeBackExactly) {
 TEST(UpdateJournalTest, AFailedWriteLeavesNoFileBehind) {
   for (const DiskStep refused : {DiskStep::kWrite, DiskStep::kSync, DiskStep::kRename}) {
     testing::TempDir dir;
-    HostSetDiskObserver([&](const DiskChange& change) {
+    const Disk failing([&](const DiskChange& change) {
       return change.step != refused || change.path.find(".json") == std::string::npos;
     });
     JournalEntry entry;
     entry.modelIndex = kModelTz3k;
     entry.model = "Tz3k";
     entry.name = "caf\xe9";
-    EXPECT_LT(UpdateJournal(dir.Path().string()).Begin(&entry), 0);
-    HostSetDiskObserver(nullptr);
+    EXPECT_LT(UpdateJournal(dir.Path().string(), failing).Begin(&entry), 0);
     EXPECT_TRUE(std::filesystem::is_empty(dir.File("journal"))) << static_cast<int>(refused);
   }
 }

@@ -772,10 +772,10 @@ TEST_F(UpdateTest, ADataFolderLostMidUpdateIsNoPlainSuccess) {
   view_.onStatus = [&](const std::string& status) {
     if (status == "Erasing firmware memory...") readOnly = true;
   };
-  HostSetDiskObserver([&](const DiskChange&) { return !readOnly; });
+  diskWatch_ = [&](const DiskChange&) { return !readOnly; };
   Connect(MakeInstrument("Tz3k"));
   const int r = updater_.StartUpdate();
-  HostSetDiskObserver(nullptr);
+  diskWatch_ = nullptr;
   EXPECT_EQ(r, 1) << LogText();
   EXPECT_TRUE(updater_.State().recordsIncomplete);
   EXPECT_EQ(Titles(), std::vector<std::string>{"Data Folder Error"});
@@ -785,6 +785,26 @@ TEST_F(UpdateTest, ADataFolderLostMidUpdateIsNoPlainSuccess) {
             std::string::npos)
       << view_.statuses.back();
   ExpectSettings({{"i", "FIELD01"}, {"sn", "TK-040117"}});
+}
+
+// A disk is its session's: what watches one session's files sees nothing of
+// another session's update, which a watch on every file of the program would.
+TEST_F(UpdateTest, AnotherSessionsUpdateTakesNoStepOnThisSessionsDisk) {
+  std::vector<std::string> seen;
+  diskWatch_ = [&](const DiskChange& change) {
+    seen.push_back(change.path);
+    return false;
+  };
+  Connect(MakeInstrument("Tz3k"));
+  EngineSession other(dir_.File("other"), false, kBuiltinFirmware,
+                      EngineSeams(&clock_, [this] { return line_->MakeDevice(); }));
+  RecordingView view;
+  view.answerOk = true;
+  Updater updater(other, view);
+  updater.SetRequest(updater_.Request());
+  EXPECT_EQ(updater.StartUpdate(), 1) << testing::ReadFileBytes(other.log.Path());
+  EXPECT_TRUE(std::filesystem::is_directory(dir_.File("other/journal")));
+  EXPECT_EQ(seen, std::vector<std::string>{});
 }
 
 // Point 5: settings read but not written to disk: even a repair stops, for

@@ -21,7 +21,7 @@ TEST(FilesTest, AReplacementTakesTheOldFilesPlaceWhenCommitted) {
   const std::string path = dir.File("Tz3k.settings.txt");
   testing::WriteFileBytes(path, "old");
   {
-    FileReplacement replacement;
+    FileReplacement replacement{Disk()};
     ASSERT_EQ(replacement.Open(path.c_str()), 1);
     EXPECT_EQ(testing::ReadFileBytes(path), "old");
     EXPECT_EQ(replacement.Commit("new"), 1);
@@ -30,7 +30,7 @@ TEST(FilesTest, AReplacementTakesTheOldFilesPlaceWhenCommitted) {
   EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
 
   {
-    FileReplacement abandoned;
+    FileReplacement abandoned{Disk()};
     ASSERT_EQ(abandoned.Open(path.c_str()), 1);
   }
   EXPECT_EQ(testing::ReadFileBytes(path), "new");
@@ -45,7 +45,7 @@ TEST(FilesTest, AWriteFailingPartWayLeavesThePreviousFileIntact) {
   int result = 0;
   {
     testing::FileSizeLimit limit(100);
-    FileReplacement replacement;
+    FileReplacement replacement{Disk()};
     ASSERT_EQ(replacement.Open(path.c_str()), 1);
     result = replacement.Commit(std::string(260, 'x'));
   }
@@ -58,7 +58,7 @@ TEST(FilesTest, AFailedRenameLeavesNoTemporaryFile) {
   testing::TempDir dir;
   const std::string path = dir.File("taken");
   std::filesystem::create_directories(path + "/inside");  // a folder where the file should go
-  FileReplacement replacement;
+  FileReplacement replacement{Disk()};
   ASSERT_EQ(replacement.Open(path.c_str()), 1);
   EXPECT_LT(replacement.Commit("new"), 0);
   EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
@@ -78,18 +78,17 @@ TEST(FilesTest, AppendingMakesTheFileThenAddsToItsEnd) {
   testing::TempDir dir;
   const std::string path = dir.File("report.jsonl");
   std::vector<DiskStep> steps;
-  HostSetDiskObserver([&](const DiskChange& change) {
+  const Disk watched([&](const DiskChange& change) {
     steps.push_back(change.step);
     return true;
   });
-  EXPECT_EQ(AppendToFile(path.c_str(), "one\n"), 1);
-  EXPECT_EQ(AppendToFile(path.c_str(), "two\n"), 1);
-  HostSetDiskObserver(nullptr);
+  EXPECT_EQ(AppendToFile(watched, path.c_str(), "one\n"), 1);
+  EXPECT_EQ(AppendToFile(watched, path.c_str(), "two\n"), 1);
   EXPECT_EQ(testing::ReadFileBytes(path), "one\ntwo\n");
   // Each line synced; the new file's name too.
   EXPECT_EQ(steps, (std::vector<DiskStep>{DiskStep::kCreate, DiskStep::kSync, DiskStep::kSyncFolder,
                                           DiskStep::kWrite, DiskStep::kSync}));
-  EXPECT_LT(AppendToFile(dir.File("no folder/report.jsonl").c_str(), "x"), 0);
+  EXPECT_LT(AppendToFile(Disk(), dir.File("no folder/report.jsonl").c_str(), "x"), 0);
 }
 
 }  // namespace

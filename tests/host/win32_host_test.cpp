@@ -52,13 +52,13 @@ TEST(Win32HostTest, ReplacesAFileWholeOrNotAtAll) {
   const std::string path = dir.File("Tz3k.settings.txt");
   testing::WriteFileBytes(path, "old");
   {
-    FileReplacement dropped;
+    FileReplacement dropped{Disk()};
     ASSERT_EQ(dropped.Open(path.c_str()), 1);
   }
   EXPECT_EQ(testing::ReadFileBytes(path), "old");
   EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
 
-  FileReplacement replacement;
+  FileReplacement replacement{Disk()};
   ASSERT_EQ(replacement.Open(path.c_str()), 1);
   EXPECT_EQ(replacement.Commit("new\r\ntext"), 1);
   std::unique_ptr<char[]> text;
@@ -66,7 +66,7 @@ TEST(Win32HostTest, ReplacesAFileWholeOrNotAtAll) {
   EXPECT_STREQ(text.get(), "new\r\ntext");
   EXPECT_EQ(LoadWholeFile(dir.File("missing.txt").c_str(), &text), kSettingsFileNotFound);
 
-  FileReplacement nowhere;
+  FileReplacement nowhere{Disk()};
   EXPECT_EQ(nowhere.Open(dir.File("no folder\\file.txt").c_str()), -ERROR_PATH_NOT_FOUND);
 }
 

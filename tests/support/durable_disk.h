@@ -1,5 +1,5 @@
 // What of a folder would survive a power cut at this moment, from the steps
-// the engine reports to HostDiskStep (host/disk_steps.h): a file's bytes only
+// the engine takes on a watched Disk (host/disk_steps.h): a file's bytes only
 // once they are synced, a name made, renamed or removed only once its folder
 // is synced. LoseWhatIsNotDurable() then puts the folder back to that state,
 // as the disk would be found after the cut.
