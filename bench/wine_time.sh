@@ -28,7 +28,8 @@ milliseconds() { date +%s%3N; }
 
 start_sim
 took=$(milliseconds)
-wine "$bin/cli/vorobsl.exe" update --port COM5 --yes --data-dir 'C:\users\Public\VoroBSL-bench' \
+# Wine without address randomisation, as in the tests (cmake/mingw-w64-x86_64.cmake).
+setarch -R wine "$bin/cli/vorobsl.exe" update --port COM5 --yes --data-dir 'C:\users\Public\VoroBSL-bench' \
   >"$work/update.out"
 wine_ms=$(($(milliseconds) - took))
 grep -q '^Successfully updated firmware in ' "$work/update.out"

@@ -22,6 +22,10 @@
 # Wine keeps its throwaway prefix in build/windows/wine, made once and reused.
 # Usage: [VOROBSL_SIGN=COMMAND] scripts/windows.sh [--picture]
 set -eu
+# Every Wine start of the script (and of its tests) without address
+# randomisation, which makes a start end at once now and then (see
+# cmake/mingw-w64-x86_64.cmake).
+[ -n "${VOROBSL_FIXED_LAYOUT:-}" ] || exec env VOROBSL_FIXED_LAYOUT=1 setarch -R "$0" "$@"
 cd "$(dirname "$0")/.."
 root=$(pwd)
 export WINEPREFIX="$root/build/windows/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -102,11 +106,8 @@ serve_one() {
 serve() {
   in_both serve_one
 }
-# Most tests need no display, and Wine starts quicker without one. About one
-# start of a test program in a thousand ends at once under Wine, printing
-# nothing (seen with the kept server too; the cause is not found yet): such a
-# test runs once more.
-(unset DISPLAY && serve_one && ctest --preset windows -j2 -LE display --repeat until-pass:2)
+# Most tests need no display, and Wine starts quicker without one.
+(unset DISPLAY && serve_one && ctest --preset windows -j2 -LE display)
 # The windows' own tests on the virtual displays, at 96 DPI, then those of
 # their scale again at 144 (as a monitor at 150 % is) on the first display
 # alone: the windows and their notices must be drawn at the monitor's scale.
@@ -114,15 +115,14 @@ serve() {
 # a display; its windows need one that has.
 desktop='HKCU\Control Panel\Desktop'
 serve
-ctest --preset windows -L display -j2 --resource-spec-file "$displays" --repeat until-pass:2
+ctest --preset windows -L display -j2 --resource-spec-file "$displays"
 in_both wineserver -k 2>/dev/null || true
 stop_processes $xvfb_pid
 xvfb_pid=""
 wine reg add "$desktop" /v LogPixels /t REG_DWORD /d 144 /f >/dev/null
 serve_one
 status=0
-VOROBSL_TEST_DPI=144 ctest --preset windows -L display -R 'Scale|KeepToTheScreen' \
-  --repeat until-pass:2 || status=$?
+VOROBSL_TEST_DPI=144 ctest --preset windows -L display -R 'Scale|KeepToTheScreen' || status=$?
 wine reg delete "$desktop" /v LogPixels /f >/dev/null
 # What follows starts Wine's server as it needs it (and lets it end).
 wineserver -k 2>/dev/null || true

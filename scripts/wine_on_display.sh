@@ -14,4 +14,6 @@ if [ -n "$lent" ]; then
   eval "DISPLAY=\${VOROBSL_DISPLAY_$id:?} WINEPREFIX=\${VOROBSL_WINEPREFIX_$id:?}"
   export DISPLAY WINEPREFIX
 fi
-exec wine "$@"
+# Without address randomisation, as every Wine start here (see
+# cmake/mingw-w64-x86_64.cmake).
+exec setarch -R wine "$@"
