@@ -17,10 +17,11 @@ namespace vorobsl {
 
 namespace {
 
-// One port's view: its line, and Ctrl-C passed on to its update.
+// One port's view: its line, and Ctrl-C or its own stop passed on to its update.
 class PortView final : public UpdateView {
  public:
-  PortView(SideBySide& shared, PortLine& line) : shared_(shared), line_(line) {}
+  PortView(SideBySide& shared, const std::atomic<bool>* stop, PortLine& line)
+      : shared_(shared), stop_(stop), line_(line) {}
 
   // What the view reads while the update runs, all on this port's thread.
   void Watch(Updater* updater, const EngineSession* session, const UpdateRecord* record) {
@@ -41,7 +42,8 @@ class PortView final : public UpdateView {
   }
   void Pump() override {
     if (HostTakeInterrupt()) shared_.interrupted = true;
-    if (shared_.interrupted && !interruptSeen_ && updater_ != nullptr) {
+    const bool stop = shared_.interrupted || (stop_ != nullptr && *stop_);
+    if (stop && !interruptSeen_ && updater_ != nullptr) {
       interruptSeen_ = true;
       updater_->Interrupt();
     }
@@ -60,6 +62,7 @@ class PortView final : public UpdateView {
 
  private:
   SideBySide& shared_;
+  const std::atomic<bool>* const stop_;
   PortLine& line_;
   Updater* updater_ = nullptr;
   const EngineSession* session_ = nullptr;
@@ -116,7 +119,7 @@ PortUpdateResult RunPortUpdate(const PortUpdate& update, SideBySide& shared, Por
   PortUpdateResult result;
   EngineSession session(update.dataDir, update.verbose, kBuiltinFirmware, shared.seams);
   session.log.SetTag("[" + port + "]");
-  PortView view(shared, line);
+  PortView view(shared, update.stop, line);
   UpdateRecord record(view);
   if (shared.eraseWarning) record.messages.push_back(*shared.eraseWarning);
   if (!session.Ready()) {

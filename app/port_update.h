@@ -23,7 +23,8 @@ namespace vorobsl {
 struct SideBySide {
   // --yes: several questions at once cannot be asked, so this answers them all.
   bool assumeYes = false;
-  // Ctrl-C, heard by whichever update looks first, goes to every one.
+  // Ctrl-C, heard by whichever update looks first, goes to every one, as
+  // the station's Stop does.
   std::atomic<bool> interrupted{false};
   // The data-erase warning shown once for all: every update's document lists it.
   std::optional<Message> eraseWarning;
@@ -48,6 +49,11 @@ struct PortUpdate {
   std::string firmware;  // a TI-TXT file in place of the built-in image; empty for none
   // commPortName and portText set; the settings file is named here.
   UpdateRequest request;
+  // This update's own stop, set from any thread (not owned; it outlives the
+  // update); none: Ctrl-C alone stops it. Either is heard where Ctrl-C is, at
+  // the update's steps and progress reports, and neither stops an update
+  // past its boot request: that one finishes.
+  const std::atomic<bool>* stop = nullptr;
 };
 
 struct PortUpdateResult {

@@ -57,7 +57,7 @@ QFont FormFont(bool bold) {
 }  // namespace
 
 TfrmMain::TfrmMain(FormSetup setup, QWidget* parent)
-    : QMainWindow(parent), form_(this, std::move(setup)) {
+    : QMainWindow(parent), QtToolkit(this), form_(this, std::move(setup)) {
   setWindowTitle(kDesignCaption);
   // A fixed border with the system menu and the close box only.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -224,10 +224,6 @@ QAction* TfrmMain::Action(Control item) const {
   return it != actions_.end() ? it->second : nullptr;
 }
 
-void TfrmMain::SetCaption(const std::string& caption) {
-  setWindowTitle(Q(caption));
-}
-
 void TfrmMain::SetApplicationTitle(const std::string& title) {
   QCoreApplication::setApplicationName(Q(title));
 }
@@ -319,10 +315,6 @@ void TfrmMain::Notice(const Message& message) {
   OpenBox(MakeNoticeBox(this, message).get());
 }
 
-bool TfrmMain::Confirm(const Message& question) {
-  return MakeSystemBox(this, question, true)->exec() == QMessageBox::Ok;
-}
-
 void TfrmMain::Alert(const Message& message) {
   OpenBox(MakeSystemBox(this, message, false).get());
 }
@@ -341,15 +333,6 @@ std::optional<std::string> TfrmMain::ChooseFile(const FileDialogDesign& dialog) 
   const auto box = MakeOpenDialog(this, dialog, QDir::currentPath());
   if (box->exec() != QDialog::Accepted || box->selectedFiles().isEmpty()) return std::nullopt;
   return box->selectedFiles().front().toStdString();
-}
-
-void TfrmMain::Post(std::function<void()> task) {
-  // Queued to this window's thread; dropped with the window should it go first.
-  QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
-}
-
-void TfrmMain::Close() {
-  close();
 }
 
 void TfrmMain::Press(Control button) {

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <map>
 
+#include "app/qt/toolkit_window.h"
 #include "app/window/main_form.h"
 #include "app/window/window_toolkit.h"
 
@@ -15,7 +16,7 @@ class QTimer;
 
 namespace vorobsl {
 
-class TfrmMain : public QMainWindow, public WindowToolkit {
+class TfrmMain : public QMainWindow, public QtToolkit<WindowToolkit> {
  public:
   explicit TfrmMain(FormSetup setup, QWidget* parent = nullptr);
   ~TfrmMain() override;
@@ -26,7 +27,6 @@ class TfrmMain : public QMainWindow, public WindowToolkit {
   QAction* Action(Control item) const;
   Control DefaultButton() const { return defaultButton_; }
 
-  void SetCaption(const std::string& caption) override;
   void SetApplicationTitle(const std::string& title) override;
   void SetText(Control control, const std::string& text) override;
   std::string Text(Control control) override;
@@ -42,12 +42,9 @@ class TfrmMain : public QMainWindow, public WindowToolkit {
   void SetWaitCursor(bool on) override;
   void Beep(Sound sound) override;
   void Notice(const Message& message) override;
-  bool Confirm(const Message& question) override;
   void Alert(const Message& message) override;
   void DismissBox() override;
   std::optional<std::string> ChooseFile(const FileDialogDesign& dialog) override;
-  void Post(std::function<void()> task) override;
-  void Close() override;
 
  protected:
   void showEvent(QShowEvent* event) override;

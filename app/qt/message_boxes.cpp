@@ -19,15 +19,6 @@ namespace {
 constexpr double kTextWidthShare = 0.6;
 constexpr int kScreenMargin = 48;
 
-std::unique_ptr<QMessageBox> MakeBox(QWidget* parent, const Message& message,
-                                     QMessageBox::Icon icon, QMessageBox::StandardButtons buttons) {
-  auto box = std::make_unique<QMessageBox>(icon, QString::fromStdString(message.title),
-                                           QString::fromStdString(message.text), buttons, parent);
-  box->setDefaultButton(QMessageBox::Ok);
-  box->setWindowFlag(Qt::WindowStaysOnTopHint);
-  return box;
-}
-
 // The system's icon of a notice's kind; none for a notice without one.
 std::optional<QStyle::StandardPixmap> NoticeIcon(NoticeKind kind) {
   switch (kind) {
@@ -112,12 +103,6 @@ QString NoticeBox::Text() const {
 
 std::unique_ptr<NoticeBox> MakeNoticeBox(QWidget* parent, const Message& message) {
   return std::make_unique<NoticeBox>(parent, message);
-}
-
-std::unique_ptr<QMessageBox> MakeSystemBox(QWidget* parent, const Message& message,
-                                           bool withCancel) {
-  return MakeBox(parent, message, QMessageBox::Warning,
-                 withCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok);
 }
 
 std::unique_ptr<QFileDialog> MakeOpenDialog(QWidget* parent, const FileDialogDesign& design,

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "app/message.h"
+#include "app/qt/toolkit_window.h"
 #include "app/window/form_design.h"
 
 class QLabel;
@@ -38,9 +39,6 @@ class NoticeBox final : public QDialog {
 };
 
 std::unique_ptr<NoticeBox> MakeNoticeBox(QWidget* parent, const Message& message);
-// The system message box: the exclamation icon with OK and Cancel, or OK alone.
-std::unique_ptr<QMessageBox> MakeSystemBox(QWidget* parent, const Message& message,
-                                           bool withCancel);
 // OpenDialog1: an existing file, starting in folder.
 std::unique_ptr<QFileDialog> MakeOpenDialog(QWidget* parent, const FileDialogDesign& design,
                                             const QString& folder);

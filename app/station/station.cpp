@@ -55,7 +55,7 @@ Station::Station(StationSetup setup, PortWatch& watch, PortSource& ports, Statio
 Station::~Station() {
   Stop();
   for (auto& [name, slot] : slots_) {
-    if (slot.thread.joinable()) slot.thread.join();
+    if (slot.thread) slot.thread->Close();
   }
 }
 
@@ -63,7 +63,7 @@ void Station::Run() {
   bool look = true;
   for (;;) {
     if (HostTakeInterrupt()) shared_.interrupted = true;
-    JoinFinished();
+    RunPosted();
     bool closing = false;
     {
       const std::lock_guard<std::mutex> hold(lock_);
@@ -83,6 +83,12 @@ void Station::Stop() {
   watch_.Wake();
 }
 
+void Station::StopUpdate(const std::string& port) {
+  const std::lock_guard<std::mutex> hold(lock_);
+  const auto found = stops_.find(port);
+  if (found != stops_.end()) *found->second = true;
+}
+
 int Station::Ended() const {
   const std::lock_guard<std::mutex> hold(lock_);
   return ended_;
@@ -96,6 +102,24 @@ bool Station::ReportFailed() const {
 bool Station::Closing() const {
   return shared_.interrupted || reportFailed_ ||
          (setup_.exitAfter > 0 && ended_ >= setup_.exitAfter);
+}
+
+void Station::Post(std::function<void()> task) {
+  {
+    const std::lock_guard<std::mutex> hold(lock_);
+    posted_.push_back(std::move(task));
+  }
+  watch_.Wake();
+}
+
+void Station::RunPosted() {
+  std::deque<std::function<void()>> posted;
+  {
+    const std::lock_guard<std::mutex> hold(lock_);
+    posted.swap(posted_);
+  }
+  for (const std::function<void()>& task : posted)
+    task();
 }
 
 void Station::Look(const std::vector<WatchedPort>& ports) {
@@ -139,25 +163,34 @@ void Station::StartWaiting() {
     slot.served = slot.appearance;
     slot.running = true;
     ++running_;
-    slot.thread = std::thread(&Station::Serve, this, port, AdapterSerial(port), slot.line);
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    {
+      const std::lock_guard<std::mutex> hold(lock_);
+      stops_[name] = stop;
+    }
+    if (!slot.thread) {
+      slot.thread = std::make_unique<ReportingThread>(
+          [this](std::function<void()> task) { Post(std::move(task)); });
+    }
+    ReportingThread& thread = *slot.thread;
+    thread.Start([this, &thread, port, serial = AdapterSerial(port), line = slot.line, stop] {
+      Serve(port, serial, line, stop.get());
+      thread.Post([this, name = port.name] { Finished(name); });
+    });
   }
 }
 
-void Station::JoinFinished() {
-  std::vector<std::string> finished;
-  {
-    const std::lock_guard<std::mutex> hold(lock_);
-    finished.swap(finished_);
-  }
-  for (const std::string& name : finished) {
-    Slot& slot = slots_[name];
-    slot.thread.join();
-    slot.running = false;
-    --running_;
-  }
+void Station::Finished(const std::string& port) {
+  Slot& slot = slots_[port];
+  slot.thread->Wait();
+  slot.running = false;
+  --running_;
+  const std::lock_guard<std::mutex> hold(lock_);
+  stops_.erase(port);
 }
 
-void Station::Serve(WatchedPort port, std::string adapterSerial, PortLine* line) {
+void Station::Serve(WatchedPort port, std::string adapterSerial, PortLine* line,
+                    const std::atomic<bool>* stop) {
   StationRecord record;
   record.startedAt = HostSystemClock().CalendarTime();
   record.port = std::move(port);
@@ -169,6 +202,7 @@ void Station::Serve(WatchedPort port, std::string adapterSerial, PortLine* line)
   update.request.recordedPort = record.port.name;
   // A port seen to go may hold another instrument than its journal records.
   update.request.portSeenUnplugged = record.port.departures > 0;
+  update.stop = stop;
   record.update = GuardedPortUpdate(run_, update, shared_, *line);
   record.outcome = OutcomeOf(record.update);
   int written = 1;
@@ -185,11 +219,6 @@ void Station::Serve(WatchedPort port, std::string adapterSerial, PortLine* line)
   }
   if (written < 0) view_.ReportFailed(record.port.name, setup_.reportFile, written);
   view_.Ended(record);
-  {
-    const std::lock_guard<std::mutex> hold(lock_);
-    finished_.push_back(record.port.name);
-  }
-  watch_.Wake();
 }
 
 std::string Station::AdapterSerial(const WatchedPort& port) {

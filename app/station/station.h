@@ -9,14 +9,17 @@
 // its journal entry by the next update, as `vorobsl update` would.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <ctime>
+#include <deque>
+#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/message.h"
@@ -25,6 +28,7 @@
 #include "app/station/station_report.h"
 #include "app/update_history.h"
 #include "app/update_request.h"
+#include "app/update_thread.h"
 #include "serial/port_source.h"
 
 namespace vorobsl {
@@ -101,6 +105,9 @@ class Station {
   // From any thread: no update starts any more, and those running stop as
   // Ctrl-C stops them: those that have left their firmware finish.
   void Stop();
+  // From any thread: the update running on port stops as Stop() stops it,
+  // and the others go on; nothing when none runs there.
+  void StopUpdate(const std::string& port);
   // How many instruments have ended so far.
   int Ended() const;
   // A report line could not be written: the station stopped for it.
@@ -116,15 +123,20 @@ class Station {
     uint64_t shown = 0;       // the appearance last shown (waiting or updated)
     uint64_t queuedAt = 0;    // when that appearance was seen: turns go in this order
     PortLine* line = nullptr;
-    std::thread thread;
+    std::unique_ptr<ReportingThread> thread;  // made for the first update
     bool running = false;
   };
 
   bool Closing() const;  // with lock_ held
+  // Runs task on the station's thread: what a port's update posts as it ends.
+  void Post(std::function<void()> task);
+  void RunPosted();
   void Look(const std::vector<WatchedPort>& ports);
   void StartWaiting();
-  void JoinFinished();
-  void Serve(WatchedPort port, std::string adapterSerial, PortLine* line);
+  void Serve(WatchedPort port, std::string adapterSerial, PortLine* line,
+             const std::atomic<bool>* stop);
+  // On the station's thread, once port's update has posted its end.
+  void Finished(const std::string& port);
   std::string AdapterSerial(const WatchedPort& port);
 
   const StationSetup setup_;
@@ -135,7 +147,9 @@ class Station {
   SideBySide shared_;
   std::map<std::string, Slot> slots_;  // by port name; the station's thread alone
   mutable std::mutex lock_;
-  std::vector<std::string> finished_;  // ports whose threads are done, to be joined
+  std::deque<std::function<void()>> posted_;  // to run on the station's thread
+  // The stop of each port's update running now.
+  std::map<std::string, std::shared_ptr<std::atomic<bool>>> stops_;
   int ended_ = 0;
   bool reportFailed_ = false;
   int running_ = 0;        // the station's thread alone

@@ -80,7 +80,7 @@ class StationForm::TileLine final : public PortLine {
   TileLine(StationForm* form, std::string port) : form_(form), port_(std::move(port)) {}
 
   void Status(const std::string& text, const InstrumentSeen& seen) override {
-    form_->toolkit_->Post([form = form_, port = port_, text, seen] {
+    form_->runner_.Post([form = form_, port = port_, text, seen] {
       TileView& tile = form->tiles_[form->Tile(port)];
       tile.status = text;
       tile.instrument = InstrumentText({seen.model, seen.serial, ""});
@@ -90,7 +90,7 @@ class StationForm::TileLine final : public PortLine {
     });
   }
   void Progress(int position) override {
-    form_->toolkit_->Post([form = form_, port = port_, position] {
+    form_->runner_.Post([form = form_, port = port_, position] {
       form->tiles_[form->Tile(port)].progress = position;
       form->Redraw(form->Tile(port));
     });
@@ -104,7 +104,7 @@ class StationForm::TileLine final : public PortLine {
 };
 
 StationForm::StationForm(StationToolkit* toolkit, StationFormSetup setup)
-    : toolkit_(toolkit), setup_(std::move(setup)) {
+    : toolkit_(toolkit), setup_(std::move(setup)), runner_(PostingTo(*toolkit)) {
   const std::vector<std::string>& arguments = setup_.arguments;
   for (size_t i = 0; i < arguments.size(); ++i) {
     const bool valued = i + 1 < arguments.size();
@@ -120,7 +120,7 @@ StationForm::StationForm(StationToolkit* toolkit, StationFormSetup setup)
 
 StationForm::~StationForm() {
   if (station_) station_->Stop();
-  if (runner_.joinable()) runner_.join();
+  runner_.Close();
 }
 
 void StationForm::FormShow() {
@@ -247,9 +247,9 @@ void StationForm::Start() {
   setup.reportFile = reportPath_;
   watch_ = setup_.watch(watchFolder_);
   station_ = std::make_unique<Station>(setup, *watch_, *setup_.ports, *this, setup_.run);
-  runner_ = std::thread([this] {
+  runner_.Start([this] {
     station_->Run();
-    toolkit_->Post([this] { Finished(); });
+    runner_.Post([this] { Finished(); });
   });
   toolkit_->SetText(StationControl::kStart, "Stop");
   for (const StationControl control :
@@ -261,7 +261,7 @@ void StationForm::Start() {
 }
 
 void StationForm::Finished() {
-  runner_.join();
+  runner_.Wait();
   station_.reset();
   watch_.reset();
   ShowIdle();
@@ -332,7 +332,7 @@ void StationForm::ReportClick() {
 }
 
 PortLine& StationForm::Arrived(const WatchedPort& port) {
-  toolkit_->Post([this, name = port.name] {
+  runner_.Post([this, name = port.name] {
     TileView& tile = tiles_[Tile(name)];
     tile = TileView{ShortName(name)};
     Redraw(Tile(name));
@@ -344,14 +344,14 @@ PortLine& StationForm::Arrived(const WatchedPort& port) {
 }
 
 void StationForm::Waiting(const std::string& port, int atOnce) {
-  toolkit_->Post([this, port, text = WaitingText(atOnce)] {
+  runner_.Post([this, port, text = WaitingText(atOnce)] {
     tiles_[Tile(port)].status = text;
     Redraw(Tile(port));
   });
 }
 
 void StationForm::Ended(const StationRecord& record) {
-  toolkit_->Post([this, record] {
+  runner_.Post([this, record] {
     TileView& tile = tiles_[Tile(record.port.name)];
     const InstrumentSeen& seen = record.update.instrument;
     tile.status = OutcomeText(record);
@@ -367,7 +367,10 @@ void StationForm::Ended(const StationRecord& record) {
 }
 
 void StationForm::Gone(const std::string& port) {
-  toolkit_->Post([this, port] {
+  // Its instrument is gone with it: its update stops, unless past its boot
+  // request; the others go on.
+  station_->StopUpdate(port);
+  runner_.Post([this, port] {
     tiles_[Tile(port)].present = false;
     Redraw(Tile(port));
   });
@@ -375,7 +378,7 @@ void StationForm::Gone(const std::string& port) {
 
 void StationForm::ReportFailed(const std::string& port, const std::string& path, int r) {
   // The station stops itself; the updates running end first.
-  toolkit_->Post([this, port, path, r] {
+  runner_.Post([this, port, path, r] {
     toolkit_->Notice(Message{"Report Error", ReportFailedText(path, r) + "\n\nThe line of " +
                                                  ShortName(port) +
                                                  " is missing; the station stops. Press Start "

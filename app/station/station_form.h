@@ -2,8 +2,9 @@
 // its instrument, status, bar and outcome colour; the firmware every update
 // sends at the top; a running count of updated / failed / up to date; today's
 // report a click away. The station is the one `vorobsl station` runs, on a
-// thread of its own; what it shows reaches the window through the toolkit's
-// Post, so the window never waits for an instrument.
+// thread of its own (ReportingThread); what it shows reaches the window
+// through the toolkit's Post, so the window never waits for an instrument.
+// A port unplugged stops its own update, and only that one.
 //
 // A binding (app/qt/station) implements StationToolkit and forwards: FormShow
 // when the window first appears, Command for a button, CloseQuery before any
@@ -15,12 +16,12 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/station/port_watch.h"
 #include "app/station/station.h"
 #include "app/station/station_toolkit.h"
+#include "app/update_thread.h"
 
 namespace vorobsl {
 
@@ -107,7 +108,7 @@ class StationForm final : public StationView {
 
   std::unique_ptr<PortWatch> watch_;
   std::unique_ptr<Station> station_;
-  std::thread runner_;
+  ReportingThread runner_;  // runs the station; posts what it shows
 };
 
 }  // namespace vorobsl

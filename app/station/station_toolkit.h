@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/message.h"
+#include "app/toolkit.h"
 #include "app/update_outcome.h"
 
 namespace vorobsl {
@@ -66,11 +67,10 @@ struct ReportTable {
   std::function<std::optional<Message>(const std::string& path)> exportCsv;
 };
 
-class StationToolkit {
+// Besides Toolkit's: Post runs the station's reports; Close asks
+// StationForm::CloseQuery.
+class StationToolkit : public Toolkit {
  public:
-  virtual ~StationToolkit() = default;
-
-  virtual void SetCaption(const std::string& caption) = 0;
   virtual void SetText(StationControl control, const std::string& text) = 0;
   virtual void SetEnabled(StationControl control, bool enabled) = 0;
   virtual void SetChecked(StationControl box, bool checked) = 0;
@@ -80,22 +80,12 @@ class StationToolkit {
   // The system's sound, heard across the bench: an instrument's turn is over.
   virtual void Bell() = 0;
 
-  // A message with OK; returns when closed.
-  virtual void Notice(const Message& message) = 0;
-  // OK and Cancel: true for OK.
-  virtual bool Confirm(const Message& question) = 0;
   // A TI-TXT file chosen by the user; nothing when cancelled.
   virtual std::optional<std::string> ChooseFirmware() = 0;
   // Beside the window, not over it (the tiles go on changing), sized to its
   // columns; Close is its default button, and Export CSV... asks for a file
   // and calls report.exportCsv.
   virtual void ShowReport(const ReportTable& report) = 0;
-
-  // Runs work on the window's thread soon; callable from any thread. Nothing
-  // posted runs once the window is gone.
-  virtual void Post(std::function<void()> work) = 0;
-  // Asks to close the window, as its close box does (StationForm::CloseQuery decides).
-  virtual void Close() = 0;
 };
 
 }  // namespace vorobsl

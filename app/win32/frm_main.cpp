@@ -330,10 +330,6 @@ bool TfrmMain::Keyboard(MSG* message) {
   return IsDialogMessageA(window_, message) != 0;
 }
 
-void TfrmMain::SetCaption(const std::string& caption) {
-  SetWindowTextA(window_, caption.c_str());
-}
-
 void TfrmMain::SetApplicationTitle(const std::string& title) {
   SetWindowTextA(application_, title.c_str());
 }
@@ -438,14 +434,6 @@ void TfrmMain::Beep(Sound sound) {
   MessageBeep(BeepOf(sound));
 }
 
-void TfrmMain::Notice(const Message& message) {
-  ShowNoticeBox(window_, message);
-}
-
-bool TfrmMain::Confirm(const Message& question) {
-  return AskOkCancel(window_, question);
-}
-
 void TfrmMain::Alert(const Message& message) {
   MessageBoxA(window_, message.text.c_str(), message.title.c_str(), MB_OK | MB_ICONEXCLAMATION);
 }
@@ -461,14 +449,6 @@ std::optional<std::string> TfrmMain::ChooseFile(const FileDialogDesign& dialog) 
   for (const FileFilter& f : dialog.filters)
     filters.emplace_back(f.label, f.pattern);
   return ChooseFileToOpen(window_, dialog.title, filters, dialog.defaultExtension);
-}
-
-void TfrmMain::Post(std::function<void()> task) {
-  posted_.Post(std::move(task));
-}
-
-void TfrmMain::Close() {
-  SendMessageA(window_, WM_CLOSE, 0, 0);
 }
 
 void TfrmMain::Press(Control button) {

@@ -9,14 +9,14 @@
 #include <map>
 #include <string>
 
-#include "app/win32/posted_work.h"
+#include "app/win32/toolkit_window.h"
 #include "app/window/main_form.h"
 #include "app/window/window_toolkit.h"
 
 namespace vorobsl {
 
 // Not final: tests answer its dialogs from a script.
-class TfrmMain : public WindowToolkit {
+class TfrmMain : public Win32Toolkit<WindowToolkit> {
  public:
   // Creates the window, hidden; Show shows it and runs FormShow.
   TfrmMain(HINSTANCE instance, FormSetup setup);
@@ -35,7 +35,6 @@ class TfrmMain : public WindowToolkit {
   HWND Widget(Control control) const;
   UINT Dpi() const { return dpi_; }
 
-  void SetCaption(const std::string& caption) override;
   void SetApplicationTitle(const std::string& title) override;
   void SetText(Control control, const std::string& text) override;
   std::string Text(Control control) override;
@@ -50,13 +49,9 @@ class TfrmMain : public WindowToolkit {
   void DisarmTimer(Timer timer) override;
   void SetWaitCursor(bool on) override;
   void Beep(Sound sound) override;
-  void Notice(const Message& message) override;
-  bool Confirm(const Message& question) override;
   void Alert(const Message& message) override;
   void DismissBox() override;
   std::optional<std::string> ChooseFile(const FileDialogDesign& dialog) override;
-  void Post(std::function<void()> task) override;
-  void Close() override;
 
  private:
   // A menu item's state: Win32 menus cannot hide an item, so the bar is
@@ -85,12 +80,9 @@ class TfrmMain : public WindowToolkit {
   // when it did.
   bool Keyboard(MSG* message);
 
-  // Before the form: the update's thread may post until the form is gone.
-  PostedWork posted_;
   MainForm form_;
   HINSTANCE instance_;
   HWND application_ = nullptr;
-  HWND window_ = nullptr;
   UINT dpi_ = 96;
   HICON picture_ = nullptr;  // Image1's, at the window's scale
   HFONT font_ = nullptr;

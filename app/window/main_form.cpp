@@ -79,9 +79,7 @@ void MainForm::FormShow() {
                                              setup_.engine);
   state_.dataFolder = session_->dataFolder;
   UpdateReceiver& receiver = *this;
-  thread_ = std::make_unique<UpdateThread>(
-      receiver,
-      [toolkit = toolkit_](std::function<void()> task) { toolkit->Post(std::move(task)); });
+  thread_ = std::make_unique<UpdateThread>(receiver, PostingTo(*toolkit_));
   updater_ = std::make_unique<Updater>(*session_, *thread_);
   TakeTexts();
 

@@ -24,9 +24,9 @@
 
 #include "app/port_selector.h"
 #include "app/update_request.h"
+#include "app/update_thread.h"
 #include "app/window/program_version.h"
 #include "app/window/settings_store.h"
-#include "app/window/update_thread.h"
 #include "app/window/window_toolkit.h"
 #include "firmware/builtin_firmware.h"
 #include "serial/engine_context.h"

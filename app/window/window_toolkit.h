@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/message.h"
+#include "app/toolkit.h"
 #include "app/window/form_design.h"
 
 namespace vorobsl {
@@ -16,12 +17,13 @@ namespace vorobsl {
 // The system sounds a window plays.
 enum class Sound { kHand, kExclamation, kAsterisk, kQuestion };
 
-class WindowToolkit {
+// Besides Toolkit's: Notice is the message dialog, with the icon of the
+// message's kind, centred over the window and on top (the caller has beeped);
+// Post runs the update thread's tasks; Close, once MainForm::CloseQuery
+// agrees, runs MainForm::FormClose and closes.
+class WindowToolkit : public Toolkit {
  public:
-  virtual ~WindowToolkit() = default;
-
-  // The window's title bar, and the application's title (the task bar's).
-  virtual void SetCaption(const std::string& caption) = 0;
+  // The application's title (the task bar's).
   virtual void SetApplicationTitle(const std::string& title) = 0;
 
   // Labels, buttons and the edit box; a label sizes itself to its text.
@@ -47,13 +49,7 @@ class WindowToolkit {
   virtual void SetWaitCursor(bool on) = 0;
   virtual void Beep(Sound sound) = 0;
 
-  // The message dialog: one default OK button, the icon of the message's
-  // kind, centred over the window and on top; returns when closed. The caller
-  // has beeped.
-  virtual void Notice(const Message& message) = 0;
-  // The system message box with the exclamation icon: OK and Cancel (true for
-  // OK), or OK alone.
-  virtual bool Confirm(const Message& question) = 0;
+  // The system message box with the exclamation icon and OK alone.
   virtual void Alert(const Message& message) = 0;
   // Closes the notice or alert open now, as its OK button would: what it said
   // is no longer true. Nothing when none is open.
@@ -61,14 +57,6 @@ class WindowToolkit {
   // OpenDialog1 opened in the current directory: the chosen file's full path,
   // nothing when cancelled.
   virtual std::optional<std::string> ChooseFile(const FileDialogDesign& dialog) = 0;
-
-  // Runs task on the window's thread once the events before it are done;
-  // any thread may call it (the update's own does).
-  virtual void Post(std::function<void()> task) = 0;
-  // Asks to close the window, as its close box does: the binding asks
-  // MainForm::CloseQuery and, when it agrees, runs MainForm::FormClose and
-  // closes.
-  virtual void Close() = 0;
 };
 
 }  // namespace vorobsl

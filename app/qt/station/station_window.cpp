@@ -41,7 +41,7 @@ QString Text(const std::string& text) {
 }  // namespace
 
 StationWindow::StationWindow(StationFormSetup setup, QWidget* parent)
-    : QMainWindow(parent), form_(this, std::move(setup)) {
+    : QMainWindow(parent), QtToolkit(this), form_(this, std::move(setup)) {
   BuildControls();
 }
 
@@ -168,10 +168,6 @@ void StationWindow::closeEvent(QCloseEvent* event) {
   }
 }
 
-void StationWindow::SetCaption(const std::string& caption) {
-  setWindowTitle(Text(caption));
-}
-
 void StationWindow::SetText(StationControl control, const std::string& text) {
   QWidget* widget = widgets_.at(control);
   if (auto* label = qobject_cast<QLabel*>(widget)) label->setText(Text(text));
@@ -237,12 +233,6 @@ void StationWindow::Notice(const Message& message) {
       message.kind == NoticeKind::kError ? QMessageBox::Critical : QMessageBox::Information,
       Text(message.title), Text(message.text), QMessageBox::Ok, this);
   box.exec();
-}
-
-bool StationWindow::Confirm(const Message& question) {
-  QMessageBox box(QMessageBox::Warning, Text(question.title), Text(question.text),
-                  QMessageBox::Ok | QMessageBox::Cancel, this);
-  return box.exec() == QMessageBox::Ok;
 }
 
 std::optional<std::string> StationWindow::ChooseFirmware() {
@@ -318,15 +308,6 @@ void StationWindow::ShowReport(const ReportTable& report) {
   dialog->resize(std::min(width, room) + margins.left() + margins.right(),
                  std::min(height + 120, screen.height() * 9 / 10));
   dialog->show();
-}
-
-void StationWindow::Post(std::function<void()> work) {
-  // Queued on this window: dropped with it, never run after it is gone.
-  QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
-}
-
-void StationWindow::Close() {
-  close();
 }
 
 }  // namespace vorobsl

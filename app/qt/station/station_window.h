@@ -7,6 +7,7 @@
 #include <map>
 #include <vector>
 
+#include "app/qt/toolkit_window.h"
 #include "app/station/station_form.h"
 #include "app/station/station_toolkit.h"
 
@@ -16,7 +17,7 @@ class QProgressBar;
 
 namespace vorobsl {
 
-class StationWindow : public QMainWindow, public StationToolkit {
+class StationWindow : public QMainWindow, public QtToolkit<StationToolkit> {
  public:
   explicit StationWindow(StationFormSetup setup, QWidget* parent = nullptr);
   ~StationWindow() override;
@@ -26,7 +27,6 @@ class StationWindow : public QMainWindow, public StationToolkit {
   QWidget* Widget(StationControl control) const;
   QWidget* TileWidget(size_t index) const;
 
-  void SetCaption(const std::string& caption) override;
   void SetText(StationControl control, const std::string& text) override;
   void SetEnabled(StationControl control, bool enabled) override;
   void SetChecked(StationControl box, bool checked) override;
@@ -34,11 +34,8 @@ class StationWindow : public QMainWindow, public StationToolkit {
   void ShowTile(size_t index, const TileView& tile) override;
   void Bell() override;
   void Notice(const Message& message) override;
-  bool Confirm(const Message& question) override;
   std::optional<std::string> ChooseFirmware() override;
   void ShowReport(const ReportTable& report) override;
-  void Post(std::function<void()> work) override;
-  void Close() override;
 
  protected:
   void showEvent(QShowEvent* event) override;

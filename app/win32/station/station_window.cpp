@@ -235,10 +235,6 @@ bool StationWindow::Keyboard(MSG* message) {
   return false;
 }
 
-void StationWindow::SetCaption(const std::string& caption) {
-  SetUtf8Text(window_, caption);
-}
-
 void StationWindow::SetText(StationControl control, const std::string& text) {
   SetUtf8Text(Widget(control), text);
 }
@@ -264,14 +260,6 @@ void StationWindow::ShowTile(size_t index, const TileView& tile) {
 
 void StationWindow::Bell() {
   MessageBeep(MB_OK);
-}
-
-void StationWindow::Notice(const Message& message) {
-  ShowNoticeBox(window_, message);
-}
-
-bool StationWindow::Confirm(const Message& question) {
-  return AskOkCancel(window_, question);
 }
 
 std::optional<std::string> StationWindow::ChooseFirmware() {
@@ -352,14 +340,6 @@ void StationWindow::ExportReport() {
       report_, "Export CSV", "report.csv", {{"Comma-separated values", "*.csv"}}, "csv");
   if (!file || !exportReport_) return;
   if (const std::optional<Message> error = exportReport_(*file)) Notice(*error);
-}
-
-void StationWindow::Post(std::function<void()> work) {
-  posted_.Post(std::move(work));
-}
-
-void StationWindow::Close() {
-  SendMessageA(window_, WM_CLOSE, 0, 0);
 }
 
 void StationWindow::PaintTiles(HDC dc) {

@@ -12,12 +12,12 @@
 
 #include "app/station/station_form.h"
 #include "app/station/station_toolkit.h"
-#include "app/win32/posted_work.h"
+#include "app/win32/toolkit_window.h"
 
 namespace vorobsl {
 
 // Not final: tests answer its dialogs from a script.
-class StationWindow : public StationToolkit {
+class StationWindow : public Win32Toolkit<StationToolkit> {
  public:
   // Creates the window, hidden; Show shows it and runs FormShow.
   StationWindow(HINSTANCE instance, StationFormSetup setup);
@@ -45,19 +45,14 @@ class StationWindow : public StationToolkit {
   HWND TilesView() const { return tilesView_; }
   UINT Dpi() const { return dpi_; }
 
-  void SetCaption(const std::string& caption) override;
   void SetText(StationControl control, const std::string& text) override;
   void SetEnabled(StationControl control, bool enabled) override;
   void SetChecked(StationControl box, bool checked) override;
   bool Checked(StationControl box) override;
   void ShowTile(size_t index, const TileView& tile) override;
   void Bell() override;
-  void Notice(const Message& message) override;
-  bool Confirm(const Message& question) override;
   std::optional<std::string> ChooseFirmware() override;
   void ShowReport(const ReportTable& report) override;
-  void Post(std::function<void()> work) override;
-  void Close() override;
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -77,11 +72,8 @@ class StationWindow : public StationToolkit {
   bool Keyboard(MSG* message);
   void ExportReport();
 
-  // Before the form: the station's threads may post until the form is gone.
-  PostedWork posted_;
   StationForm form_;
   HINSTANCE instance_;
-  HWND window_ = nullptr;
   HWND tilesView_ = nullptr;
   HWND report_ = nullptr;
   // What the report shown writes its table to a file with.

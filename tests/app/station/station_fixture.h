@@ -86,16 +86,20 @@ class Bench final : public StationView {
     Add("report failed " + port);
   }
 
-  // The stand-in for an update: it starts, waits for Release(port), and
-  // ends with the result set for the port (1 unless told).
+  // The stand-in for an update: it starts, waits for Release(port) or a
+  // stop (the station's, or its own), and ends with the result set for the
+  // port (1 unless told).
   PortUpdateResult Run(const PortUpdate& update, SideBySide& shared) {
     const std::string& port = update.request.recordedPort;
     Add("started " + port);
     std::unique_lock<std::mutex> hold(lock_);
     opened_[port] = update.request.commPortName;
-    changed_.wait(hold, [&] { return released_.count(port) != 0 || shared.interrupted; });
+    const auto stopped = [&] { return update.stop != nullptr && *update.stop; };
+    changed_.wait(hold,
+                  [&] { return released_.count(port) != 0 || shared.interrupted || stopped(); });
     released_.erase(port);
     if (shared.interrupted) events_.push_back("interrupted " + port);
+    if (stopped()) events_.push_back("stopped " + port);
     PortUpdateResult result;
     result.result = results_.count(port) != 0 ? results_[port] : 1;
     result.instrument = {"Tz3k", "SN-" + port, "FIELD01"};
@@ -110,7 +114,7 @@ class Bench final : public StationView {
     const std::lock_guard<std::mutex> hold(lock_);
     results_[port] = result;
   }
-  // The station was stopped: the updates look at their shared flag.
+  // The station was stopped, or an update: the updates look at their stops.
   void Poke() {
     const std::lock_guard<std::mutex> hold(lock_);
     changed_.notify_all();

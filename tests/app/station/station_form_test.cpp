@@ -209,6 +209,34 @@ TEST_F(StationFormTest, ClosingStopsTheStationFirst) {
   EXPECT_FALSE(form_->Running());
 }
 
+// A port unplugged mid-update stops its own update; the one beside it is
+// told nothing and ends as it would.
+TEST_F(StationFormTest, UnpluggingAPortStopsItsUpdateAlone) {
+  Show();
+  form_->Command(C::kStart);
+  watch_->Set({{"/w/usb-a", "/dev/ttyUSB0"}, {"/w/usb-b", "/dev/ttyUSB1"}});
+  ASSERT_TRUE(updates_.Await("started /w/usb-a"));
+  ASSERT_TRUE(updates_.Await("started /w/usb-b"));
+  updates_.SetResult("/w/usb-a", kCancelled);  // as a stopped update ends
+
+  watch_->Set({{"/w/usb-b", "/dev/ttyUSB1"}});
+  ASSERT_TRUE(toolkit_.RunUntil([&] { return TileOf("usb-a") && !TileOf("usb-a")->present; }));
+  updates_.Poke();
+  ASSERT_TRUE(toolkit_.RunUntil([&] { return TileOf("usb-a")->tone == Tone::kBad; }));
+  EXPECT_EQ(TileOf("usb-b")->tone, Tone::kWorking);
+  EXPECT_TRUE(form_->Running());
+
+  updates_.Release("/w/usb-b");
+  ASSERT_TRUE(toolkit_.RunUntil([&] {
+    return toolkit_.Text(C::kCounts) == "1 updated · 1 failed · 0 up to date (2 instruments)";
+  }));
+  EXPECT_EQ(TileOf("usb-b")->tone, Tone::kGood);
+  const std::vector<std::string> events = updates_.Events();
+  EXPECT_NE(std::find(events.begin(), events.end(), "stopped /w/usb-a"), events.end());
+  for (const char* untold : {"stopped /w/usb-b", "interrupted /w/usb-a", "interrupted /w/usb-b"})
+    EXPECT_EQ(std::find(events.begin(), events.end(), untold), events.end()) << untold;
+}
+
 TEST_F(StationFormTest, RepairsMayChooseAFirmwareFile) {
   Show({"-rep"});
   EXPECT_TRUE(toolkit_.Enabled(C::kChooseFirmware));
