@@ -1,8 +1,14 @@
 #!/bin/sh
 # Installs what building and testing need on Debian 12, then configures and builds.
-# Usage: scripts/setup.sh [preset...]   (default: the "default" preset)
+# Usage: scripts/setup.sh [--packages-only] [preset...]   (default: the "default" preset)
+# --packages-only installs what the presets need and builds nothing.
 set -eu
 cd "$(dirname "$0")/.."
+packages_only=""
+if [ "${1:-}" = --packages-only ]; then
+  packages_only=1
+  shift
+fi
 
 packages="build-essential cmake ninja-build ccache libgtest-dev libgmock-dev libbenchmark-dev srecord"
 # The update journal and the command line's --json documents are JSON; the
@@ -45,6 +51,7 @@ if [ -n "$missing" ]; then
   $as_root apt-get install -y -q --no-install-recommends $missing
 fi
 
+[ -z "$packages_only" ] || exit 0
 [ "$#" -gt 0 ] || set -- default
 for preset in "$@"; do
   cmake --preset "$preset" >/dev/null

@@ -6,11 +6,14 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer (clang, in the tree that
 # also holds the fuzz targets), the command line's updates of several
 # instruments at once, the window's update on its own thread and the station
-# under ThreadSanitizer, each fuzz target for 5 seconds on its corpus (two at
-# a time; scripts/fuzz.sh runs them longer), and the Windows programs under
-# Wine. Each stage says how long it took. Builds go through ccache, whose
-# cache (~/.cache/ccache) outlives the clone: a second run on the same machine
-# compiles little.
+# under ThreadSanitizer, and each fuzz target for 5 seconds on its corpus (two
+# at a time; scripts/fuzz.sh runs them longer). The Windows programs are
+# built and tested under Wine beside all that, from the normal build on: the
+# Linux stages' tests spend most of their time waiting for simulated
+# instruments, and Wine's tests and builds take the processor time they leave.
+# The Windows stage's output is shown when it ends. Each stage says how long
+# it took. Builds go through ccache, whose cache (~/.cache/ccache) outlives
+# the clone: a second run on the same machine compiles little.
 set -eu
 cd "$(dirname "$0")/.."
 # Hits across clones in other folders: paths below the clone are hashed as
@@ -31,7 +34,15 @@ stage() {
 # Four tests at a time on two cores: most of a test's time is spent waiting
 # for a simulated instrument's answer, not computing.
 stage "packages and the normal build"
+scripts/setup.sh --packages-only default windows
 scripts/setup.sh default
+# In a session of its own, so that it can be ended whole, with Wine, its
+# servers and its virtual displays, should a Linux stage fail first.
+windows_log=build/windows-stage.log
+VOROBSL_DEFAULT_BUILT=1 setsid scripts/windows.sh >"$windows_log" 2>&1 &
+windows_pid=$!
+windows_started=$(date +%s)
+trap '[ -z "${windows_pid:-}" ] || kill -TERM -- "-$windows_pid" 2>/dev/null || true' EXIT
 stage "unit tests"
 ctest --preset default -j4 -LE "cli|package"
 stage "end-to-end tests and the package"
@@ -47,7 +58,12 @@ scripts/setup.sh tsan
 ctest --preset tsan -j4
 stage "fuzzing"
 scripts/fuzz.sh 5
-stage "Windows programs under Wine"
-scripts/windows.sh
+stage "the Windows programs under Wine (started after the normal build)"
+status=0
+wait "$windows_pid" || status=$?
+windows_pid=""
+cat "$windows_log"
+echo "test.sh: the Windows stage took $(($(date +%s) - windows_started)) s beside the others"
+[ "$status" -eq 0 ] || { echo "test.sh: the Windows stage failed ($status)" >&2; exit 1; }
 stage "done"
 echo "test.sh: all stages in $(($(date +%s) - started)) s"

@@ -31,9 +31,15 @@ root=$(pwd)
 export WINEPREFIX="$root/build/windows/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 seconds() { date +%s; }
 if [ -z "${VOROBSL_ON_XVFB:-}" ]; then
-  # The Linux build gives vorobsl-sim.
+  # The Linux build gives vorobsl-sim; scripts/test.sh, which runs this
+  # beside the Linux tests, has built it already and says so
+  # (VOROBSL_DEFAULT_BUILT): a second build there would race its tests.
   step=$(seconds)
-  scripts/setup.sh default windows >/dev/null
+  if [ -n "${VOROBSL_DEFAULT_BUILT:-}" ]; then
+    scripts/setup.sh windows >/dev/null
+  else
+    scripts/setup.sh default windows >/dev/null
+  fi
   echo "windows.sh: built in $(($(seconds) - step)) s"
   step=$(seconds)
   mkdir -p "$WINEPREFIX"

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <csignal>
 #include <functional>
 #include <optional>
 #include <string>
@@ -19,6 +18,7 @@
 #include "host/result_codes.h"
 #include "host/signals.h"
 #include "tests/sim/sim_fixture.h"
+#include "tests/support/environment.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/virtual_clock.h"
 
@@ -98,9 +98,10 @@ TEST_P(PortUpdateStopTest, AStopEndsWhatItStopsAndNothingPastTheBootRequest) {
   const PortUpdate updateB = update("portB");
 
   std::optional<PortUpdateResult> resultB;
+  bool pressed = true;
   ActingLine lineA(c.when, [&] {
     if (c.stopper == Stopper::kItsOwnStop) stopA = true;
-    if (c.stopper == Stopper::kCtrlC) std::raise(SIGINT);
+    if (c.stopper == Stopper::kCtrlC) pressed = testing::PressCtrlC();
     // The first update's session made its context: the second's is another.
     shared.seams = portB.line.Seams();
     ActingLine lineB("", nullptr);
@@ -109,6 +110,7 @@ TEST_P(PortUpdateStopTest, AStopEndsWhatItStopsAndNothingPastTheBootRequest) {
   shared.seams = portA.line.Seams();
   const PortUpdateResult resultA = RunPortUpdate(updateA, shared, lineA);
 
+  if (!pressed) GTEST_SKIP() << "no terminal here to press Ctrl-C at";
   ASSERT_TRUE(resultB.has_value()) << "the other update never ran";
   EXPECT_EQ(resultA.result, c.first) << JsonText(resultA.document, 2);
   EXPECT_EQ(resultB->result, c.second) << JsonText(resultB->document, 2);

@@ -69,6 +69,10 @@ TEST(MinisignKeys, KeyIdsAreShownAsMinisignShowsThem) {
 TEST(MinisignKeys, WhatIsNoPublicKeySaysWhy) {
   const std::string key = ReadFileBytes(Signed("signer.pub"));
   const std::string keyLine = key.substr(key.find('\n') + 1);
+  // Two characters of the key line itself made no base64: the same two may
+  // stand in the comment's key ID, which a search of the whole file would hit.
+  std::string garbled = keyLine;
+  garbled.replace(4, 2, "!?");
   struct Case {
     const char* what;
     std::string text;
@@ -81,7 +85,7 @@ TEST(MinisignKeys, WhatIsNoPublicKeySaysWhy) {
       {"a signature file", ReadFileBytes(Signed("prehashed.txt.minisig")),
        "its key is 74 bytes, not 42"},
       {"cut short", key.substr(0, key.size() - 9) + "\n", "its key is 36 bytes, not 42"},
-      {"garbled", Replaced(key, keyLine.substr(4, 2), "!?"), "its key line is not base64"},
+      {"garbled", FirstLines(key, 1) + garbled, "its key line is not base64"},
       {"another algorithm", Replaced(key, "\nRW", "\nRX"), "it is not an Ed25519 key"},
   };
   for (const Case& c : cases) {

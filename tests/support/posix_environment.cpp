@@ -1,3 +1,4 @@
+#include <signal.h>
 #include <stdlib.h>
 
 #include "tests/support/environment.h"
@@ -10,6 +11,10 @@ void SetEnvironment(const char* name, const char* value) {
   } else {
     unsetenv(name);
   }
+}
+
+bool PressCtrlC() {
+  return raise(SIGINT) == 0;
 }
 
 }  // namespace vorobsl::testing

@@ -9,4 +9,10 @@ void SetEnvironment(const char* name, const char* value) {
   _putenv_s(name, value != nullptr ? value : "");
 }
 
+// Ctrl-C reaches a program through its console, and a test program run by
+// ctest (under Wine too) has none to send it through.
+bool PressCtrlC() {
+  return false;
+}
+
 }  // namespace vorobsl::testing
