@@ -10,6 +10,7 @@
 #include <atomic>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,12 @@ struct StopCase {
   int first;         // the first update's result
   int second;        // the other's, run whole meanwhile
 };
+
+// The case's name, not its bytes (with pointers that change from build to
+// build), in the test's name as ctest lists it.
+void PrintTo(const StopCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class PortUpdateStopTest : public ::testing::TestWithParam<StopCase> {};
 
