@@ -138,6 +138,9 @@ void Station::Look(const std::vector<WatchedPort>& ports) {
   for (auto& [name, slot] : slots_) {
     if (slot.present && here.count(name) == 0) {
       slot.present = false;
+      // Its instrument is gone with it: its update stops, unless past its
+      // boot request; the others go on.
+      StopUpdate(name);
       view_.Gone(name);
     }
   }

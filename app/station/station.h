@@ -83,7 +83,8 @@ class StationView {
   virtual void Waiting(const std::string& port, int atOnce) = 0;
   // Its turn is over (and its report line written).
   virtual void Ended(const StationRecord& record) = 0;
-  // The port went away, unplugged during its update or after.
+  // The port went away, unplugged during its update (which the station has
+  // stopped) or after.
   virtual void Gone(const std::string& port) = 0;
   // The line of port's instrument could not be added to the report at path
   // (r: the negated system error): the station stops.
@@ -105,15 +106,15 @@ class Station {
   // From any thread: no update starts any more, and those running stop as
   // Ctrl-C stops them: those that have left their firmware finish.
   void Stop();
-  // From any thread: the update running on port stops as Stop() stops it,
-  // and the others go on; nothing when none runs there.
-  void StopUpdate(const std::string& port);
   // How many instruments have ended so far.
   int Ended() const;
   // A report line could not be written: the station stopped for it.
   bool ReportFailed() const;
 
  private:
+  // The update running on port stops as Stop() stops it, and the others go
+  // on; nothing when none runs there.
+  void StopUpdate(const std::string& port);
   struct Slot {
     std::string device;
     uint32_t departures = 0;

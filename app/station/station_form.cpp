@@ -367,9 +367,6 @@ void StationForm::Ended(const StationRecord& record) {
 }
 
 void StationForm::Gone(const std::string& port) {
-  // Its instrument is gone with it: its update stops, unless past its boot
-  // request; the others go on.
-  station_->StopUpdate(port);
   runner_.Post([this, port] {
     tiles_[Tile(port)].present = false;
     Redraw(Tile(port));
