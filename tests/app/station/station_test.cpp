@@ -107,17 +107,18 @@ TEST_F(StationTest, EachPortIsServedOncePerAppearance) {
                                                 "/w/b SN-/w/b"}));
 }
 
-// Plugged in again while its last update still ends (the port came back to
-// another device): served again once that one is over.
+// Unplugged during its update, which the station stops (its line died with
+// it), and plugged in again (the port came back to another device): served
+// again once that one is over.
 TEST_F(StationTest, APortBackDuringItsUpdateIsServedWhenThatEnds) {
   watch_.Set({{"/w/a", "/dev/pts/1"}});
   Start(2);
   ASSERT_TRUE(bench_.Await("started /w/a"));
+  bench_.SetResult("/w/a", kNoAnswer);
   watch_.Set({});
   ASSERT_TRUE(bench_.Await("gone /w/a"));
+  ASSERT_TRUE(bench_.Await("stopped /w/a"));
   watch_.Set({{"/w/a", "/dev/pts/7"}});
-  bench_.SetResult("/w/a", kNoAnswer);
-  bench_.Release("/w/a");
   ASSERT_TRUE(bench_.Await("started /w/a", 2));
   bench_.SetResult("/w/a", 1);
   bench_.Release("/w/a");
